@@ -1,0 +1,41 @@
+// The explorer's state and its main routine.
+//
+// explorer_main is the program: it sets video mode 16, draws the screen,
+// looks for a mouse, loads the defaults and runs the command loop until EXIT,
+// which gives the display back and returns. ExplorerState is the main
+// routine's state for the whole run; the renderer and the zoom commands get
+// it by reference, and hosts read it to report a run.
+#pragma once
+
+#include <cstdint>
+
+struct ViewWindow {
+    double xMin, xMax, yMin, yMax;
+};
+
+struct RenderParams {
+    int16_t numX, numY, iterations;
+};
+
+struct ExplorerState {
+    ViewWindow current; // what the fields show, START draws, a zoom maps against
+    ViewWindow pending; // where a zoom selection waits for CLR
+    RenderParams params;
+    float escapeBound; // 1.0e15 held as a float: exactly 999999986991104
+    uint8_t lastKey;   // byte of the last key read; 0 after an event with no key
+    int16_t crossX, crossY; // keyboard zoom cross-hair
+};
+
+extern ExplorerState explorerState;
+
+// Program entry; returns after EXIT.
+void explorer_main();
+
+void init_explorer(ExplorerState& state);
+void show_all_fields(const ExplorerState& state);
+// Waits for a left-button press or a key; true when a press was counted.
+// Leaves the key byte in lastKey, 0 when no key was waiting.
+bool wait_for_event(ExplorerState& state);
+void apply_pending_window(ExplorerState& state);
+// Runs the first command-table entry that matches the event; false for EXIT.
+bool run_command(ExplorerState& state, bool pressed);

@@ -1,0 +1,33 @@
+// Indexed PNG images of the screen: written by the hosts' screenshots, read
+// back by the tests. 8-bit palette indexes, one palette entry per colour number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ega_adapter.h"
+
+struct PngChunk {
+    std::string type; // four letters, such as "pHYs" or "tEXt"
+    std::string data;
+};
+
+struct IndexedImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels; // width * height palette indexes, row by row
+    std::vector<EgaRgb> palette;
+    std::vector<PngChunk> chunks; // ancillary chunks found, in file order
+};
+
+// Writes the image; extra chunks go between PLTE and IDAT. On failure returns
+// false and sets error to a one-line reason.
+bool png_write_indexed(const std::string& path, int width, int height, const uint8_t* pixels,
+                       const EgaRgb* palette, int paletteSize, const std::vector<PngChunk>& extra,
+                       std::string& error);
+// Reads an 8-bit indexed PNG; false with a reason for anything else.
+bool png_read_indexed(const std::string& path, IndexedImage& image, std::string& error);
+
+// The screen as it stands now, without the mouse cursor, in the default palette.
+bool png_write_screen(const std::string& path, const std::vector<PngChunk>& extra,
+                      std::string& error);

@@ -1,0 +1,5 @@
+// Which host the program runs under, chosen once from the command line.
+#pragma once
+
+enum class HostKind { Headless, Desktop };
+extern HostKind hostKind;
