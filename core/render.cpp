@@ -1,0 +1,3 @@
+#include "core/render.h"
+
+void render_set(ExplorerState&) {}

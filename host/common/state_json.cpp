@@ -1,0 +1,3 @@
+#include "host/common/state_json.h"
+
+std::string state_json(const ExplorerState&, bool, bool) { return "{}"; }
