@@ -1,9 +1,192 @@
 #include "core/explorer.h"
 
+#include "core/render.h"
+#include "core/zoom.h"
+#include "ega/grid.h"
+#include "mouse/mouse.h"
+#include "panel/fields.h"
+#include "panel/screen.h"
+#include "platform/console.h"
+#include "platform/gfx.h"
+
 ExplorerState explorerState;
-void explorer_main() {}
-void init_explorer(ExplorerState&) {}
-void show_all_fields(const ExplorerState&) {}
-bool wait_for_event(ExplorerState&) { return false; }
-void apply_pending_window(ExplorerState&) {}
-bool run_command(ExplorerState&, bool) { return false; }
+
+// The doubles nearest to -2.2, 1.2, -1.7 and 1.7.
+constexpr ViewWindow DEFAULT_WINDOW = {-2.2, 1.2, -1.7, 1.7};
+constexpr RenderParams DEFAULT_PARAMS = {400, 300, 60};
+// 1.0e15 has no float; the nearest, 999999986991104, is what every test compares with.
+constexpr float DEFAULT_ESCAPE_BOUND = 1.0e15f;
+
+// draw_screen's colours: black plot area, cyan panel, yellow frames, red rules.
+constexpr int16_t PLOT_COLOUR = 0, PANEL_COLOUR = 3, FRAME_COLOUR = 14, RULE_COLOUR = 4;
+constexpr int16_t PLOT_X1 = 28, PLOT_Y1 = 22, PLOT_X2 = 428, PLOT_Y2 = 322;
+constexpr int16_t GRID_COLOUR = 15;
+
+// Panel rows of the seven fields.
+constexpr int16_t ROW_NUM_X = 10, ROW_NUM_Y = 11, ROW_ITERATIONS = 12;
+constexpr int16_t ROW_X_MIN = 13, ROW_X_MAX = 14, ROW_Y_MIN = 15, ROW_Y_MAX = 16;
+constexpr int16_t REAL_VALUE_COLUMN = 65;
+// Entry limits: the "NUM. OF X:" field takes 80 characters, the others 20.
+constexpr int16_t NUM_X_LIMIT = 80, INT_LIMIT = 20;
+
+enum class Command {
+    Start,
+    Exit,
+    Zoom,
+    Grid,
+    Reset,
+    Clear,
+    NumX,
+    NumY,
+    Iterations,
+    XMin,
+    XMax,
+    YMin,
+    YMax,
+};
+
+// One entry of the command table: its hit rectangle (both corners included)
+// and its two keys (0 for none; a key byte of 0 never matches).
+struct CommandEntry {
+    int16_t x1, y1, x2, y2;
+    uint8_t key, altKey;
+    Command command;
+};
+
+// Walked in this order and the first match runs, so a point on a border that
+// two rectangles share goes to the earlier entry. The YMIN rectangle reaches
+// y 212, two pixels into text row 16; YMAX keeps the remaining 12.
+static const CommandEntry commandTable[] = {
+    {460, 231, 516, 259, 's', 'S', Command::Start},
+    {572, 287, 628, 315, 'e', 'E', Command::Exit},
+    {516, 287, 572, 315, 'z', 'Z', Command::Zoom},
+    {516, 259, 572, 287, 'g', 'G', Command::Grid},
+    {572, 259, 628, 287, 'r', 'R', Command::Reset},
+    {572, 231, 628, 259, 'c', 'C', Command::Clear},
+    {460, 126, 628, 140, 'x', 'X', Command::NumX},
+    {460, 140, 628, 154, 'y', 'Y', Command::NumY},
+    {460, 154, 628, 168, 'i', 'I', Command::Iterations},
+    {460, 168, 628, 182, 0, 0, Command::XMin},
+    {460, 182, 628, 196, 0, 0, Command::XMax},
+    {460, 196, 628, 212, 0, 0, Command::YMin},
+    {460, 212, 628, 224, 0, 0, Command::YMax},
+};
+
+void explorer_main() {
+    gfx_set_mode(GFX_MODE_EGA_HIRES);
+    gfx_set_origin(0, 0);
+    init_explorer(explorerState);
+    for (;;) {
+        const bool pressed = wait_for_event(explorerState);
+        if (!run_command(explorerState, pressed)) return;
+    }
+}
+
+void init_explorer(ExplorerState& state) {
+    draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
+    mouse_init(0);
+    state.params = DEFAULT_PARAMS;
+    state.escapeBound = DEFAULT_ESCAPE_BOUND;
+    state.current = DEFAULT_WINDOW;
+    state.pending = DEFAULT_WINDOW;
+    show_all_fields(state);
+}
+
+void show_all_fields(const ExplorerState& state) {
+    show_int_value(ROW_NUM_X, state.params.numX);
+    show_int_value(ROW_NUM_Y, state.params.numY);
+    show_int_value(ROW_ITERATIONS, state.params.iterations);
+    show_real_value(ROW_X_MIN, state.current.xMin);
+    show_real_value(ROW_X_MAX, state.current.xMax);
+    show_real_value(ROW_Y_MIN, state.current.yMin);
+    show_real_value(ROW_Y_MAX, state.current.yMax);
+}
+
+bool wait_for_event(ExplorerState& state) {
+    int16_t presses = 0;
+    int16_t keyReady = 0;
+    for (;;) {
+        presses = mouse_presses(0);
+        keyReady = con_key_ready();
+        if (presses != 0 || keyReady != 0) break;
+        sys_idle();
+    }
+    state.lastKey = 0;
+    if (keyReady != 0) state.lastKey = static_cast<uint8_t>(con_get_key());
+    return presses != 0;
+}
+
+void apply_pending_window(ExplorerState& state) {
+    gfx_set_color(0);
+    gfx_rectangle(GFX_FILL, PLOT_X1, PLOT_Y1, PLOT_X2, PLOT_Y2);
+    gfx_set_color(FRAME_COLOUR);
+    gfx_rectangle(GFX_BORDER, PLOT_X1, PLOT_Y1, PLOT_X2, PLOT_Y2);
+    state.current = state.pending;
+    // Blanks the 14 cells a value normally takes; a wider value keeps its tail.
+    for (int16_t row = ROW_X_MIN; row <= ROW_Y_MAX; ++row) {
+        gfx_set_text_pos(row, REAL_VALUE_COLUMN);
+        con_print("              ");
+    }
+    show_real_value(ROW_X_MIN, state.current.xMin);
+    show_real_value(ROW_X_MAX, state.current.xMax);
+    show_real_value(ROW_Y_MIN, state.current.yMin);
+    show_real_value(ROW_Y_MAX, state.current.yMax);
+}
+
+static bool entry_matches(const CommandEntry& entry, bool pressed, uint8_t key) {
+    if (key != 0 && (key == entry.key || key == entry.altKey)) return true;
+    return pressed && mouse_hit(1, entry.x1, entry.y1, entry.x2, entry.y2) != 0;
+}
+
+bool run_command(ExplorerState& state, bool pressed) {
+    for (const CommandEntry& entry : commandTable) {
+        if (!entry_matches(entry, pressed, state.lastKey)) continue;
+        switch (entry.command) {
+        case Command::Start:
+            render_set(state);
+            break;
+        case Command::Exit:
+            gfx_set_mode(GFX_MODE_RESTORE);
+            return false;
+        case Command::Zoom:
+            zoom_command(state);
+            break;
+        case Command::Grid:
+            draw_grid(GRID_COLOUR);
+            break;
+        case Command::Reset:
+            init_explorer(state);
+            break;
+        case Command::Clear:
+            apply_pending_window(state);
+            break;
+        case Command::NumX:
+            edit_int_field(ROW_NUM_X, NUM_X_LIMIT, state.params.numX);
+            break;
+        case Command::NumY:
+            edit_int_field(ROW_NUM_Y, INT_LIMIT, state.params.numY);
+            break;
+        case Command::Iterations:
+            edit_int_field(ROW_ITERATIONS, INT_LIMIT, state.params.iterations);
+            break;
+        case Command::XMin:
+            edit_real_field(ROW_X_MIN, state.current.xMin);
+            state.pending.xMin = state.current.xMin;
+            break;
+        case Command::XMax:
+            edit_real_field(ROW_X_MAX, state.current.xMax);
+            state.pending.xMax = state.current.xMax;
+            break;
+        case Command::YMin:
+            edit_real_field(ROW_Y_MIN, state.current.yMin);
+            state.pending.yMin = state.current.yMin;
+            break;
+        case Command::YMax:
+            edit_real_field(ROW_Y_MAX, state.current.yMax);
+            state.pending.yMax = state.current.yMax;
+            break;
+        }
+        return true;
+    }
+    return true;
+}
