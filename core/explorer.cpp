@@ -29,47 +29,31 @@ constexpr int16_t REAL_VALUE_COLUMN = 65;
 // Entry limits: the "NUM. OF X:" field takes 80 characters, the others 20.
 constexpr int16_t NUM_X_LIMIT = 80, INT_LIMIT = 20;
 
-enum class Command {
-    Start,
-    Exit,
-    Zoom,
-    Grid,
-    Reset,
-    Clear,
-    NumX,
-    NumY,
-    Iterations,
-    XMin,
-    XMax,
-    YMin,
-    YMax,
-};
-
 // One entry of the command table: its hit rectangle (both corners included)
 // and its two keys (0 for none; a key byte of 0 never matches).
 struct CommandEntry {
     int16_t x1, y1, x2, y2;
     uint8_t key, altKey;
-    Command command;
+    ExplorerCommand command;
 };
 
 // Walked in this order and the first match runs, so a point on a border that
 // two rectangles share goes to the earlier entry. The YMIN rectangle reaches
 // y 212, two pixels into text row 16; YMAX keeps the remaining 12.
 static const CommandEntry commandTable[] = {
-    {460, 231, 516, 259, 's', 'S', Command::Start},
-    {572, 287, 628, 315, 'e', 'E', Command::Exit},
-    {516, 287, 572, 315, 'z', 'Z', Command::Zoom},
-    {516, 259, 572, 287, 'g', 'G', Command::Grid},
-    {572, 259, 628, 287, 'r', 'R', Command::Reset},
-    {572, 231, 628, 259, 'c', 'C', Command::Clear},
-    {460, 126, 628, 140, 'x', 'X', Command::NumX},
-    {460, 140, 628, 154, 'y', 'Y', Command::NumY},
-    {460, 154, 628, 168, 'i', 'I', Command::Iterations},
-    {460, 168, 628, 182, 0, 0, Command::XMin},
-    {460, 182, 628, 196, 0, 0, Command::XMax},
-    {460, 196, 628, 212, 0, 0, Command::YMin},
-    {460, 212, 628, 224, 0, 0, Command::YMax},
+    {460, 231, 516, 259, 's', 'S', ExplorerCommand::Start},
+    {572, 287, 628, 315, 'e', 'E', ExplorerCommand::Exit},
+    {516, 287, 572, 315, 'z', 'Z', ExplorerCommand::Zoom},
+    {516, 259, 572, 287, 'g', 'G', ExplorerCommand::Grid},
+    {572, 259, 628, 287, 'r', 'R', ExplorerCommand::Reset},
+    {572, 231, 628, 259, 'c', 'C', ExplorerCommand::Clear},
+    {460, 126, 628, 140, 'x', 'X', ExplorerCommand::NumX},
+    {460, 140, 628, 154, 'y', 'Y', ExplorerCommand::NumY},
+    {460, 154, 628, 168, 'i', 'I', ExplorerCommand::Iterations},
+    {460, 168, 628, 182, 0, 0, ExplorerCommand::XMin},
+    {460, 182, 628, 196, 0, 0, ExplorerCommand::XMax},
+    {460, 196, 628, 212, 0, 0, ExplorerCommand::YMin},
+    {460, 212, 628, 224, 0, 0, ExplorerCommand::YMax},
 };
 
 void explorer_main() {
@@ -138,55 +122,59 @@ static bool entry_matches(const CommandEntry& entry, bool pressed, uint8_t key) 
     return pressed && mouse_hit(1, entry.x1, entry.y1, entry.x2, entry.y2) != 0;
 }
 
+ExplorerCommand find_command(bool pressed, uint8_t key) {
+    for (const CommandEntry& entry : commandTable)
+        if (entry_matches(entry, pressed, key)) return entry.command;
+    return ExplorerCommand::None;
+}
+
 bool run_command(ExplorerState& state, bool pressed) {
-    for (const CommandEntry& entry : commandTable) {
-        if (!entry_matches(entry, pressed, state.lastKey)) continue;
-        switch (entry.command) {
-        case Command::Start:
-            render_set(state);
-            break;
-        case Command::Exit:
-            gfx_set_mode(GFX_MODE_RESTORE);
-            return false;
-        case Command::Zoom:
-            zoom_command(state);
-            break;
-        case Command::Grid:
-            draw_grid(GRID_COLOUR);
-            break;
-        case Command::Reset:
-            init_explorer(state);
-            break;
-        case Command::Clear:
-            apply_pending_window(state);
-            break;
-        case Command::NumX:
-            edit_int_field(ROW_NUM_X, NUM_X_LIMIT, state.params.numX);
-            break;
-        case Command::NumY:
-            edit_int_field(ROW_NUM_Y, INT_LIMIT, state.params.numY);
-            break;
-        case Command::Iterations:
-            edit_int_field(ROW_ITERATIONS, INT_LIMIT, state.params.iterations);
-            break;
-        case Command::XMin:
-            edit_real_field(ROW_X_MIN, state.current.xMin);
-            state.pending.xMin = state.current.xMin;
-            break;
-        case Command::XMax:
-            edit_real_field(ROW_X_MAX, state.current.xMax);
-            state.pending.xMax = state.current.xMax;
-            break;
-        case Command::YMin:
-            edit_real_field(ROW_Y_MIN, state.current.yMin);
-            state.pending.yMin = state.current.yMin;
-            break;
-        case Command::YMax:
-            edit_real_field(ROW_Y_MAX, state.current.yMax);
-            state.pending.yMax = state.current.yMax;
-            break;
-        }
-        return true;
+    switch (find_command(pressed, state.lastKey)) {
+    case ExplorerCommand::None:
+        break;
+    case ExplorerCommand::Start:
+        render_set(state);
+        break;
+    case ExplorerCommand::Exit:
+        gfx_set_mode(GFX_MODE_RESTORE);
+        return false;
+    case ExplorerCommand::Zoom:
+        zoom_command(state);
+        break;
+    case ExplorerCommand::Grid:
+        draw_grid(GRID_COLOUR);
+        break;
+    case ExplorerCommand::Reset:
+        init_explorer(state);
+        break;
+    case ExplorerCommand::Clear:
+        apply_pending_window(state);
+        break;
+    case ExplorerCommand::NumX:
+        edit_int_field(ROW_NUM_X, NUM_X_LIMIT, state.params.numX);
+        break;
+    case ExplorerCommand::NumY:
+        edit_int_field(ROW_NUM_Y, INT_LIMIT, state.params.numY);
+        break;
+    case ExplorerCommand::Iterations:
+        edit_int_field(ROW_ITERATIONS, INT_LIMIT, state.params.iterations);
+        break;
+    case ExplorerCommand::XMin:
+        edit_real_field(ROW_X_MIN, state.current.xMin);
+        state.pending.xMin = state.current.xMin;
+        break;
+    case ExplorerCommand::XMax:
+        edit_real_field(ROW_X_MAX, state.current.xMax);
+        state.pending.xMax = state.current.xMax;
+        break;
+    case ExplorerCommand::YMin:
+        edit_real_field(ROW_Y_MIN, state.current.yMin);
+        state.pending.yMin = state.current.yMin;
+        break;
+    case ExplorerCommand::YMax:
+        edit_real_field(ROW_Y_MAX, state.current.yMax);
+        state.pending.yMax = state.current.yMax;
+        break;
     }
     return true;
 }

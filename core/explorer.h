@@ -21,8 +21,8 @@ struct ExplorerState {
     ViewWindow current; // what the fields show, START draws, a zoom maps against
     ViewWindow pending; // where a zoom selection waits for CLR
     RenderParams params;
-    float escapeBound; // 1.0e15 held as a float: exactly 999999986991104
-    uint8_t lastKey;   // byte of the last key read; 0 after an event with no key
+    float escapeBound;      // 1.0e15 held as a float: exactly 999999986991104
+    uint8_t lastKey;        // byte of the last key read; 0 after an event with no key
     int16_t crossX, crossY; // keyboard zoom cross-hair
 };
 
@@ -37,5 +37,26 @@ void show_all_fields(const ExplorerState& state);
 // Leaves the key byte in lastKey, 0 when no key was waiting.
 bool wait_for_event(ExplorerState& state);
 void apply_pending_window(ExplorerState& state);
+// The commands of the command table, in its order.
+enum class ExplorerCommand {
+    None, // the event matched no entry
+    Start,
+    Exit,
+    Zoom,
+    Grid,
+    Reset,
+    Clear,
+    NumX,
+    NumY,
+    Iterations,
+    XMin,
+    XMax,
+    YMin,
+    YMax,
+};
+
+// The first command-table entry that an event matches: a press (judged by
+// where the pointer is now) inside the entry's rectangle, or the key byte.
+ExplorerCommand find_command(bool pressed, uint8_t key);
 // Runs the first command-table entry that matches the event; false for EXIT.
 bool run_command(ExplorerState& state, bool pressed);
