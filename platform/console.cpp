@@ -1,14 +1,163 @@
 #include "platform/console.h"
 
+#include "platform/gfx.h"
 #include "platform/host.h"
+#include "platform/mouse_driver.h"
 
-void con_reset() {}
-bool con_push_key(uint8_t, uint8_t) { return false; }
-int con_keys_queued() { return 0; }
-int16_t con_key_ready() { return 0; }
-int16_t con_get_key() { return 0; }
-int con_getc() { return CON_EOF; }
-void con_clear_eof() {}
-void con_print(const char*) {}
-void sys_exit(int status) { throw HostStop{status}; }
-void sys_idle() {}
+namespace {
+
+struct Key {
+    uint8_t scan, ch;
+};
+
+struct Console {
+    Key queue[CON_KEY_QUEUE];
+    int head; // next key to read
+    int count;
+    bool secondPending; // con_get_key handed out 0; the scan code comes next
+    uint8_t secondByte;
+
+    // The input stream: one edited line, handed out a character at a time.
+    uint8_t stream[CON_LINE_MAX + 1];
+    int streamLen, streamPos;
+    bool endOfInput;
+
+    // What sys_idle has already let the explorer see.
+    uint32_t keysPushed, keysSeen;
+    uint32_t pressesSeen;
+};
+
+Console con;
+
+} // namespace
+
+void con_reset() {
+    con = Console{};
+    con.pressesSeen = mdrv.pressTotal;
+}
+
+bool con_push_key(uint8_t scan, uint8_t ch) {
+    if (con.count == CON_KEY_QUEUE) return false;
+    con.queue[(con.head + con.count) % CON_KEY_QUEUE] = Key{scan, ch};
+    ++con.count;
+    ++con.keysPushed;
+    return true;
+}
+
+int con_keys_queued() {
+    return con.count;
+}
+
+static Key pop_key() {
+    const Key key = con.queue[con.head];
+    con.head = (con.head + 1) % CON_KEY_QUEUE;
+    --con.count;
+    return key;
+}
+
+// Waits until a key is queued, letting the host block meanwhile.
+static Key wait_key() {
+    while (con.count == 0)
+        host_wait(HostWait::Blocked);
+    return pop_key();
+}
+
+int16_t con_key_ready() {
+    host_poll();
+    return (con.count > 0 || con.secondPending) ? 1 : 0;
+}
+
+int16_t con_get_key() {
+    if (con.secondPending) {
+        con.secondPending = false;
+        return con.secondByte;
+    }
+    const Key key = wait_key();
+    if (key.ch == 0) {
+        con.secondPending = true;
+        con.secondByte = key.scan;
+        return 0;
+    }
+    return key.ch;
+}
+
+// Steps the text cursor back one cell, onto the previous row from column 1,
+// never above the top-left cell.
+static void cursor_back() {
+    if (gfx.textColumn > 1) {
+        --gfx.textColumn;
+    } else if (gfx.textRow > 1) {
+        --gfx.textRow;
+        gfx.textColumn = GFX_TEXT_COLUMNS;
+    }
+}
+
+// Reads one line from the key queue into the stream, echoing as it goes.
+// Enter echoes as a new line would: the cursor goes to column 1 of the next
+// row. Ctrl-Z ends the input: what was typed before it stays in the stream.
+static void edit_line() {
+    int len = 0;
+    for (;;) {
+        const Key key = wait_key();
+        if (key.ch == 0) continue;
+        if (key.ch == CON_ENTER) {
+            con.stream[len++] = '\n';
+            gfx_new_line();
+            break;
+        }
+        if (key.ch == CON_CTRL_Z) {
+            con.endOfInput = true;
+            break;
+        }
+        if (key.ch == CON_BACKSPACE) {
+            if (len == 0) continue;
+            --len;
+            cursor_back();
+            gfx_put_char(' ', CON_TEXT_COLOR);
+            cursor_back();
+            continue;
+        }
+        if (len == CON_LINE_MAX) continue;
+        con.stream[len++] = key.ch;
+        gfx_put_char(key.ch, CON_TEXT_COLOR);
+    }
+    con.streamLen = len;
+    con.streamPos = 0;
+}
+
+int con_getc() {
+    if (con.streamPos < con.streamLen) return con.stream[con.streamPos++];
+    if (con.endOfInput) return CON_EOF;
+    edit_line();
+    if (con.streamPos < con.streamLen) return con.stream[con.streamPos++];
+    return CON_EOF;
+}
+
+void con_clear_eof() {
+    con.endOfInput = false;
+}
+
+void con_print(const char* text) {
+    if (!text) return;
+    for (; *text; ++text) {
+        if (*text == '\n')
+            gfx_new_line();
+        else
+            gfx_put_char(static_cast<uint8_t>(*text), CON_TEXT_COLOR);
+    }
+}
+
+void sys_exit(int status) {
+    throw HostStop{status};
+}
+
+void sys_idle() {
+    // Only input that came since the last idle wait returns at once. A key
+    // that the waiting loop does not read (the rubber band reads none) or a
+    // right-button press (nothing queries it) would otherwise stay pending
+    // and turn every idle wait into a spin.
+    const bool fresh = con.keysPushed != con.keysSeen || mdrv.pressTotal != con.pressesSeen;
+    if (!fresh) host_wait(HostWait::Idle);
+    con.keysSeen = con.keysPushed;
+    con.pressesSeen = mdrv.pressTotal;
+}

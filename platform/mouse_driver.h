@@ -31,6 +31,11 @@ struct MouseDriver {
     int16_t x, y;
     int16_t hideCount; // cursor visible while 0
     uint16_t presses[MOUSE_BUTTONS];
+    // Where each button was last pressed (function 5 reports it).
+    int16_t pressX[MOUSE_BUTTONS], pressY[MOUSE_BUTTONS];
+    // Every press ever counted, never cleared: lets sys_idle tell new
+    // presses from ones that nobody will ever query.
+    uint32_t pressTotal;
     // Bumped whenever the program sets the position (function 4), so the
     // desktop host can move the real pointer there too.
     uint32_t setPosCount;
