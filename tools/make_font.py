@@ -140,9 +140,6 @@ def render(font, font_path, notice):
     for code, glyph in enumerate(font):
         label = chr(code) if 0x21 <= code <= 0x7E and chr(code) not in "\\" else ""
         comment = f" // {code:02X}h" + (f" {label}" if label else "")
-        if not any(glyph):
-            out.append("    {}," + comment)
-            continue
         body = ", ".join(f"0x{b:02X}" for b in glyph)
         out.append("    {" + body + "}," + comment)
     out.append("};")
