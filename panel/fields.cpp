@@ -42,12 +42,21 @@ static void blank_value(int16_t row, int cells) {
     gfx_set_text_pos(row, column);
 }
 
-// Reads one entry into textBuffer and ends it there; returns its length.
-static int read_entry(int limit) {
+struct Entry {
+    int length;
+    bool atLimit; // the limit ended it: the typed line may go on in the stream
+};
+
+// Reads one entry into textBuffer and ends it there.
+static Entry read_entry(int limit) {
     if (limit < 1) limit = 1;
     if (limit > TEXT_BUFFER_SIZE - 1) limit = TEXT_BUFFER_SIZE - 1;
     int n = 0;
-    while (n < limit) {
+    for (;;) {
+        if (n == limit) {
+            textBuffer[n] = '\0';
+            return {n, true};
+        }
         currentChar = con_getc();
         if (currentChar == '\n') break;
         if (currentChar == CON_EOF) {
@@ -59,17 +68,30 @@ static int read_entry(int limit) {
         textBuffer[n++] = static_cast<char>(currentChar);
     }
     textBuffer[n] = '\0';
-    return n;
+    return {n, false};
 }
 
-// The console echoes the typed line at the text cursor, so the cursor now
-// stands after the echo. Characters that came from the stream left by an
-// earlier edit were not echoed again and did not move it. Blanks the echo's
-// cells on the field's row; what it wrapped onto the next row stays.
-static void blank_echo(int16_t row) {
+// Blanks the cells of the field's row that the console's echo of the entry
+// used; what the echo wrapped onto the next row stays. The text cursor was
+// at the value column when the entry was read, and only the echo moves it:
+// - it has not left the field's row: it stands after the echo, and an entry
+//   taken from the stream left by an earlier edit was not echoed at all;
+// - it has: the echo of Enter put it on a later row, losing the column. The
+//   typed line then was the entry itself, a cell per character (Backspace
+//   blanks the cells it takes back), unless the limit cut it short; the
+//   rest of such a line was echoed too, and every field's limit reaches past
+//   column 80 from its value column.
+static void blank_echo(int16_t row, Entry entry) {
     int16_t column = value_column(row);
-    int end = gfx.textRow == row ? gfx.textColumn : GFX_TEXT_COLUMNS + 1;
-    if (gfx.textRow < row || end <= column) return;
+    int end;
+    if (gfx.textRow == row)
+        end = gfx.textColumn;
+    else if (entry.atLimit)
+        end = GFX_TEXT_COLUMNS + 1;
+    else
+        end = column + entry.length;
+    if (end > GFX_TEXT_COLUMNS + 1) end = GFX_TEXT_COLUMNS + 1;
+    if (end <= column) return;
     gfx_set_text_pos(row, column);
     print_spaces(end - column);
 }
@@ -142,17 +164,17 @@ static bool convert_real(const char* text, double& value) {
 
 void edit_int_field(int16_t row, int16_t limit, int16_t& value) {
     blank_value(row, INT_CELLS);
-    read_entry(limit);
+    Entry entry = read_entry(limit);
     convert_int(textBuffer, value);
-    blank_echo(row);
+    blank_echo(row, entry);
     show_int_value(row, value);
 }
 
 void edit_real_field(int16_t row, double& value) {
     blank_value(row, REAL_CELLS);
-    read_entry(FIELD_LIMIT);
+    Entry entry = read_entry(FIELD_LIMIT);
     convert_real(textBuffer, value);
-    blank_echo(row);
+    blank_echo(row, entry);
     show_real_value(row, value);
 }
 
