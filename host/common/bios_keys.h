@@ -20,17 +20,20 @@ struct BiosKey {
 
 enum KeyMods : unsigned { KEYMOD_NONE = 0, KEYMOD_SHIFT = 1, KEYMOD_CTRL = 2, KEYMOD_ALT = 4 };
 
+// clang-format off
 enum class NamedKey : uint8_t {
     Enter, Esc, Tab, Backspace, Space,
     Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
 };
+// clang-format on
 
 // The key word for a named key with modifiers; nullopt where the BIOS has no
 // code for that combination.
 std::optional<BiosKey> bios_named_key(NamedKey key, unsigned mods);
 // The key word for a typed character 1..255: printable ASCII with its key's
-// scan code, control characters as Ctrl+letter, other bytes with scan code 0.
+// scan code, control characters as Ctrl+letter (but Backspace, Tab, Enter and
+// Esc, which have keys of their own, as those keys), other bytes with scan code 0.
 std::optional<BiosKey> bios_char_key(uint8_t ch);
 // Script names: "enter", "esc", ..., "f12".
 std::optional<NamedKey> named_key_parse(std::string_view name);
@@ -38,3 +41,9 @@ std::string_view named_key_name(NamedKey key);
 // The script text that reproduces a key word: "s", "+", "enter", "shift+f1",
 // "ctrl+right", or "code N" for a word no name describes.
 std::string bios_key_script_text(BiosKey key);
+// The key a script's `key` argument names: one character as typed, a name
+// with optional "shift+", "ctrl+", "alt+" prefixes (ctrl+ and alt+ also take
+// a letter), or "code N" (decimal or 0x hex, 0..65535). Names and prefixes
+// ignore case; a single character is taken as it stands. nullopt for
+// anything else.
+std::optional<BiosKey> bios_key_parse(std::string_view text);
