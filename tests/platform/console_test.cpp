@@ -1,0 +1,220 @@
+// The console: key queue, two-byte keys, the line editor and its echo,
+// end of input, printing, and the idle wait.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/ega_adapter.h"
+#include "platform/font.h"
+#include "platform/gfx.h"
+#include "platform/mouse_driver.h"
+#include "tests/support/test_host.h"
+
+namespace {
+
+// True when the cell shows ch in colour over colour 0, pixel for pixel.
+bool cell_shows(int row, int column, uint8_t ch, int colour) {
+    for (int dy = 0; dy < GFX_CELL_HEIGHT; ++dy)
+        for (int dx = 0; dx < GFX_CELL_WIDTH; ++dx) {
+            const int want = (font_8x14[ch][dy] & (0x80 >> dx)) ? colour : 0;
+            if (ega_pixel((column - 1) * 8 + dx, (row - 1) * 14 + dy) != want) return false;
+        }
+    return true;
+}
+
+// Reads n characters from the stream (fewer at end of input).
+std::string read_chars(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        const int c = con_getc();
+        if (c == CON_EOF) break;
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+TEST(ConsoleKeys, QueueHoldsTwoHundredFiftySixKeysAndRefusesMore) {
+    test_machine_reset();
+    for (int i = 0; i < CON_KEY_QUEUE; ++i)
+        ASSERT_TRUE(con_push_key(0, static_cast<uint8_t>('a' + i % 26)));
+    EXPECT_FALSE(con_push_key(0, 'z'));
+    EXPECT_EQ(con_keys_queued(), CON_KEY_QUEUE);
+    EXPECT_EQ(con_get_key(), 'a');
+    EXPECT_TRUE(con_push_key(0, '!'));
+    for (int i = 1; i < CON_KEY_QUEUE; ++i)
+        ASSERT_EQ(con_get_key(), 'a' + i % 26);
+    EXPECT_EQ(con_get_key(), '!') << "the key pushed after the wrap comes last";
+    EXPECT_EQ(con_keys_queued(), 0);
+}
+
+TEST(ConsoleKeys, KeyWithoutCharacterGivesZeroThenItsScanCode) {
+    test_machine_reset();
+    test_key_scan(72); // Up
+    test_type("q");
+    EXPECT_EQ(con_get_key(), 0);
+    EXPECT_EQ(con_keys_queued(), 1) << "the pending scan code is not a queued key";
+    EXPECT_NE(con_key_ready(), 0);
+    EXPECT_EQ(con_get_key(), 72);
+    EXPECT_EQ(con_get_key(), 'q');
+    EXPECT_EQ(con_key_ready(), 0);
+}
+
+TEST(ConsoleKeys, KeyReadyPollsTheHostAndConsumesNothing) {
+    test_machine_reset();
+    EXPECT_EQ(con_key_ready(), 0);
+    EXPECT_EQ(testHost.polls, 1u);
+    test_at_poll(1, [] { test_type("s"); }); // arrives during the next poll
+    EXPECT_NE(con_key_ready(), 0);
+    EXPECT_NE(con_key_ready(), 0);
+    EXPECT_EQ(con_keys_queued(), 1);
+    EXPECT_EQ(testHost.blockedWaits, 0u);
+}
+
+TEST(ConsoleKeys, GetKeyBlocksInTheHostUntilAKeyComes) {
+    test_machine_reset();
+    test_at_waits({[] {}, [] { test_type("x"); }});
+    EXPECT_EQ(con_get_key(), 'x');
+    EXPECT_EQ(testHost.blockedWaits, 2u);
+    EXPECT_EQ(testHost.idleWaits, 0u);
+}
+
+TEST(ConsoleLine, EchoesAtTheTextCursorAndEndsWithNewline) {
+    test_machine_reset();
+    gfx_set_text_pos(12, 70);
+    test_type("42\r");
+    EXPECT_EQ(read_chars(3), "42\n");
+    EXPECT_TRUE(cell_shows(12, 70, '4', CON_TEXT_COLOR));
+    EXPECT_TRUE(cell_shows(12, 71, '2', CON_TEXT_COLOR));
+    // Enter echoes as a new line: the cursor goes to column 1 of the next row.
+    EXPECT_EQ(gfx.textRow, 13);
+    EXPECT_EQ(gfx.textColumn, 1);
+}
+
+TEST(ConsoleLine, EditingKeys) {
+    const struct {
+        const char* typed;
+        const char* line;
+        const char* echo; // what the cells from the start column show afterwards
+    } cases[] = {
+        {"12\b3\r", "13\n", "13 "},
+        {"\b\bx\r", "x\n", "x "},     // Backspace at the start stays at the start
+        {"abc\b\b\b\r", "\n", "   "}, // erased cells are blanked
+        {"a\x1b\tb\r", "a\x1b\tb\n", nullptr},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        test_machine_reset();
+        gfx_set_text_pos(5, 10);
+        test_type(c.typed);
+        EXPECT_EQ(read_chars(static_cast<int>(std::string(c.line).size())), c.line);
+        if (!c.echo) continue;
+        for (int i = 0; c.echo[i]; ++i)
+            EXPECT_TRUE(cell_shows(5, 10 + i, static_cast<uint8_t>(c.echo[i]), CON_TEXT_COLOR))
+                << "column " << 10 + i;
+    }
+}
+
+TEST(ConsoleLine, KeysWithoutCharacterAreIgnored) {
+    test_machine_reset();
+    test_type("1");
+    test_key_scan(75);
+    test_type("2\r");
+    EXPECT_EQ(read_chars(3), "12\n");
+}
+
+TEST(ConsoleLine, CharactersLeftByAReaderComeFirstWithoutWaiting) {
+    test_machine_reset();
+    test_type("1234567890123456789012345\r");
+    EXPECT_EQ(read_chars(20), "12345678901234567890");
+    const uint64_t waits = testHost.blockedWaits;
+    test_type("later\r");
+    EXPECT_EQ(read_chars(6), "12345\n");
+    EXPECT_EQ(testHost.blockedWaits, waits);
+    EXPECT_EQ(con_keys_queued(), 6) << "the next line is not read yet";
+}
+
+TEST(ConsoleLine, ALongLineKeepsItsFirstCharactersAndTheNewline) {
+    test_machine_reset();
+    test_type(std::string(CON_LINE_MAX + 1, 'z').c_str()); // one too many; queue full with Enter
+    test_type("\r");
+    const std::string line = read_chars(CON_LINE_MAX + 1);
+    EXPECT_EQ(line, std::string(CON_LINE_MAX, 'z') + "\n");
+    EXPECT_EQ(con_keys_queued(), 0);
+}
+
+TEST(ConsoleLine, CtrlZDeliversWhatCameBeforeThenEndOfInputUntilCleared) {
+    test_machine_reset();
+    test_type("ab\x1a");
+    test_type("cd\r");
+    EXPECT_EQ(read_chars(5), "ab");
+    EXPECT_EQ(con_getc(), CON_EOF);
+    EXPECT_EQ(con_getc(), CON_EOF);
+    EXPECT_EQ(testHost.blockedWaits, 0u) << "end of input returns at once";
+    con_clear_eof();
+    EXPECT_EQ(read_chars(3), "cd\n");
+
+    test_type("\x1a");
+    EXPECT_EQ(con_getc(), CON_EOF) << "Ctrl-Z on an empty line";
+}
+
+TEST(ConsoleLine, WaitsInTheHostWhileNoLineIsTyped) {
+    test_machine_reset();
+    test_at_waits({[] { test_type("7"); }, [] {}, [] { test_type("\r"); }});
+    EXPECT_EQ(read_chars(2), "7\n");
+    EXPECT_EQ(testHost.blockedWaits, 3u);
+}
+
+TEST(ConsolePrint, PaintsCellsAndNewlineGoesToColumnOne) {
+    test_machine_reset();
+    gfx_set_color(3);
+    gfx_rectangle(GFX_FILL, 0, 0, 639, 349);
+    gfx_set_text_color(12); // print uses its own colour
+    gfx_set_text_pos(25, 71);
+    con_print("   ");
+    for (int column = 71; column <= 73; ++column)
+        EXPECT_TRUE(cell_shows(25, column, ' ', CON_TEXT_COLOR));
+    EXPECT_EQ(ega_pixel(73 * 8, 24 * 14), 3) << "column 74 is untouched";
+
+    gfx_set_text_pos(3, 40);
+    con_print("\n Mouse");
+    EXPECT_EQ(gfx.textRow, 4);
+    EXPECT_EQ(gfx.textColumn, 7);
+    EXPECT_TRUE(cell_shows(4, 2, 'M', CON_TEXT_COLOR));
+    EXPECT_EQ(ega_pixel(39 * 8, 2 * 14), 3) << "the newline paints nothing";
+}
+
+TEST(ConsoleSys, ExitThrowsHostStopWithTheStatus) {
+    test_machine_reset();
+    try {
+        sys_exit(1);
+        FAIL() << "sys_exit returned";
+    } catch (const HostStop& stop) {
+        EXPECT_EQ(stop.status, 1);
+    }
+}
+
+TEST(ConsoleSys, IdleReturnsAtOnceForNewInputAndWaitsOtherwise) {
+    test_machine_reset();
+    test_at_waits({[] {}, [] {}, [] {}, [] {}, [] {}});
+    sys_idle();
+    EXPECT_EQ(testHost.idleWaits, 1u) << "nothing pending";
+
+    test_type("k");
+    sys_idle();
+    EXPECT_EQ(testHost.idleWaits, 1u) << "a new key";
+
+    mdrv_press(0);
+    sys_idle();
+    EXPECT_EQ(testHost.idleWaits, 1u) << "a new press";
+
+    // Input already seen but left unread (a key during a rubber band, a
+    // right-button press nobody queries) must not turn the wait into a spin.
+    mdrv_press(1);
+    sys_idle();
+    sys_idle();
+    EXPECT_EQ(testHost.idleWaits, 2u);
+    EXPECT_EQ(testHost.blockedWaits, 0u);
+}
+
+} // namespace
