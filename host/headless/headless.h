@@ -1,10 +1,25 @@
 // The headless host: runs the explorer on a script, writes a screenshot and state.
 //
 //   egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json] [--no-mouse]
+//
+// Supports: the script commands of host/headless/script.h, keys through the
+// console's queue, mouse moves and presses through the driver, PNG
+// screenshots and JSON state at any wait and at the end. No window, no
+// clock: input is handed over only at the explorer's waits (and, for
+// `after`, at its polls), so a run is the same every time.
+//
+// The whole script is checked before the explorer starts. The run ends at
+// EXIT or at the first wait with nothing left to deliver; then --screenshot
+// and --state are written. Exit status 0, 1 when an output could not be
+// written, 2 for bad options or a bad or unreadable script.
 #pragma once
 
 #include "platform/host.h"
 
 int headless_main(int argc, char** argv);
+// At every key-status and press-count query: counts it and delivers an
+// `after` command whose count is reached.
 void headless_poll();
+// At every wait: delivers the next command, or ends the run with HostStop
+// when the script has nothing left.
 void headless_wait(HostWait why);

@@ -1,0 +1,184 @@
+#include "host/headless/script.h"
+
+#include <charconv>
+
+namespace {
+
+// What is left of one line, read word by word. A word ends at a blank or at
+// '#', which starts a comment; `type` alone reads the raw rest.
+struct LineReader {
+    std::string_view rest;
+
+    static bool blank(char c) { return c == ' ' || c == '\t'; }
+
+    void skip_blanks() {
+        while (!rest.empty() && blank(rest.front()))
+            rest.remove_prefix(1);
+    }
+    bool at_end() {
+        skip_blanks();
+        return rest.empty() || rest.front() == '#';
+    }
+    std::string_view word() {
+        if (at_end()) return {};
+        size_t n = 0;
+        while (n < rest.size() && !blank(rest[n]) && rest[n] != '#')
+            ++n;
+        std::string_view w = rest.substr(0, n);
+        rest.remove_prefix(n);
+        return w;
+    }
+    // The rest up to a comment, blanks trimmed at both ends.
+    std::string_view until_comment() {
+        skip_blanks();
+        std::string_view text = rest.substr(0, rest.find('#'));
+        while (!text.empty() && blank(text.back()))
+            text.remove_suffix(1);
+        rest = {};
+        return text;
+    }
+};
+
+struct ParseFailure {
+    std::string message;
+};
+
+} // namespace
+
+static std::string quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+static int64_t parse_integer(std::string_view text, int64_t min, int64_t max, const char* what) {
+    if (text.empty()) throw ParseFailure{std::string(what) + " needs a number"};
+    int64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range ||
+        (ec == std::errc{} && end == text.data() + text.size() && (value < min || value > max)))
+        throw ParseFailure{std::string(what) + " " + quoted(text) + " is out of range (" +
+                           std::to_string(min) + ".." + std::to_string(max) + ")"};
+    if (ec != std::errc{} || end != text.data() + text.size())
+        throw ParseFailure{"bad number " + quoted(text) + " for " + what};
+    return value;
+}
+
+static void expect_end(LineReader& in, std::string_view command) {
+    if (!in.at_end())
+        throw ParseFailure{"unexpected " + quoted(in.word()) + " after " + std::string(command)};
+}
+
+static void parse_key(LineReader& in, ScriptCommand& cmd) {
+    std::string_view name = in.word();
+    if (name.empty()) throw ParseFailure{"key needs a key name"};
+    std::string text(name);
+    if (name == "code") {
+        std::string_view number = in.word();
+        if (number.empty()) throw ParseFailure{"key code needs a number"};
+        text += " " + std::string(number);
+        auto key = bios_key_parse(text);
+        if (!key)
+            throw ParseFailure{"bad key code " + quoted(number) + " (0..65535, decimal or 0x hex)"};
+        cmd.keys.push_back(*key);
+    } else {
+        auto key = bios_key_parse(text);
+        if (!key) throw ParseFailure{"unknown key " + quoted(name)};
+        cmd.keys.push_back(*key);
+    }
+    expect_end(in, "the key");
+}
+
+static void parse_type(LineReader& in, ScriptCommand& cmd) {
+    // The text begins after exactly one blank, so leading blanks, '#' and
+    // trailing blanks are typed as they stand.
+    if (in.rest.empty() || !LineReader::blank(in.rest.front()) || in.rest.size() < 2)
+        throw ParseFailure{"type needs text"};
+    for (char c : in.rest.substr(1)) {
+        auto key = bios_char_key(static_cast<uint8_t>(c));
+        if (!key) throw ParseFailure{"type cannot type a NUL character"};
+        cmd.keys.push_back(*key);
+    }
+    in.rest = {};
+}
+
+static void parse_position(LineReader& in, ScriptCommand& cmd, std::string_view command,
+                           bool optional) {
+    std::string_view x = in.word();
+    if (x.empty() && optional) return;
+    std::string_view y = in.word();
+    if (x.empty() || y.empty()) throw ParseFailure{std::string(command) + " needs X and Y"};
+    cmd.moves = true;
+    cmd.x = static_cast<int>(parse_integer(x, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD, "X"));
+    cmd.y = static_cast<int>(parse_integer(y, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD, "Y"));
+    expect_end(in, "the position");
+}
+
+static void parse_command(LineReader& in, ScriptCommand& cmd) {
+    std::string_view name = in.word();
+    if (name.empty()) throw ParseFailure{"missing command"};
+    if (name == "key") {
+        cmd.action = ScriptAction::Key;
+        parse_key(in, cmd);
+    } else if (name == "type") {
+        cmd.action = ScriptAction::Type;
+        parse_type(in, cmd);
+    } else if (name == "move") {
+        cmd.action = ScriptAction::Move;
+        parse_position(in, cmd, name, false);
+    } else if (name == "click" || name == "rclick") {
+        cmd.action = name == "click" ? ScriptAction::Click : ScriptAction::RightClick;
+        parse_position(in, cmd, name, true);
+    } else if (name == "screenshot" || name == "state") {
+        cmd.action = name == "state" ? ScriptAction::State : ScriptAction::Screenshot;
+        cmd.path = std::string(in.until_comment());
+        if (cmd.path.empty()) throw ParseFailure{std::string(name) + " needs a path"};
+    } else if (name == "repeat") {
+        auto n = static_cast<uint64_t>(parse_integer(in.word(), 0, SCRIPT_MAX_REPEAT, "repeat"));
+        parse_command(in, cmd);
+        if (n * cmd.count > SCRIPT_MAX_REPEAT)
+            throw ParseFailure{"nested repeats give more than " +
+                               std::to_string(SCRIPT_MAX_REPEAT) + " repetitions"};
+        cmd.count = static_cast<uint32_t>(n * cmd.count);
+    } else if (name == "after") {
+        auto n = static_cast<uint64_t>(parse_integer(in.word(), 0, SCRIPT_MAX_POLLS, "after"));
+        std::string_view polls = in.word();
+        if (polls != "polls" && polls != "poll")
+            throw ParseFailure{"after N needs 'polls' before its command"};
+        parse_command(in, cmd);
+        if (cmd.afterPolls) throw ParseFailure{"after cannot hold another after"};
+        cmd.afterPolls = true;
+        cmd.polls = n;
+    } else {
+        throw ParseFailure{"unknown command " + quoted(name)};
+    }
+}
+
+bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error) {
+    commands.clear();
+    int line = 0;
+    while (!text.empty()) {
+        ++line;
+        size_t end = text.find('\n');
+        std::string_view raw = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        // Lines may end in CR LF.
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+
+        LineReader in{raw};
+        if (in.at_end()) continue;
+        ScriptCommand cmd;
+        cmd.line = line;
+        try {
+            parse_command(in, cmd);
+        } catch (const ParseFailure& failure) {
+            commands.clear();
+            error = ScriptError{line, failure.message};
+            return false;
+        }
+        commands.push_back(std::move(cmd));
+    }
+    return true;
+}
+
+std::string script_error_text(const ScriptError& error) {
+    return "script:" + std::to_string(error.line) + ": " + error.message;
+}

@@ -1,0 +1,63 @@
+// The headless host's script: parsed and checked whole before anything runs.
+//
+// One command per line; blank lines and lines whose first non-blank
+// character is '#' are ignored; leading and trailing blanks are trimmed.
+//
+//   key K              one key: a character as typed (s, S, +), a name
+//                      (enter, esc, tab, backspace, space, up, down, left,
+//                      right, home, end, pgup, pgdn, ins, del, f1..f12) with
+//                      optional shift+, ctrl+, alt+ prefixes, ctrl+LETTER,
+//                      alt+LETTER, or "code N" for a raw key word
+//   type TEXT          every character after the one blank that follows
+//                      "type", as key presses, all at once
+//   move X Y           the mouse pointer to pixel (X, Y); the driver clamps
+//   click [X Y]        one left-button press, after a move when X Y are given
+//   rclick [X Y]       the same with the right button
+//   screenshot PATH    the screen as a PNG; PATH is the rest of the line
+//   state PATH         the explorer's state as JSON
+//   repeat N COMMAND   COMMAND N times (0..1000000 in all), each at its own wait
+//   after N polls COMMAND
+//                      COMMAND once the explorer has asked for input N times
+//                      (0..1000000000) since the command before it was
+//                      delivered, even in the middle of a drawing
+//
+// Except in the text of `type`, a '#' starts a comment that runs to the end
+// of the line, so the # key is written `type #` or `key shift+3`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/common/bios_keys.h"
+
+constexpr uint32_t SCRIPT_MAX_REPEAT = 1000000;
+constexpr uint64_t SCRIPT_MAX_POLLS = 1000000000;
+constexpr int16_t SCRIPT_MIN_COORD = -32768;
+constexpr int16_t SCRIPT_MAX_COORD = 32767;
+
+enum class ScriptAction { Key, Type, Move, Click, RightClick, Screenshot, State };
+
+struct ScriptCommand {
+    ScriptAction action = ScriptAction::Key;
+    int line = 0;
+    std::vector<BiosKey> keys; // Key: one; Type: one per character
+    bool moves = false;        // Move always; Click and RightClick when X Y were given
+    int x = 0, y = 0;
+    std::string path;        // Screenshot, State
+    uint32_t count = 1;      // repetitions, each at its own wait (or its own poll count)
+    bool afterPolls = false; // delivered by poll count instead of at a wait
+    uint64_t polls = 0;
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string message;
+};
+
+// Parses a whole script. On the first bad line returns false with its line
+// number (1-based) and what is wrong.
+bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error);
+// "script:LINE: message", as the host reports it.
+std::string script_error_text(const ScriptError& error);
