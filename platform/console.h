@@ -13,7 +13,9 @@
 // gfx_out_text does, at the text position shared with the graphics library.
 //
 // Every key-status query calls host_poll; every wait with nothing to read
-// calls host_wait, so a host can feed input and sleep.
+// calls host_wait, so a host can feed input and sleep. Enter's echo moves the
+// text cursor to column 1 of the next row, as a console's newline does;
+// characters typed past CON_LINE_MAX are dropped, unechoed.
 #pragma once
 
 #include <cstdint>
@@ -44,5 +46,8 @@ void con_print(const char* text);
 // Ends the program with this status: throws HostStop.
 [[noreturn]] void sys_exit(int status);
 // The explorer is waiting for input: lets the host sleep until input or the
-// next display frame. Returns at once when input is pending.
+// next display frame. Returns at once when a key or a press has come since
+// the last call; input that was already there then and is still unread (a
+// key while the rubber band waits for a press, a right-button press) does not
+// count, or such a wait would spin.
 void sys_idle();

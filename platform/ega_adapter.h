@@ -5,14 +5,19 @@
 // Controller (index port 3CEh, data port 3CFh) and the Sequencer Map Mask
 // (3C4h/3C5h). Write mode 0 is modelled in full: Set/Reset and Enable
 // Set/Reset, Data Rotate / Function Select (replace, AND, OR, XOR; the rotate
-// count too), Bit Mask against the latches, Map Mask. Read mode 0 loads all
-// four latches and returns the plane chosen by Read Map Select. Other write
-// and read modes, the CRT controller, the attribute controller and the
-// palette are not modelled: the palette is always the default one.
+// count too), Bit Mask against the latches, Map Mask. Write mode 1 (latches
+// copied) and write mode 2 (CPU bits 0-3 as a colour) come with it, since
+// they share the same path; the EGA has no write mode 3, such writes store
+// nothing. Read mode 0 loads all four latches and returns the plane chosen by
+// Read Map Select; read mode 1 returns the Colour Compare match. The CRT
+// controller, the attribute controller and the palette are not modelled: the
+// palette is always the default one.
 //
 // The explorer's ega/ code reaches the adapter only through port_out(),
 // vram_read() and vram_write(), as it would reach hardware. An offset outside
-// display memory is ignored: never read into the latches, never written.
+// display memory is ignored: never read into the latches (the read gives
+// FFh, an undriven bus), never written. A data write through an index that
+// names no register is dropped.
 // The graphics library and the hosts read and write the planes directly.
 #pragma once
 
@@ -81,7 +86,8 @@ struct EgaRgb {
 extern const EgaRgb ega_default_palette[16];
 
 // Power-on state for mode 16: planes cleared, registers at the values the
-// graphics library leaves (write mode 0, Map Mask 0Fh, Bit Mask FFh, the rest 0).
+// graphics library leaves (write mode 0, Map Mask 0Fh, Bit Mask FFh, the rest 0),
+// portWrites 0. The generation goes on counting, so a host sees the change.
 void ega_reset();
 
 void port_out(uint16_t port, uint8_t value);

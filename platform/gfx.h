@@ -1,8 +1,13 @@
 // Graphics library: the drawing operations the explorer calls, over the EGA model.
 //
-// Draws straight into the adapter's planes (ega_put_pixel), never through the
-// Graphics Controller, so the registers stay as ega/ code left them; every
-// operation clips to the 640x350 screen. Text is painted from the 8x14 font:
+// Draws straight into the adapter's planes (a byte per plane at a time where
+// it can), never through the Graphics Controller, so the registers stay as
+// ega/ code left them; every operation clips to the 640x350 screen and adds
+// the origin to its coordinates. Colours above 15 count as 15, below 0 as 0.
+// Rectangle corners may come in either order. Mode 16 clears the screen and
+// resets this state; mode -1 only records that the display was given back,
+// leaving the planes for the host to show; other modes are ignored.
+// Text is painted from the 8x14 font:
 // each character replaces its whole cell, glyph pixels in the text colour and
 // the rest colour 0. Text past column 80 wraps to column 1 of the next row;
 // past row 25 the screen scrolls up one text row (14 pixel rows).
@@ -23,12 +28,12 @@ constexpr int GFX_CELL_WIDTH = 8;
 constexpr int GFX_CELL_HEIGHT = 14;
 
 struct GfxState {
-    int16_t mode;     // last mode set; GFX_MODE_RESTORE once the display was given back
-    bool released;    // true after gfx_set_mode(-1): the display belongs to the host again
+    int16_t mode;  // last mode set; GFX_MODE_RESTORE once the display was given back
+    bool released; // true after gfx_set_mode(-1): the display belongs to the host again
     int16_t originX, originY;
-    int16_t color;    // drawing colour, 0..15
+    int16_t color; // drawing colour, 0..15
     int16_t textColor;
-    int16_t curX, curY; // current position of moveto/lineto
+    int16_t curX, curY;          // current position of moveto/lineto
     int16_t textRow, textColumn; // 1-based; also the console's cursor
 };
 
