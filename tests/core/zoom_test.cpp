@@ -100,6 +100,25 @@ TEST(PixelToPlane, MapsThePlotAreaOntoTheCurrentWindow) {
     }
 }
 
+// Each step is evaluated in extended precision and rounded once when stored;
+// evaluated in plain doubles these come out one or two units off in the last
+// place (xMin of the worked example, for one, ends in ...9cp+0).
+TEST(PixelToPlane, RoundsEachExtendedStepOnceToDouble) {
+    const ExplorerState s = default_state();
+    struct Case {
+        int16_t px, py;
+        double re, im;
+    };
+    for (const Case c : {Case{128, 97, -0x1.599999999999ap+0, 0x1.b333333333334p-1},
+                         Case{328, 247, 0x1.6666666666667p-2, -0x1.b333333333331p-1},
+                         Case{0, 25, -0x1.3810624dd2f1bp+1, 0x1.aa7ef9db22d0fp+0}}) {
+        double re = 0, im = 0;
+        pixel_to_plane(s, c.px, c.py, re, im);
+        EXPECT_EQ(re, c.re) << c.px << "," << c.py;
+        EXPECT_EQ(im, c.im) << c.px << "," << c.py;
+    }
+}
+
 // Only the current window counts: not the pending one, not numX or numY.
 TEST(PixelToPlane, ReadsOnlyTheCurrentWindow) {
     ExplorerState s = default_state();
