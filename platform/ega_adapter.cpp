@@ -146,16 +146,29 @@ void ega_put_pixel(int x, int y, uint8_t colour) {
     ++ega.generation;
 }
 
+// For each plane byte, its eight pixels as bytes of 0 or 1, leftmost first:
+// a snapshot ORs four of these (shifted by the plane number) per byte.
+struct SpreadTable {
+    uint64_t bits[256];
+};
+
+static SpreadTable make_spread_table() {
+    SpreadTable table{};
+    for (int value = 0; value < 256; ++value) {
+        uint8_t pixels[8];
+        for (int i = 0; i < 8; ++i)
+            pixels[i] = static_cast<uint8_t>((value >> (7 - i)) & 1);
+        std::memcpy(&table.bits[value], pixels, sizeof pixels);
+    }
+    return table;
+}
+
 void ega_snapshot(uint8_t* out) {
-    for (int y = 0; y < EGA_HEIGHT; ++y) {
-        for (int byte = 0; byte < EGA_BYTES_PER_ROW; ++byte) {
-            const int offset = y * EGA_BYTES_PER_ROW + byte;
-            const uint8_t b0 = ega.plane[0][offset], b1 = ega.plane[1][offset];
-            const uint8_t b2 = ega.plane[2][offset], b3 = ega.plane[3][offset];
-            for (int bit = 7; bit >= 0; --bit) {
-                *out++ = static_cast<uint8_t>(((b0 >> bit) & 1) | (((b1 >> bit) & 1) << 1) |
-                                              (((b2 >> bit) & 1) << 2) | (((b3 >> bit) & 1) << 3));
-            }
-        }
+    static const SpreadTable spread = make_spread_table();
+    for (int offset = 0; offset < EGA_PLANE_BYTES; ++offset) {
+        const uint64_t eight =
+            spread.bits[ega.plane[0][offset]] | (spread.bits[ega.plane[1][offset]] << 1) |
+            (spread.bits[ega.plane[2][offset]] << 2) | (spread.bits[ega.plane[3][offset]] << 3);
+        std::memcpy(out + offset * 8, &eight, sizeof eight);
     }
 }
