@@ -92,7 +92,6 @@ void int33(MouseRegs& regs) {
 
 void mdrv_install(bool installed) {
     mdrv.installed = installed;
-    mdrv.setPosCount = 0;
     reset_state();
 }
 
