@@ -1,0 +1,336 @@
+// End-to-end: the program binary run headless on small scripts, judged by
+// its exit status, its messages, its state JSON and its screenshots.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+
+#include "host/common/png.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+class Headless : public testing::Test {
+  protected:
+    fs::path dir;
+
+    void SetUp() override {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(testing::TempDir()) / "egabrot_e2e" / info->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    static std::string quote(const std::string& arg) {
+        std::string q = "'";
+        for (char c : arg)
+            q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    }
+
+    static std::string read(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    // Runs egabrot --headless with these arguments; stdinText goes to its
+    // standard input.
+    RunResult run(const std::vector<std::string>& args, const std::string& stdinText = "") {
+        std::ofstream(path("stdin.txt"), std::ios::binary) << stdinText;
+        std::string cmd = quote(EGABROT_BINARY) + " --headless";
+        for (const auto& a : args)
+            cmd += " " + quote(a);
+        cmd += " <" + quote(path("stdin.txt")) + " >" + quote(path("stdout.txt")) + " 2>" +
+               quote(path("stderr.txt"));
+        int raw = std::system(cmd.c_str());
+        RunResult r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = read(path("stdout.txt"));
+        r.err = read(path("stderr.txt"));
+        return r;
+    }
+
+    // Runs a script given as text, with --state (and --screenshot when asked).
+    RunResult run_script(const std::string& script, std::vector<std::string> extra = {},
+                         bool screenshot = false) {
+        std::ofstream(path("script.txt"), std::ios::binary) << script;
+        std::vector<std::string> args = {"--script", path("script.txt"), "--state",
+                                         path("state.json")};
+        if (screenshot) {
+            args.push_back("--screenshot");
+            args.push_back(path("screen.png"));
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run(args);
+    }
+
+    std::string state() const { return read(path("state.json")); }
+
+    IndexedImage screen(const std::string& name = "screen.png") const {
+        IndexedImage image;
+        std::string error;
+        EXPECT_TRUE(png_read_indexed(path(name), image, error)) << error;
+        return image;
+    }
+};
+
+// The text of one key's value in the state JSON, searched from `from`.
+std::string value_of(const std::string& json, const std::string& key, size_t from = 0) {
+    size_t at = json.find("\"" + key + "\": ", from);
+    if (at == std::string::npos) return "<missing " + key + ">";
+    at += key.size() + 4;
+    return json.substr(at, json.find_first_of(",}\n", at) - at);
+}
+
+uint8_t pixel(const IndexedImage& image, int x, int y) {
+    return image.pixels.at(static_cast<size_t>(y) * image.width + x);
+}
+
+// How many pixels of the rectangle (both corners included) have this colour.
+int count_colour(const IndexedImage& image, int x1, int y1, int x2, int y2, uint8_t colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            n += pixel(image, x, y) == colour;
+    return n;
+}
+
+bool one_line(const std::string& text) {
+    return !text.empty() && text.find('\n') == text.size() - 1;
+}
+
+} // namespace
+
+TEST_F(Headless, BadOptionsExitWithStatusTwoAndOneLine) {
+    std::ofstream(path("ok.txt")) << "";
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{}, "missing --script"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--script"}, "--script needs a value"},
+        {{"--script", path("ok.txt"), "--state"}, "--state needs a value"},
+        {{"--script="}, "--script needs a value"},
+        {{"--script", path("ok.txt"), "--script", path("ok.txt")}, "--script given twice"},
+        {{"--script", path("ok.txt"), "extra"}, "unknown option 'extra'"},
+        {{"--screenshot", path("a.png")}, "missing --script"},
+        {{"--script", path("missing.txt")}, "cannot read script"},
+        {{"--script", dir.string()}, "cannot read script"},
+    };
+    for (const auto& [args, message] : cases) {
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_TRUE(one_line(r.err)) << r.err;
+        EXPECT_EQ(r.err.rfind("egabrot: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(path("a.png")));
+
+    RunResult help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: egabrot --headless --script FILE", 0), 0u) << help.out;
+    EXPECT_TRUE(help.err.empty());
+}
+
+// The whole script is checked first: a bad line late in it stops the run
+// before the explorer starts, so nothing is written.
+TEST_F(Headless, BadScriptExitsWithStatusTwoBeforeRunning) {
+    RunResult r =
+        run_script("key s\nscreenshot " + path("early.png") + "\n\n# fine so far\nkey ctrl+1\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "script:5: unknown key 'ctrl+1'\n");
+    EXPECT_FALSE(fs::exists(path("early.png")));
+    EXPECT_FALSE(fs::exists(path("state.json")));
+}
+
+TEST_F(Headless, UnwritableOutputExitsWithStatusOne) {
+    std::string nowhere = path("no/such/dir/out");
+    RunResult r = run({"--script", "-", "--screenshot", nowhere + ".png"}, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(one_line(r.err)) << r.err;
+    EXPECT_NE(r.err.find("cannot write " + nowhere + ".png"), std::string::npos) << r.err;
+
+    // A failed output in the script does not stop the run: the other outputs
+    // are still written, and the status tells of the failure.
+    r = run_script("state " + nowhere + ".json\nkey e\n", {}, true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write " + nowhere + ".json"), std::string::npos) << r.err;
+    EXPECT_EQ(value_of(state(), "exited"), "true");
+    EXPECT_TRUE(fs::exists(path("screen.png")));
+    // No temporary file is left anywhere.
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(Headless, EmptyScriptGivesTheDefaultState) {
+    for (bool mouse : {true, false}) {
+        RunResult r = run_script("", mouse ? std::vector<std::string>{}
+                                           : std::vector<std::string>{"--no-mouse"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.err.empty()) << r.err;
+        std::string json = state();
+        size_t pending = json.find("\"pending\"");
+        ASSERT_NE(pending, std::string::npos) << json;
+        for (size_t from : {size_t{0}, pending}) {
+            EXPECT_EQ(value_of(json, "xMin", from), "-2.2");
+            EXPECT_EQ(value_of(json, "xMax", from), "1.2");
+            EXPECT_EQ(value_of(json, "yMin", from), "-1.7");
+            EXPECT_EQ(value_of(json, "yMax", from), "1.7");
+        }
+        EXPECT_EQ(value_of(json, "numX"), "400");
+        EXPECT_EQ(value_of(json, "numY"), "300");
+        EXPECT_EQ(value_of(json, "iterations"), "60");
+        EXPECT_EQ(value_of(json, "lastKey"), "0");
+        EXPECT_EQ(value_of(json, "mouse"), mouse ? "true" : "false");
+        EXPECT_EQ(value_of(json, "exited"), "false");
+    }
+}
+
+// The start-up screen, pixel for pixel against the checked-in reference.
+// Where they differ the actual image is written beside the reference;
+// EGABROT_UPDATE_REFERENCES=1 rewrites the reference instead.
+TEST_F(Headless, StartupScreenMatchesTheReference) {
+    RunResult r = run_script("", {}, true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    IndexedImage actual = screen();
+    ASSERT_EQ(actual.width, 640);
+    ASSERT_EQ(actual.height, 350);
+    ASSERT_EQ(actual.palette.size(), 16u);
+
+    EXPECT_EQ(pixel(actual, 0, 0), 0);
+    EXPECT_EQ(pixel(actual, 5, 5), 1);     // screen background
+    EXPECT_EQ(pixel(actual, 24, 19), 14);  // outer frame
+    EXPECT_EQ(pixel(actual, 200, 150), 0); // plot area
+    // Each caption shows its text in colour 12 and its hot-key letter in 14;
+    // the title is in 14 too.
+    const int cells[][2] = {{460, 231}, {572, 231}, {516, 259}, {572, 259},
+                            {460, 287}, {516, 287}, {572, 287}};
+    for (auto [x, y] : cells) {
+        EXPECT_GT(count_colour(actual, x, y, x + 56, y + 28, 12), 0) << x << "," << y;
+        EXPECT_GT(count_colour(actual, x, y, x + 56, y + 28, 14), 0) << x << "," << y;
+    }
+
+    const fs::path reference = fs::path(EGABROT_SOURCE_DIR) / "tests/e2e/startup.png";
+    const fs::path beside = fs::path(EGABROT_SOURCE_DIR) / "tests/e2e/startup.actual.png";
+    if (std::getenv("EGABROT_UPDATE_REFERENCES")) {
+        fs::copy_file(path("screen.png"), reference, fs::copy_options::overwrite_existing);
+        return;
+    }
+    IndexedImage expected;
+    std::string error;
+    ASSERT_TRUE(png_read_indexed(reference.string(), expected, error)) << error;
+    if (actual.pixels != expected.pixels) {
+        fs::copy_file(path("screen.png"), beside, fs::copy_options::overwrite_existing);
+        int differ = 0;
+        for (size_t i = 0; i < actual.pixels.size() && i < expected.pixels.size(); ++i)
+            differ += actual.pixels[i] != expected.pixels[i];
+        ADD_FAILURE() << differ << " pixels differ from " << reference << "; see " << beside;
+    } else {
+        fs::remove(beside);
+    }
+}
+
+TEST_F(Headless, ExitKeyEndsTheRunAndKeepsTheLastScreen) {
+    RunResult r = run_script("key e\nkey s\n", {}, true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(value_of(state(), "exited"), "true");
+    EXPECT_EQ(value_of(state(), "lastKey"), "101");
+    // The command after EXIT never ran: the plot area is still empty.
+    IndexedImage image = screen();
+    EXPECT_EQ(count_colour(image, 29, 23, 427, 321, 0), 399 * 299);
+    EXPECT_EQ(pixel(image, 5, 5), 1);
+}
+
+TEST_F(Headless, ScriptFromStandardInput) {
+    RunResult r = run({"--state", path("state.json"), "--script", "-", "--no-mouse"},
+                      "# from a pipe\r\nkey E\r\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(value_of(state(), "exited"), "true");
+    EXPECT_EQ(value_of(state(), "lastKey"), "69");
+    EXPECT_EQ(value_of(state(), "mouse"), "false");
+
+    r = run({"--script=-"}, "nonsense\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "script:1: unknown command 'nonsense'\n");
+}
+
+// `after N polls` reaches the explorer in the middle of a drawing: t stops
+// it, so fewer samples are drawn than by a drawing left to finish.
+TEST_F(Headless, AfterPollsStopsADrawing) {
+    ASSERT_EQ(run_script("key s\n", {}, true).status, 0);
+    int full = 399 * 299 - count_colour(screen(), 29, 23, 427, 321, 0);
+    ASSERT_GT(full, 1000);
+
+    RunResult r =
+        run_script("key s\nafter 20000 polls key t\nstate " + path("mid.json") + "\n", {}, true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    int stopped = 399 * 299 - count_colour(screen(), 29, 23, 427, 321, 0);
+    EXPECT_GT(stopped, 0);
+    EXPECT_LT(stopped, full / 2);
+    EXPECT_EQ(value_of(read(path("mid.json")), "lastKey"), "116");
+
+    // The same script draws the same part every time.
+    ASSERT_EQ(run_script("key s\nafter 20000 polls key t\n", {}, true).status, 0);
+    EXPECT_EQ(399 * 299 - count_colour(screen(), 29, 23, 427, 321, 0), stopped);
+}
+
+// At a blocked read no poll can come: an `after` is delivered at once
+// instead of hanging the run.
+TEST_F(Headless, AfterAtABlockedReadIsDeliveredAtOnce) {
+    RunResult r = run_script("key x\nafter 1000000000 polls type 123\nkey enter\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(value_of(state(), "numX"), "123");
+}
+
+// More keys than the console's queue holds are delivered at the following
+// waits, none lost.
+TEST_F(Headless, TypedTextLongerThanTheKeyQueue) {
+    RunResult r = run_script("type " + std::string(700, 'q') + "e\nkey s\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_EQ(value_of(state(), "exited"), "true");
+}
+
+// A press is judged where the pointer is: EXIT's button ends the run, a
+// press elsewhere or with the right button does nothing, and without a
+// mouse no press counts.
+TEST_F(Headless, ClicksOnTheButtons) {
+    const std::tuple<const char*, bool, const char*> cases[] = {
+        {"click 600 300\n", true, "true"},          {"move 600 300\nclick\n", true, "true"},
+        {"click 572 300\n", true, "true"}, // shared edge: EXIT comes before ZOOM
+        {"rclick 600 300\n", true, "false"},        {"click 10 10\n", true, "false"},
+        {"move 5000 5000\nclick\n", true, "false"}, // clamped to (639, 349)
+        {"click 600 300\n", false, "false"},
+    };
+    for (const auto& [script, mouse, exited] : cases) {
+        RunResult r = run_script(script, mouse ? std::vector<std::string>{}
+                                               : std::vector<std::string>{"--no-mouse"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(value_of(state(), "exited"), exited) << script << " mouse " << mouse;
+    }
+}
+
+// Screenshots in the script show the screen at that wait; repeat gives each
+// key its own wait.
+TEST_F(Headless, ScreenshotsAtWaitsAndRepeat) {
+    RunResult r =
+        run_script("screenshot " + path("before.png") + "\nrepeat 2 key g\nscreenshot " +
+                       path("twice.png") + "\nkey g\nscreenshot " + path("once.png") + "\n",
+                   {}, true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    IndexedImage before = screen("before.png"), twice = screen("twice.png"),
+                 once = screen("once.png");
+    // GRID draws by exclusive-or: twice is nothing, once is the grid.
+    EXPECT_EQ(twice.pixels, before.pixels);
+    EXPECT_NE(once.pixels, before.pixels);
+    EXPECT_EQ(screen().pixels, once.pixels);
+}
