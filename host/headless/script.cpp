@@ -45,8 +45,22 @@ struct ParseFailure {
 
 } // namespace
 
+// Script text quoted for a message; bytes that are not printable ASCII are
+// shown as \xNN so that a binary file cannot send control codes to the terminal.
 static std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out = "'";
+    for (char c : text) {
+        auto byte = static_cast<uint8_t>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
+        }
+    }
+    return out + "'";
 }
 
 static int64_t parse_integer(std::string_view text, int64_t min, int64_t max, const char* what) {

@@ -23,6 +23,7 @@ TEST(Script, BadLinesAreReportedWithLineAndReason) {
     const std::pair<std::string, const char*> cases[] = {
         {"jump 3", "unknown command 'jump'"},
         {"Key s", "unknown command 'Key'"},
+        {"\x1b[2J\xff", "unknown command '\\x1b[2J\\xff'"},
         {"key", "key needs a key name"},
         {"key # comment", "key needs a key name"},
         {"key enterr", "unknown key 'enterr'"},
