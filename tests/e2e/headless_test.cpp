@@ -283,10 +283,15 @@ TEST_F(Headless, AfterPollsStopsADrawing) {
     EXPECT_EQ(399 * 299 - count_colour(screen(), 29, 23, 427, 321, 0), stopped);
 }
 
-// At a blocked read no poll can come: an `after` is delivered at once
-// instead of hanging the run.
-TEST_F(Headless, AfterAtABlockedReadIsDeliveredAtOnce) {
-    RunResult r = run_script("key x\nafter 1000000000 polls type 123\nkey enter\n");
+// While the command loop waits it goes on polling, so an `after` counts
+// its polls there too; at a blocked read no poll can come, and the `after`
+// is delivered at once instead of hanging the run.
+TEST_F(Headless, AfterIsNeverLeftWaiting) {
+    RunResult r = run_script("after 5000 polls key e\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(value_of(state(), "exited"), "true");
+
+    r = run_script("key x\nafter 1000000000 polls type 123\nafter 0 polls key enter\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(value_of(state(), "numX"), "123");
 }
