@@ -14,11 +14,6 @@ struct NamedKeyRow {
 
 } // namespace
 
-static constexpr uint8_t CHAR_BACKSPACE = 0x08;
-static constexpr uint8_t CHAR_TAB = 0x09;
-static constexpr uint8_t CHAR_ENTER = 0x0D;
-static constexpr uint8_t CHAR_ESC = 0x1B;
-
 // Indexed by NamedKey. The Shift column repeats the plain word where the
 // keyboard sends the same code (the arrows, the editing keys, Enter, Esc,
 // Space). The Alt words of the editing keys and of Enter, Esc, Tab and
@@ -95,17 +90,9 @@ std::optional<BiosKey> bios_char_key(uint8_t ch) {
     switch (ch) {
     case 0:
         return std::nullopt;
-    // These control characters have keys of their own, which is what a
-    // typed tab or carriage return means.
-    case CHAR_BACKSPACE:
-        return key_of_word(0x0E08);
-    case CHAR_TAB:
-        return key_of_word(0x0F09);
-    case CHAR_ENTER:
-        return key_of_word(0x1C0D);
-    case CHAR_ESC:
-        return key_of_word(0x011B);
-    // Ctrl with the punctuation keys that give the codes 1Ch..1Fh.
+    // Ctrl with the punctuation keys that give the codes 1Bh..1Fh.
+    case 0x1B:
+        return BiosKey{0x1A, ch};
     case 0x1C:
         return BiosKey{0x2B, ch};
     case 0x1D:

@@ -32,8 +32,8 @@ enum class NamedKey : uint8_t {
 // code for that combination.
 std::optional<BiosKey> bios_named_key(NamedKey key, unsigned mods);
 // The key word for a typed character 1..255: printable ASCII with its key's
-// scan code, control characters as Ctrl+letter (but Backspace, Tab, Enter and
-// Esc, which have keys of their own, as those keys), other bytes with scan code 0.
+// scan code, control characters as Ctrl+letter (Ctrl+[ \ ] 6 - for 1Bh..1Fh),
+// DEL as Ctrl+Backspace, other bytes with scan code 0.
 std::optional<BiosKey> bios_char_key(uint8_t ch);
 // Script names: "enter", "esc", ..., "f12".
 std::optional<NamedKey> named_key_parse(std::string_view name);

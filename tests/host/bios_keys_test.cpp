@@ -65,10 +65,14 @@ TEST(BiosKeys, RejectsWhatNoKeyGives) {
 
 TEST(BiosKeys, TypedCharacters) {
     EXPECT_FALSE(bios_char_key(0).has_value());
-    EXPECT_EQ(bios_char_key('\t')->word(), 0x0F09);
-    EXPECT_EQ(bios_char_key('\r')->word(), 0x1C0D);
-    EXPECT_EQ(bios_char_key(8)->word(), 0x0E08);
-    EXPECT_EQ(bios_char_key(27)->word(), 0x011B);
+    // Control characters come from Ctrl with a key, as the BIOS gives them:
+    // a typed tab is Ctrl+I, not the Tab key, and the byte is the same.
+    EXPECT_EQ(bios_char_key('\t')->word(), 0x1709);
+    EXPECT_EQ(bios_char_key('\r')->word(), 0x320D);
+    EXPECT_EQ(bios_char_key(8)->word(), 0x2308);
+    EXPECT_EQ(bios_char_key(27)->word(), 0x1A1B);
+    EXPECT_EQ(bios_char_key(0x1C)->word(), 0x2B1C);
+    EXPECT_EQ(bios_char_key(0x7F)->word(), 0x0E7F);
     EXPECT_EQ(bios_char_key(26)->word(), 0x2C1A); // Ctrl+Z, the console's end of input
     EXPECT_EQ(bios_char_key(' ')->word(), 0x3920);
     EXPECT_EQ(bios_char_key(0xE9)->word(), 0x00E9);

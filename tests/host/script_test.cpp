@@ -121,13 +121,13 @@ TEST(Script, CommandsParseToWhatTheyDeliver) {
 }
 
 // `type` keeps its text exactly: the blanks after the one separating blank,
-// trailing blanks and tabs are typed; a CR of a CR LF line end is not.
+// trailing blanks and tabs (Ctrl+I) are typed; a CR of a CR LF line end is not.
 TEST(Script, TypeTakesTheRestOfTheLineLiterally) {
     auto cmds = parse_ok("type  a b \ntype\t#\ntype \t\r\n");
     ASSERT_EQ(cmds.size(), 3u);
     EXPECT_EQ(words(cmds[0]), (std::vector<uint16_t>{0x3920, 0x1E61, 0x3920, 0x3062, 0x3920}));
     EXPECT_EQ(words(cmds[1]), (std::vector<uint16_t>{0x0423}));
-    EXPECT_EQ(words(cmds[2]), (std::vector<uint16_t>{0x0F09}));
+    EXPECT_EQ(words(cmds[2]), (std::vector<uint16_t>{0x1709}));
 }
 
 TEST(Script, CommentsAndBlankLinesOnly) {
