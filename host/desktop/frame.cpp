@@ -1,0 +1,58 @@
+#include "host/desktop/frame.h"
+
+#include "platform/ega_adapter.h"
+#include "platform/mouse_driver.h"
+
+// The arrow: '#' black outline, 'o' white body, ' ' transparent.
+static constexpr const char* cursorImage[FRAME_CURSOR_HEIGHT] = {
+    "#          ", "##         ", "#o#        ", "#oo#       ", "#ooo#      ", "#oooo#     ",
+    "#ooooo#    ", "#oooooo#   ", "#ooooooo#  ", "#oooooooo# ", "#ooooo#####", "#oo#oo#    ",
+    "#o# #oo#   ", "##  #oo#   ", "     #oo#  ", "     ####  ",
+};
+
+static constexpr uint32_t ARGB_OPAQUE = 0xFF000000u;
+static constexpr uint32_t ARGB_BLACK = ARGB_OPAQUE;
+static constexpr uint32_t ARGB_WHITE = 0xFFFFFFFFu;
+
+uint32_t frame_argb(uint8_t colour) {
+    const EgaRgb& c = ega_default_palette[colour & 0x0F];
+    return ARGB_OPAQUE | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+}
+
+static uint32_t* row_at(uint32_t* pixels, int pitch, int y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) +
+                                       static_cast<long>(y) * pitch);
+}
+
+void frame_build(uint32_t* pixels, int pitch) {
+    static uint8_t indexes[EGA_WIDTH * EGA_HEIGHT];
+    uint32_t palette[16];
+    for (int c = 0; c < 16; ++c)
+        palette[c] = frame_argb(static_cast<uint8_t>(c));
+    ega_snapshot(indexes);
+    const uint8_t* in = indexes;
+    for (int y = 0; y < EGA_HEIGHT; ++y) {
+        uint32_t* out = row_at(pixels, pitch, y);
+        for (int x = 0; x < EGA_WIDTH; ++x)
+            out[x] = palette[in[x] & 0x0F];
+        in += EGA_WIDTH;
+    }
+    if (mdrv_cursor_visible()) frame_draw_cursor(pixels, pitch, mdrv.x, mdrv.y);
+}
+
+void frame_draw_cursor(uint32_t* pixels, int pitch, int x, int y) {
+    for (int cy = 0; cy < FRAME_CURSOR_HEIGHT; ++cy) {
+        const int py = y + cy;
+        if (py < 0 || py >= EGA_HEIGHT) continue;
+        uint32_t* out = row_at(pixels, pitch, py);
+        for (int cx = 0; cx < FRAME_CURSOR_WIDTH; ++cx) {
+            const int px = x + cx;
+            if (px < 0 || px >= EGA_WIDTH) continue;
+            const char c = cursorImage[cy][cx];
+            if (c == '#')
+                out[px] = ARGB_BLACK;
+            else if (c == 'o')
+                out[px] = ARGB_WHITE;
+        }
+    }
+}

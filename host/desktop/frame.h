@@ -1,0 +1,20 @@
+// The frame the window shows: the screen's pixels in the default palette,
+// with the mouse driver's cursor drawn over them.
+//
+// The cursor is our own arrow, 11 x 16 screen pixels with its hot spot at the
+// tip, drawn at the driver's position while the driver shows it. It lives
+// only in the frame, never in display memory, so screenshots and the
+// explorer's reads of the planes never see it.
+#pragma once
+
+#include <cstdint>
+
+constexpr int FRAME_CURSOR_WIDTH = 11;
+constexpr int FRAME_CURSOR_HEIGHT = 16;
+
+// Pixel value of each colour number in the host's 32-bit ARGB format.
+uint32_t frame_argb(uint8_t colour);
+// The screen as ARGB, 640 x 350, `pitch` bytes from one row to the next.
+void frame_build(uint32_t* pixels, int pitch);
+// The arrow with its tip at (x, y), clipped to the screen.
+void frame_draw_cursor(uint32_t* pixels, int pitch, int x, int y);
