@@ -507,6 +507,8 @@ int desktop_main(int argc, char** argv) {
             close_window();
             return 1;
         }
+        std::fprintf(dk.record, "# egabrot session; replay: egabrot --headless%s --script FILE\n",
+                     opt.noMouse ? " --no-mouse" : "");
     }
     dk.frameTicks = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh_rate());
     dk.dirty = true;
