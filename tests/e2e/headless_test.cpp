@@ -1,66 +1,13 @@
 // End-to-end: the program binary run headless on small scripts, judged by
 // its exit status, its messages, its state JSON and its screenshots.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sys/wait.h>
-
-#include "host/common/png.h"
+#include "tests/e2e/e2e.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-class Headless : public testing::Test {
+class Headless : public E2eTest {
   protected:
-    fs::path dir;
-
-    void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(testing::TempDir()) / "egabrot_e2e" / info->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-
-    static std::string quote(const std::string& arg) {
-        std::string q = "'";
-        for (char c : arg)
-            q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return q + "'";
-    }
-
-    static std::string read(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-    // Runs egabrot --headless with these arguments; stdinText goes to its
-    // standard input.
-    RunResult run(const std::vector<std::string>& args, const std::string& stdinText = "") {
-        std::ofstream(path("stdin.txt"), std::ios::binary) << stdinText;
-        std::string cmd = quote(EGABROT_BINARY) + " --headless";
-        for (const auto& a : args)
-            cmd += " " + quote(a);
-        cmd += " <" + quote(path("stdin.txt")) + " >" + quote(path("stdout.txt")) + " 2>" +
-               quote(path("stderr.txt"));
-        int raw = std::system(cmd.c_str());
-        RunResult r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = read(path("stdout.txt"));
-        r.err = read(path("stderr.txt"));
-        return r;
-    }
-
     // Runs a script given as text, with --state (and --screenshot when asked).
     RunResult run_script(const std::string& script, std::vector<std::string> extra = {},
                          bool screenshot = false) {
@@ -78,10 +25,7 @@ class Headless : public testing::Test {
     std::string state() const { return read(path("state.json")); }
 
     IndexedImage screen(const std::string& name = "screen.png") const {
-        IndexedImage image;
-        std::string error;
-        EXPECT_TRUE(png_read_indexed(path(name), image, error)) << error;
-        return image;
+        return E2eTest::screen(name);
     }
 };
 
@@ -91,10 +35,6 @@ std::string value_of(const std::string& json, const std::string& key, size_t fro
     if (at == std::string::npos) return "<missing " + key + ">";
     at += key.size() + 4;
     return json.substr(at, json.find_first_of(",}\n", at) - at);
-}
-
-uint8_t pixel(const IndexedImage& image, int x, int y) {
-    return image.pixels.at(static_cast<size_t>(y) * image.width + x);
 }
 
 // How many pixels of the rectangle (both corners included) have this colour.

@@ -1,52 +1,14 @@
 // End-to-end: ZOOM by keyboard and by mouse through the headless program,
 // then START before CLR and CLR itself, judged by state JSON and screenshots.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sys/wait.h>
-
-#include "host/common/png.h"
-
-namespace fs = std::filesystem;
+#include "tests/e2e/e2e.h"
 
 namespace {
 
-class ZoomE2e : public testing::Test {
+class ZoomE2e : public E2eTest {
   protected:
-    fs::path dir;
-
-    void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(testing::TempDir()) / "egabrot_zoom_e2e" / info->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-
-    static std::string read(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
     // Runs the script headless; the paths it names are relative to the test's folder.
-    int run(const std::string& script, const std::string& options = "") {
-        std::ofstream(path("script.txt"), std::ios::binary) << script;
-        const std::string cmd = "cd '" + dir.string() + "' && '" + EGABROT_BINARY +
-                                "' --headless --script script.txt " + options +
-                                " </dev/null >stdout.txt 2>stderr.txt";
-        const int raw = std::system(cmd.c_str());
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-
-    IndexedImage screen(const std::string& name) const {
-        IndexedImage image;
-        std::string error;
-        EXPECT_TRUE(png_read_indexed(path(name), image, error)) << error;
-        return image;
+    int run_zoom(const std::string& script, std::vector<std::string> options = {}) {
+        return run_script(script, std::move(options)).status;
     }
 };
 
@@ -63,10 +25,6 @@ const std::string DEFAULT_WINDOW = R"({"xMin": -2.2, "xMax": 1.2, "yMin": -1.7, 
 // of the mapping leaves xMax, yMin and yMax a unit or two off the decimals.
 const std::string SELECTED_WINDOW = R"({"xMin": -1.35, "xMax": 0.35000000000000003, )"
                                     R"("yMin": -0.8499999999999998, "yMax": 0.8500000000000001})";
-
-uint8_t pixel(const IndexedImage& image, int x, int y) {
-    return image.pixels.at(static_cast<size_t>(y) * image.width + x);
-}
 
 // On the outline (128, 97)-(328, 247) but not one of its corners.
 bool on_selection_outline(int x, int y) {
@@ -95,14 +53,14 @@ const char* KEYBOARD_SELECTION = "key z\n"
 } // namespace
 
 TEST_F(ZoomE2e, KeyboardSelectionWaitsForClrAndStartDrawsTheOldWindow) {
-    ASSERT_EQ(run(std::string(KEYBOARD_SELECTION) + "state zoomed.json\n"
-                                                    "screenshot zoomed.png\n"
-                                                    "key s\n"
-                                                    "screenshot drawn.png\n"
-                                                    "key c\n"
-                                                    "state cleared.json\n"
-                                                    "screenshot cleared.png\n",
-                  "--no-mouse"),
+    ASSERT_EQ(run_zoom(std::string(KEYBOARD_SELECTION) + "state zoomed.json\n"
+                                                         "screenshot zoomed.png\n"
+                                                         "key s\n"
+                                                         "screenshot drawn.png\n"
+                                                         "key c\n"
+                                                         "state cleared.json\n"
+                                                         "screenshot cleared.png\n",
+                       {"--no-mouse"}),
               0)
         << read(path("stderr.txt"));
 
@@ -119,7 +77,7 @@ TEST_F(ZoomE2e, KeyboardSelectionWaitsForClrAndStartDrawsTheOldWindow) {
 
     // START before CLR draws the default window: the same picture as a START
     // right after start-up, but for outline pixels that no sample covers.
-    ASSERT_EQ(run("key s\nscreenshot reference.png\n", "--no-mouse"), 0);
+    ASSERT_EQ(run_zoom("key s\nscreenshot reference.png\n", {"--no-mouse"}), 0);
     const IndexedImage reference = screen("reference.png");
     const IndexedImage drawn = screen("drawn.png");
     int outlineLeft = 0;
@@ -142,12 +100,12 @@ TEST_F(ZoomE2e, KeyboardSelectionWaitsForClrAndStartDrawsTheOldWindow) {
 TEST_F(ZoomE2e, MouseSelectionGivesTheSameWindowAndKeepsItsOutline) {
     // The second click is seen by the rubber band's next pass, whose pause
     // takes the move.
-    ASSERT_EQ(run("click 540 300\n"
-                  "click 128 97\n"
-                  "click 328 247\n"
-                  "move 300 300\n"
-                  "state zoomed.json\n"
-                  "screenshot zoomed.png\n"),
+    ASSERT_EQ(run_zoom("click 540 300\n"
+                       "click 128 97\n"
+                       "click 328 247\n"
+                       "move 300 300\n"
+                       "state zoomed.json\n"
+                       "screenshot zoomed.png\n"),
               0)
         << read(path("stderr.txt"));
     const std::string zoomed = read(path("zoomed.json"));
