@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# The desktop window end to end, in a real X server (Xvfb) driven by xdotool:
+# draw, zoom with the pointer, draw the zoomed window and stop it with t, take a Ctrl+F5
+# screenshot, measure the idle CPU share, close the window. Then the session's
+# record, run headless, must end on the same screen as the screenshot.
+#
+#   xvfb_test.sh path/to/egabrot
+#
+# Exit 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
+# With EGABROT_XVFB_KEEP=DIR the session's files are copied to DIR at the end.
+set -euo pipefail
+
+egabrot=$(realpath "${1:?usage: xvfb_test.sh path/to/egabrot}")
+here=$(cd "$(dirname "$0")" && pwd)
+origin=$PWD
+
+for tool in Xvfb xdotool python3; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/egabrot-xvfb.XXXXXX")
+xvfb_pid=
+egabrot_pid=
+cleanup() {
+    [ -n "$egabrot_pid" ] && kill "$egabrot_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    local keep="$origin/desktop_xvfb_failure"
+    rm -rf "$keep" && mkdir -p "$keep" && cp -r "$work"/. "$keep"/ 2>/dev/null || true
+    echo "the session's files are kept in $keep"
+    exit 1
+}
+
+# Polls a condition (a shell command) every 0.2 s for up to $1 seconds.
+wait_for() {
+    local seconds=$1
+    shift
+    local tries=$((seconds * 5))
+    while ! "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.2
+    done
+}
+
+# Xvfb picks a free display number itself and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+cd "$work"
+"$egabrot" --record rec.txt >out.txt 2>err.txt &
+egabrot_pid=$!
+
+window_id() { xdotool search --name '^egabrot$' 2>/dev/null | head -n1; }
+has_window() { [ -n "$(window_id)" ]; }
+wait_for 60 has_window || fail "no egabrot window appeared"
+win=$(window_id)
+timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
+
+clk_tck=$(getconf CLK_TCK)
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$egabrot_pid/stat"; }
+
+# The explorer has finished what it was doing once it stops using the CPU:
+# two half-second spans in a row with at most one clock tick each.
+wait_idle() {
+    local quiet=0 tries=$(($1 * 2)) before after
+    while [ "$quiet" -lt 2 ]; do
+        kill -0 "$egabrot_pid" 2>/dev/null || fail "egabrot ended early: $(cat err.txt)"
+        before=$(cpu_ticks)
+        sleep 0.5
+        after=$(cpu_ticks)
+        if [ $((after - before)) -le 1 ]; then quiet=$((quiet + 1)); else quiet=0; fi
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "egabrot did not become idle within $1 s"
+    done
+}
+
+wait_idle 60
+xdotool key s
+sleep 0.5
+wait_idle 120
+
+# ZOOM puts the driver's pointer at (0, 0) and the host pointer follows it to
+# the picture's top-left corner; the corners are marked only after that, so
+# the jump cannot overtake them.
+xdotool mousemove --window "$win" 320 240
+eval "$(xdotool getwindowgeometry --shell "$win")"
+win_x=$X win_y=$Y
+xdotool key z
+pointer_at_origin() {
+    eval "$(xdotool getmouselocation --shell)"
+    [ $((X - win_x)) -le 1 ] && [ $((Y - win_y)) -le 1 ]
+}
+wait_for 30 pointer_at_origin || fail "the pointer did not follow the driver to (0, 0)"
+xdotool mousemove --window "$win" 100 120
+sleep 0.3
+xdotool click 1
+sleep 0.3
+xdotool mousemove --window "$win" 180 170
+sleep 0.2
+xdotool mousemove --window "$win" 260 260
+sleep 0.3
+xdotool click 1
+sleep 0.3
+# A high iteration limit makes the zoomed drawing last a few seconds, so t
+# stops it halfway: the record must then tell the very poll at which the
+# busy explorer got the key.
+xdotool key i
+xdotool type 5000
+xdotool key Return
+xdotool key c
+xdotool key s
+sleep 0.7
+xdotool key t
+wait_idle 120
+grep -qE '^after [0-9]+ polls key t$' rec.txt ||
+    echo "note: the drawing ended before t came; the stop was not exercised"
+
+xdotool key ctrl+F5
+wait_for 30 test -s out.txt || fail "Ctrl+F5 printed no screenshot path"
+shot=$(head -n1 out.txt)
+[ "$shot" = "egabrot-0001.png" ] || fail "unexpected screenshot path '$shot'"
+wait_for 10 test -s "$shot" || fail "no screenshot at $shot"
+
+# While the explorer waits for input the process sleeps.
+before=$(cpu_ticks)
+sleep 3
+after=$(cpu_ticks)
+share=$(((after - before) * 10000 / (3 * clk_tck)))
+echo "idle CPU share: $((share / 100)).$(printf %02d $((share % 100))) %"
+[ "$share" -le 200 ] || fail "idle CPU share above 2 %"
+
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+ended() { ! kill -0 "$egabrot_pid" 2>/dev/null; }
+wait_for 30 ended || fail "egabrot did not end when its window was closed"
+status=0
+wait "$egabrot_pid" || status=$?
+egabrot_pid=
+[ "$status" -eq 0 ] || fail "egabrot ended with status $status: $(cat err.txt)"
+
+# The record holds what the explorer got: the keys and presses, not the host's own keys.
+grep -qx 'key s' rec.txt || fail "the record lacks 'key s'"
+[ "$(grep -c 'click$' rec.txt)" -eq 2 ] || fail "the record should hold two clicks"
+! grep -qi 'f5' rec.txt || fail "the host's Ctrl+F5 was recorded"
+
+[ "$(python3 "$here/png_indexes.py" --phys "$shot")" = "48 35 0" ] ||
+    fail "the screenshot's pHYs does not give the 4:3 pixel shape"
+
+"$egabrot" --headless --script rec.txt --screenshot replay.png 2>replay.err ||
+    fail "the headless replay failed: $(cat replay.err)"
+python3 "$here/png_indexes.py" "$shot" replay.png ||
+    fail "the headless replay of the record ends on another screen"
+if [ -n "${EGABROT_XVFB_KEEP:-}" ]; then
+    mkdir -p "$EGABROT_XVFB_KEEP" && cp -r "$work"/. "$EGABROT_XVFB_KEEP"/
+fi
+echo "PASS: window session and its headless replay agree"
