@@ -17,8 +17,6 @@ constexpr RenderParams DEFAULT_PARAMS = {400, 300, 60};
 // 1.0e15 has no float; the nearest, 999999986991104, is what every test compares with.
 constexpr float DEFAULT_ESCAPE_BOUND = 1.0e15f;
 
-// draw_screen's colours: black plot area, cyan panel, yellow frames, red rules.
-constexpr int16_t PLOT_COLOUR = 0, PANEL_COLOUR = 3, FRAME_COLOUR = 14, RULE_COLOUR = 4;
 constexpr int16_t PLOT_X1 = 28, PLOT_Y1 = 22, PLOT_X2 = 428, PLOT_Y2 = 322;
 constexpr int16_t GRID_COLOUR = 15;
 
@@ -26,8 +24,6 @@ constexpr int16_t GRID_COLOUR = 15;
 constexpr int16_t ROW_NUM_X = 10, ROW_NUM_Y = 11, ROW_ITERATIONS = 12;
 constexpr int16_t ROW_X_MIN = 13, ROW_X_MAX = 14, ROW_Y_MIN = 15, ROW_Y_MAX = 16;
 constexpr int16_t REAL_VALUE_COLUMN = 65;
-// Entry limits: the "NUM. OF X:" field takes 80 characters, the others 20.
-constexpr int16_t NUM_X_LIMIT = 80, INT_LIMIT = 20;
 
 // One entry of the command table: its hit rectangle (both corners included)
 // and its two keys (0 for none; a key byte of 0 never matches).
@@ -67,7 +63,7 @@ void explorer_main() {
 }
 
 void init_explorer(ExplorerState& state) {
-    draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
+    draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
     mouse_init(0);
     state.params = DEFAULT_PARAMS;
     state.escapeBound = DEFAULT_ESCAPE_BOUND;
@@ -103,7 +99,7 @@ bool wait_for_event(ExplorerState& state) {
 void apply_pending_window(ExplorerState& state) {
     gfx_set_color(0);
     gfx_rectangle(GFX_FILL, PLOT_X1, PLOT_Y1, PLOT_X2, PLOT_Y2);
-    gfx_set_color(FRAME_COLOUR);
+    gfx_set_color(FRAME_COLOR);
     gfx_rectangle(GFX_BORDER, PLOT_X1, PLOT_Y1, PLOT_X2, PLOT_Y2);
     state.current = state.pending;
     // Blanks the 14 cells a value normally takes; a wider value keeps its tail.
@@ -151,13 +147,13 @@ bool run_command(ExplorerState& state, bool pressed) {
         apply_pending_window(state);
         break;
     case ExplorerCommand::NumX:
-        edit_int_field(ROW_NUM_X, NUM_X_LIMIT, state.params.numX);
+        edit_int_field(ROW_NUM_X, FIELD_LIMIT_NUM_X, state.params.numX);
         break;
     case ExplorerCommand::NumY:
-        edit_int_field(ROW_NUM_Y, INT_LIMIT, state.params.numY);
+        edit_int_field(ROW_NUM_Y, FIELD_LIMIT, state.params.numY);
         break;
     case ExplorerCommand::Iterations:
-        edit_int_field(ROW_ITERATIONS, INT_LIMIT, state.params.iterations);
+        edit_int_field(ROW_ITERATIONS, FIELD_LIMIT, state.params.iterations);
         break;
     case ExplorerCommand::XMin:
         edit_real_field(ROW_X_MIN, state.current.xMin);
