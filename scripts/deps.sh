@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake clang pkg-config
+  build-essential cmake clang libclang-rt-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libsdl2-dev
   xvfb xdotool xauth
