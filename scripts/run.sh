@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The desktop window is what a plain `egabrot` opens, so it is always built here.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEGABROT_DESKTOP=ON >/dev/null
 cmake --build build -j "$(nproc)" --target egabrot
 exec build/egabrot "$@"
