@@ -125,10 +125,12 @@ KeyDown keymap_key_down(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod) {
     for (const auto& row : namedKeys)
         if (row.sym == sym) return KeyDown{bios_named_key(row.key, mods), false};
 
+    // With Num Lock off the keypad is the cursor block; should the system
+    // still send the digit as text, it is not what the key means here.
     if (!(mod & KMOD_NUM)) {
         for (const auto& row : keypadKeys)
-            if (row.scancode == scancode) return KeyDown{bios_named_key(row.key, mods), false};
-        if (scancode == SDL_SCANCODE_KP_5) return KeyDown{KEYPAD_CENTRE, false};
+            if (row.scancode == scancode) return KeyDown{bios_named_key(row.key, mods), true};
+        if (scancode == SDL_SCANCODE_KP_5) return KeyDown{KEYPAD_CENTRE, true};
     }
 
     // The right Alt key is AltGr on many layouts, a way to type characters,

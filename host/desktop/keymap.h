@@ -6,7 +6,8 @@
 // Ctrl and Alt variants, the control keys (Enter 13, Backspace 8, Esc 27,
 // Tab 9), Ctrl+letter (1 to 26) and Alt+letter or digit (0 and the scan
 // code). A press that makes a key of a printable character, with Ctrl or Alt,
-// also swallows the text input the system may send for it. The host's own
+// or a cursor key of the keypad, also swallows the text input the system may
+// send for it. The host's own
 // keys (Alt+Enter, Ctrl+F5) are told apart before any of this.
 #pragma once
 
