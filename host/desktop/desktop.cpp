@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <string>
 #include <string_view>
 
@@ -131,7 +130,9 @@ static ParseResult parse_options(int argc, char** argv, Options& opt) {
             }
         }
         const bool takesValue = name == "--scale" || name == "--record";
-        if (!takesValue && inlineValue) {
+        const bool isFlag = name == "--help" || name == "--version" || name == "--no-mouse" ||
+                            name == "--square-pixels" || name == "--fullscreen";
+        if (isFlag && inlineValue) {
             std::fprintf(stderr, "egabrot: %.*s takes no value\n", static_cast<int>(name.size()),
                          name.data());
             return ParseResult::Bad;
@@ -254,7 +255,7 @@ static void show_system_cursor(bool shown) {
     dk.systemCursorShown = shown;
 }
 
-// The host pointer at window point (wx, y): the driver's pointer follows it,
+// The host pointer at window point (wx, wy): the driver's pointer follows it,
 // and the system's own pointer gives way to the driver's over the picture.
 static void pointer_at(int wx, int wy) {
     int sx = 0, sy = 0;
