@@ -45,7 +45,10 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
     const ViewWindow& window = state.current;
     const int numX = state.params.numX;
     const int numY = state.params.numY;
-    const int iterations = state.params.iterations;
+    const int16_t iterations = state.params.iterations;
+    // Copied once: the polls are calls the compiler cannot see through, and
+    // reading these from state after each one would cost every sample.
+    const float escapeBound = state.escapeBound;
 
     const float baseRe = static_cast<float>(window.xMin);
     const float baseIm = static_cast<float>(window.yMin);
@@ -66,8 +69,7 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
         for (int j = 1; j < numX - 1; ++j) {
             const float sampleRe = static_cast<float>(static_cast<Ext>(j) * planeStepX + baseRe);
             const int16_t pixelX = static_cast<int16_t>(j * pixelStepX + RENDER_ORIGIN_X);
-            const int escapeCount =
-                escape_count(sampleRe, sampleIm, state.params.iterations, state.escapeBound);
+            const int escapeCount = escape_count(sampleRe, sampleIm, iterations, escapeBound);
             if constexpr (Poll) {
                 if (poll_stop(state)) return;
             }
