@@ -152,8 +152,8 @@ static void scroll_up() {
     ++ega.generation;
 }
 
-void gfx_new_line() {
-    gfx.textColumn = 1;
+// The text position goes down one row; from row 25 the screen scrolls instead.
+static void next_text_row() {
     if (gfx.textRow >= GFX_TEXT_ROWS) {
         gfx.textRow = GFX_TEXT_ROWS;
         scroll_up();
@@ -162,7 +162,24 @@ void gfx_new_line() {
     }
 }
 
+// A column past 80 is the wrap left by a character in the last cell of row
+// 25: the text goes on at column 1 of a row that exists only once the screen
+// has scrolled, which the next character or new line does.
+static bool wrap_pending() {
+    return gfx.textColumn > GFX_TEXT_COLUMNS;
+}
+
+void gfx_new_line() {
+    if (wrap_pending()) next_text_row();
+    gfx.textColumn = 1;
+    next_text_row();
+}
+
 void gfx_put_char(uint8_t ch, int16_t colour) {
+    if (wrap_pending()) {
+        gfx.textColumn = 1;
+        next_text_row();
+    }
     // The position is kept valid by gfx_set_text_pos; clamp anyway, since a
     // caller may have written the shared state directly.
     const int row = clamp_int(gfx.textRow, 1, GFX_TEXT_ROWS);
@@ -181,7 +198,13 @@ void gfx_put_char(uint8_t ch, int16_t colour) {
 
     gfx.textRow = static_cast<int16_t>(row);
     gfx.textColumn = static_cast<int16_t>(column + 1);
-    if (gfx.textColumn > GFX_TEXT_COLUMNS) gfx_new_line();
+    // Past column 80 the text goes on in column 1 of the next row; on row 25
+    // that waits for the next character, so filling the last cell does not
+    // scroll the screen.
+    if (wrap_pending() && row < GFX_TEXT_ROWS) {
+        gfx.textColumn = 1;
+        next_text_row();
+    }
 }
 
 void gfx_out_text(const char* text) {

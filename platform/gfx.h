@@ -10,7 +10,9 @@
 // Text is painted from the 8x14 font:
 // each character replaces its whole cell, glyph pixels in the text colour and
 // the rest colour 0. Text past column 80 wraps to column 1 of the next row;
-// past row 25 the screen scrolls up one text row (14 pixel rows).
+// past row 25 the screen scrolls up one text row (14 pixel rows). Filling the
+// last cell of row 25 does not scroll yet: the position stands at column 81
+// of row 25 until the next character or new line scrolls and goes on below.
 //
 // The text position is shared with the console (con_print and the echo of
 // typed input land at the cell set last), as the BIOS cursor is.
@@ -33,8 +35,10 @@ struct GfxState {
     int16_t originX, originY;
     int16_t color; // drawing colour, 0..15
     int16_t textColor;
-    int16_t curX, curY;          // current position of moveto/lineto
-    int16_t textRow, textColumn; // 1-based; also the console's cursor
+    int16_t curX, curY; // current position of moveto/lineto
+    // 1-based; also the console's cursor. textColumn is 81 only after the
+    // last cell of row 25 was filled, until the wrap that scrolls.
+    int16_t textRow, textColumn;
 };
 
 extern GfxState gfx;
@@ -53,5 +57,6 @@ void gfx_out_text(const char* text);
 // One character at the text position in the given colour, then the position
 // moves on (wrapping and scrolling as gfx_out_text does). Shared with the console.
 void gfx_put_char(uint8_t ch, int16_t colour);
-// Moves the text position to column 1 of the next row, scrolling past row 25.
+// Moves the text position to column 1 of the next row, scrolling past row 25;
+// after the last cell of row 25 that is the row after the pending wrap's.
 void gfx_new_line();

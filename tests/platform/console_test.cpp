@@ -184,6 +184,61 @@ TEST(ConsolePrint, PaintsCellsAndNewlineGoesToColumnOne) {
     EXPECT_EQ(ega_pixel(39 * 8, 2 * 14), 3) << "the newline paints nothing";
 }
 
+// Every writer of text (the library, print, the echo of typed input) fills
+// the last cell of row 25 without scrolling; only the next character goes
+// past row 25 and scrolls the screen first.
+TEST(ConsoleText, TheLastCellScrollsOnlyWhenTheNextCharacterComes) {
+    const struct {
+        const char* name;
+        void (*write)(const char*);
+    } writers[] = {
+        {"gfx_out_text", [](const char* s) { gfx_out_text(s); }},
+        {"con_print", [](const char* s) { con_print(s); }},
+        {"echo",
+         [](const char* s) {
+             test_type(s);
+             test_type("\x1a");
+             while (con_getc() != CON_EOF) {
+             }
+             con_clear_eof();
+         }},
+    };
+    for (auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        test_machine_reset();
+        ega_put_pixel(0, 0, 7); // marks text row 1
+        gfx_set_text_pos(25, 79);
+        w.write("ab");
+        EXPECT_EQ(ega_pixel(0, 0), 7) << "scrolled on reaching the last cell";
+        EXPECT_TRUE(cell_shows(25, 79, 'a', CON_TEXT_COLOR));
+        EXPECT_TRUE(cell_shows(25, 80, 'b', CON_TEXT_COLOR));
+
+        w.write("c");
+        EXPECT_EQ(ega_pixel(0, 0), 0) << "row 1 scrolled off";
+        EXPECT_TRUE(cell_shows(24, 80, 'b', CON_TEXT_COLOR));
+        EXPECT_TRUE(cell_shows(25, 1, 'c', CON_TEXT_COLOR));
+        EXPECT_EQ(gfx.textRow, 25);
+        EXPECT_EQ(gfx.textColumn, 2);
+    }
+}
+
+// A new line after the last cell of a row goes to column 1 of the row after
+// the next, on row 25 as on any other: text ending in column 80, then "\n",
+// leaves one blank row under it.
+TEST(ConsoleText, NewLineAfterTheLastCellOfARowAlwaysSkipsOneRow) {
+    for (int16_t row : {10, 25}) {
+        SCOPED_TRACE(row);
+        test_machine_reset();
+        gfx_set_text_pos(row, 80);
+        con_print("z\nq");
+        const int zRow = row == 25 ? 23 : row;
+        EXPECT_TRUE(cell_shows(zRow, 80, 'z', CON_TEXT_COLOR));
+        EXPECT_TRUE(cell_shows(zRow + 2, 1, 'q', CON_TEXT_COLOR));
+        EXPECT_EQ(gfx.textRow, zRow + 2);
+        EXPECT_EQ(gfx.textColumn, 2);
+    }
+}
+
 TEST(ConsoleSys, ExitThrowsHostStopWithTheStatus) {
     test_machine_reset();
     try {
