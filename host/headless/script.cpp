@@ -126,8 +126,7 @@ static void parse_position(LineReader& in, ScriptCommand& cmd, std::string_view 
     expect_end(in, "the position");
 }
 
-static void parse_command(LineReader& in, ScriptCommand& cmd) {
-    std::string_view name = in.word();
+static void parse_action(LineReader& in, ScriptCommand& cmd, std::string_view name) {
     if (name.empty()) throw ParseFailure{"missing command"};
     if (name == "key") {
         cmd.action = ScriptAction::Key;
@@ -145,25 +144,43 @@ static void parse_command(LineReader& in, ScriptCommand& cmd) {
         cmd.action = name == "state" ? ScriptAction::State : ScriptAction::Screenshot;
         cmd.path = std::string(in.until_comment());
         if (cmd.path.empty()) throw ParseFailure{std::string(name) + " needs a path"};
-    } else if (name == "repeat") {
-        auto n = static_cast<uint64_t>(parse_integer(in.word(), 0, SCRIPT_MAX_REPEAT, "repeat"));
-        parse_command(in, cmd);
-        if (n * cmd.count > SCRIPT_MAX_REPEAT)
-            throw ParseFailure{"nested repeats give more than " +
-                               std::to_string(SCRIPT_MAX_REPEAT) + " repetitions"};
-        cmd.count = static_cast<uint32_t>(n * cmd.count);
-    } else if (name == "after") {
-        auto n = static_cast<uint64_t>(parse_integer(in.word(), 0, SCRIPT_MAX_POLLS, "after"));
-        std::string_view polls = in.word();
-        if (polls != "polls" && polls != "poll")
-            throw ParseFailure{"after N needs 'polls' before its command"};
-        parse_command(in, cmd);
-        if (cmd.afterPolls) throw ParseFailure{"after cannot hold another after"};
-        cmd.afterPolls = true;
-        cmd.polls = n;
     } else {
         throw ParseFailure{"unknown command " + quoted(name)};
     }
+}
+
+// The prefixes `repeat N` and `after N polls` are read in a loop, not by
+// recursion: a line may hold millions of them, and each one only scales the
+// count or sets the poll condition of the one command at its end.
+static void parse_command(LineReader& in, ScriptCommand& cmd) {
+    uint64_t repetitions = 1;
+    bool nestedAfter = false;
+    std::string_view name = in.word();
+    for (;; name = in.word()) {
+        if (name == "repeat") {
+            auto n =
+                static_cast<uint64_t>(parse_integer(in.word(), 0, SCRIPT_MAX_REPEAT, "repeat"));
+            // Saturates above the limit, which is reported once the command is read.
+            repetitions =
+                repetitions * n > SCRIPT_MAX_REPEAT ? SCRIPT_MAX_REPEAT + 1 : repetitions * n;
+        } else if (name == "after") {
+            auto n = static_cast<uint64_t>(parse_integer(in.word(), 0, SCRIPT_MAX_POLLS, "after"));
+            std::string_view polls = in.word();
+            if (polls != "polls" && polls != "poll")
+                throw ParseFailure{"after N needs 'polls' before its command"};
+            if (cmd.afterPolls) nestedAfter = true;
+            cmd.afterPolls = true;
+            cmd.polls = n;
+        } else {
+            break;
+        }
+    }
+    parse_action(in, cmd, name);
+    if (nestedAfter) throw ParseFailure{"after cannot hold another after"};
+    if (repetitions > SCRIPT_MAX_REPEAT)
+        throw ParseFailure{"nested repeats give more than " + std::to_string(SCRIPT_MAX_REPEAT) +
+                           " repetitions"};
+    cmd.count = static_cast<uint32_t>(repetitions);
 }
 
 bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error) {

@@ -135,3 +135,24 @@ TEST(Script, CommentsAndBlankLinesOnly) {
     EXPECT_TRUE(parse_ok("\n\n   \t\n# key s\n   # type x\r\n").empty());
     EXPECT_EQ(parse_ok("key s").size(), 1u); // no final newline
 }
+
+// A line may chain any number of prefixes: hundreds of thousands parse
+// (a stack-deep parser would overflow here) into one command.
+TEST(Script, LongPrefixChainsParseIntoOneCommand) {
+    std::string ones;
+    for (int i = 0; i < 300000; ++i)
+        ones += "repeat 1 ";
+    auto cmds = parse_ok(ones + "after 3 polls repeat 5 key s\n" + ones + "repeat 0 click\n");
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].count, 5u);
+    EXPECT_TRUE(cmds[0].afterPolls);
+    EXPECT_EQ(cmds[0].polls, 3u);
+    EXPECT_EQ(cmds[1].count, 0u);
+    EXPECT_EQ(cmds[1].action, ScriptAction::Click);
+
+    std::vector<ScriptCommand> commands;
+    ScriptError error;
+    EXPECT_FALSE(
+        script_parse(ones + "after 1 polls " + ones + "after 2 polls key t", commands, error));
+    EXPECT_EQ(script_error_text(error), "script:1: after cannot hold another after");
+}
