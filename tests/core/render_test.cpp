@@ -112,6 +112,25 @@ TEST_F(Render, DefaultViewNamedPixels) {
         }
 }
 
+// Pixels of the default view that only extended evaluation rounded once per
+// store gives. Sample points worked out in float arithmetic put row 150
+// (pixel row 172) exactly on the real axis, where c from -2 to -1.4 never
+// escapes; its sampleIm of about -4.84e-8 lets them escape. Iterates worked
+// out in float arithmetic change the colour of others.
+TEST_F(Render, DefaultViewPixelsThatNeedExtendedPrecision) {
+    struct Case {
+        int x, y, colour;
+    };
+    const Case cases[] = {
+        {53, 172, 9},  {58, 172, 15},  {61, 172, 14},  {84, 172, 0},   {108, 172, 12},
+        {329, 110, 9}, {257, 114, 11}, {220, 124, 9},  {178, 194, 11}, {287, 246, 11},
+        {287, 98, 12}, {339, 144, 13}, {168, 199, 15}, {220, 220, 15},
+    };
+    run();
+    for (const Case& c : cases)
+        EXPECT_EQ(ega_pixel(c.x, c.y), c.colour) << c.x << ", " << c.y;
+}
+
 TEST_F(Render, CaptionBusyWhileRunningAndIdleAfter) {
     use(FAR_WINDOW, 10, 10);
     const auto before = screen();
