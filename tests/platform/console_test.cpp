@@ -222,6 +222,19 @@ TEST(ConsoleText, TheLastCellScrollsOnlyWhenTheNextCharacterComes) {
     }
 }
 
+// Backspace over the character in the last cell of row 25 takes back that
+// cell, and the next character goes there again.
+TEST(ConsoleText, BackspaceOnTheLastCellStaysOnRowTwentyFive) {
+    test_machine_reset();
+    gfx_set_text_pos(25, 79);
+    test_type("ab\bc\r");
+    EXPECT_EQ(read_chars(3), "ac\n");
+    EXPECT_TRUE(cell_shows(23, 79, 'a', CON_TEXT_COLOR));
+    EXPECT_TRUE(cell_shows(23, 80, 'c', CON_TEXT_COLOR));
+    EXPECT_EQ(gfx.textRow, 25);
+    EXPECT_EQ(gfx.textColumn, 1);
+}
+
 // A new line after the last cell of a row goes to column 1 of the row after
 // the next, on row 25 as on any other: text ending in column 80, then "\n",
 // leaves one blank row under it.
