@@ -131,6 +131,26 @@ TEST_F(Render, DefaultViewPixelsThatNeedExtendedPrecision) {
         EXPECT_EQ(ega_pixel(c.x, c.y), c.colour) << c.x << ", " << c.y;
 }
 
+// The plane step is the extended difference of the window's doubles divided
+// by the count, rounded once to float. Here (3M + 0.01) / 3 lies just above
+// M, the midpoint between the escape bound and the float below it, so it
+// rounds up to the bound and the one sample escapes at step 1 (colour 10).
+// A difference rounded to double first gives exactly M, which ties to the
+// float below; that sample escapes at step 2 (colour 11).
+TEST_F(Render, PlaneStepsRoundOnceFromTheExtendedDifference) {
+    constexpr double THREE_M = 2999999860310016.0; // 3 x 999999953436672
+    const ViewWindow windows[] = {
+        {-0.01, THREE_M, 0.0, 0.0}, // planeStepX
+        {0.0, 0.0, -0.01, THREE_M}, // planeStepY
+    };
+    for (const ViewWindow& window : windows) {
+        fresh();
+        use(window, 3, 3);
+        run();
+        EXPECT_EQ(ega_pixel(29 + 133, 322 - 100), 10) << window.xMax;
+    }
+}
+
 TEST_F(Render, CaptionBusyWhileRunningAndIdleAfter) {
     use(FAR_WINDOW, 10, 10);
     const auto before = screen();
