@@ -100,7 +100,9 @@ static void edit_line() {
     for (;;) {
         const Key key = wait_key();
         if (key.ch == 0) continue;
-        if (key.ch == CON_ENTER) {
+        // Ctrl-J sends the newline character itself; kept in a line it would
+        // end a reader's entry early with its echo and the rest left standing.
+        if (key.ch == CON_ENTER || key.ch == '\n') {
             con.stream[len++] = '\n';
             gfx_new_line();
             break;

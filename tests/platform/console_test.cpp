@@ -115,6 +115,16 @@ TEST(ConsoleLine, EditingKeys) {
     }
 }
 
+TEST(ConsoleLine, CtrlJEndsTheLineAsEnterDoes) {
+    test_machine_reset();
+    gfx_set_text_pos(5, 10);
+    test_type("12\n34\r");
+    EXPECT_EQ(read_chars(3), "12\n");
+    // What follows is a line of its own, still in the key queue, not echoed yet.
+    EXPECT_EQ(con_keys_queued(), 3);
+    EXPECT_TRUE(cell_shows(5, 12, ' ', CON_TEXT_COLOR));
+}
+
 TEST(ConsoleLine, KeysWithoutCharacterAreIgnored) {
     test_machine_reset();
     test_type("1");
