@@ -340,6 +340,20 @@ TEST_F(Render, PressOutsideStopThenTInTheSamePollStops) {
     EXPECT_EQ(state.lastKey, 't');
 }
 
+// The press is asked for before the key: a press on STOP ends the run and
+// the key stays queued for the command loop.
+TEST_F(Render, PressOnStopStopsBeforeTheKeyIsRead) {
+    use(FAR_WINDOW, 10, 10);
+    mdrv_move(480, 300);
+    mdrv_press(0);
+    test_type("S");
+    const auto before = screen();
+    render_set(state);
+    EXPECT_EQ(changed_pixels(before, screen()), 0);
+    EXPECT_EQ(state.lastKey, 0);
+    EXPECT_NE(con_key_ready(), 0);
+}
+
 TEST_F(Render, SecondRunDrawsOverTheFirst) {
     use(FAR_WINDOW, 10, 10);
     render_set(state);
