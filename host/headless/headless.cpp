@@ -64,6 +64,13 @@ struct Runner {
     uint64_t pollDue = std::numeric_limits<uint64_t>::max();
     uint64_t pollsAtLastDelivery = 0;
     uint64_t pollsAtLastWait = 0;
+    // Commands delivered and keys moved into the queue, as counted at the
+    // last wait: a wait that finds it unchanged ends a span with no input.
+    uint64_t deliveries = 0;
+    uint64_t deliveriesAtLastWait = 0;
+    // Polls from the wait before the last one to the last one, when that
+    // span brought no input and ended at an idle wait; 0 otherwise.
+    uint64_t quietSpan = 0;
     // Typed keys that did not fit the console's queue yet, with the line
     // they came from.
     std::deque<BiosKey> pendingKeys;
@@ -158,7 +165,21 @@ static void deliver_next() {
         run.done = 0;
     }
     run.pollsAtLastDelivery = run.polls;
+    ++run.deliveries;
     schedule_next();
+}
+
+// The explorer's idle loops (the command loop's wait, the rubber band's
+// waits for a press) change nothing while no input comes: each pass asks for
+// input the same number of times and leaves the screen as it found it. Once
+// two passes in a row have made the same number of polls, the passes until
+// an `after` falls due are counted instead of run, stopping one pass short,
+// so the command still arrives at the very poll it names. Without this, a
+// large `after` at such a wait would run for hours.
+static void skip_quiet_passes(uint64_t span) {
+    const uint64_t skipped = (run.pollDue - run.polls - 1) / span * span;
+    run.polls += skipped;
+    run.pollsAtLastWait += skipped;
 }
 
 void headless_poll() {
@@ -166,8 +187,12 @@ void headless_poll() {
 }
 
 void headless_wait(HostWait why) {
-    bool polledSinceLastWait = run.polls != run.pollsAtLastWait;
+    const uint64_t span = run.polls - run.pollsAtLastWait;
+    const uint64_t previousQuietSpan = run.quietSpan;
+    const bool quiet = why == HostWait::Idle && run.deliveries == run.deliveriesAtLastWait;
+    run.quietSpan = quiet ? span : 0;
     run.pollsAtLastWait = run.polls;
+    run.deliveriesAtLastWait = run.deliveries;
 
     // Keys that did not fit go first, before any later command, and this
     // wait is theirs if any of them fit now. A wait with the queue still
@@ -175,7 +200,10 @@ void headless_wait(HostWait why) {
     // for ever would hang the run, so they are dropped, as a full keyboard
     // buffer drops keys.
     if (!run.pendingKeys.empty()) {
-        if (flush_pending_keys() > 0) return;
+        if (flush_pending_keys() > 0) {
+            ++run.deliveries;
+            return;
+        }
         std::fprintf(stderr, "egabrot: script:%d: the key queue stayed full; %zu keys dropped\n",
                      run.pendingLine, run.pendingKeys.size());
         run.pendingKeys.clear();
@@ -187,7 +215,10 @@ void headless_wait(HostWait why) {
     // At a blocked read no poll can come, and an idle wait with no poll
     // since the last one shows none is coming: it is delivered at once, so
     // no wait can loop for ever.
-    if (run.commands[run.next].afterPolls && why == HostWait::Idle && polledSinceLastWait) return;
+    if (run.commands[run.next].afterPolls && why == HostWait::Idle && span > 0) {
+        if (quiet && span == previousQuietSpan) skip_quiet_passes(span);
+        return;
+    }
     deliver_next();
 }
 

@@ -279,3 +279,27 @@ TEST_F(Headless, ScreenshotsAtWaitsAndRepeat) {
     EXPECT_NE(once.pixels, before.pixels);
     EXPECT_EQ(screen().pixels, once.pixels);
 }
+
+// At the explorer's idle waits a large `after` is counted, not waited out
+// pass by pass, and still arrives at the poll it names: a drawing started a
+// billion idle polls in is stopped at the same sample as one started seven
+// polls in (the difference is a whole number of command-loop passes), and a
+// selection marked a billion rubber-band passes apart gives the same window.
+TEST_F(Headless, LargeAfterAtAnIdleWaitArrivesAtItsPoll) {
+    auto drawn = [&](const std::string& script) {
+        RunResult r = run_script(script, {}, true);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return 399 * 299 - count_colour(screen(), 29, 23, 427, 321, 0);
+    };
+    const int soon = drawn("after 7 polls key s\nafter 30001 polls key t\n");
+    EXPECT_GT(soon, 0);
+    EXPECT_EQ(drawn("after 999999997 polls key s\nafter 30001 polls key t\n"), soon);
+
+    ASSERT_EQ(run_script("key z\nclick 100 100\nclick 300 250\nkey c\n").status, 0);
+    const std::string direct = state();
+    RunResult r = run_script("key z\nafter 1000000000 polls click 100 100\n"
+                             "repeat 3 after 1000000000 polls move 5 5\n"
+                             "after 1000000000 polls click 300 250\nkey c\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(state(), direct);
+}
