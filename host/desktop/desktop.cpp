@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/explorer.h"
+#include "host/common/wait_settle.h"
 #include "host/desktop/frame.h"
 #include "host/desktop/input.h"
 #include "host/desktop/keymap.h"
@@ -57,6 +58,7 @@ struct Desktop {
     uint32_t setPosSeen;
     bool swallowText;
     bool systemCursorShown;
+    WaitSettle waits;
     std::FILE* record;
 };
 
@@ -378,14 +380,20 @@ static int present_or_sleep_time() {
     return ms < 1 ? 1 : static_cast<int>(ms);
 }
 
-void desktop_wait(HostWait) {
-    if (input_at_wait()) return;
+// Input is handed over only at a wait where the explorer has settled, as
+// the headless host does, so that the record replays at the same waits.
+// Until then, with input queued, the explorer is let on at once: it settles
+// within a pass or two, or takes the input at a poll.
+void desktop_wait(HostWait why) {
+    const bool settled = wait_settle(dk.waits, why, input_polls(), input_deliveries()).settled;
+    if (settled && input_at_wait()) return;
+    if (!settled && input_pending()) return;
     if (dk.record) std::fflush(dk.record);
     SDL_Event ev;
     if (SDL_WaitEventTimeout(&ev, present_or_sleep_time())) handle_event(ev);
     pump_events();
     present_or_sleep_time();
-    input_at_wait();
+    if (settled) input_at_wait();
 }
 
 static int refresh_rate() {
@@ -518,6 +526,7 @@ int desktop_main(int argc, char** argv) {
     mdrv_install(dk.mouse);
     dk.setPosSeen = mdrv.setPosCount;
     input_reset();
+    dk.waits = WaitSettle{};
     input_set_record(dk.record);
 
     int status = run_explorer();

@@ -19,6 +19,7 @@ struct InputQueue {
     Input items[INPUT_QUEUE];
     int head, count;
     uint64_t pollsSinceDelivery;
+    uint64_t polls, deliveries;
     std::FILE* record;
 };
 
@@ -30,6 +31,8 @@ void input_reset() {
     queue.head = 0;
     queue.count = 0;
     queue.pollsSinceDelivery = 0;
+    queue.polls = 0;
+    queue.deliveries = 0;
     queue.record = nullptr;
 }
 
@@ -108,6 +111,7 @@ static void deliver_next(bool atPoll) {
     --queue.count;
     const std::string command = deliver(input);
     if (command.empty()) return;
+    ++queue.deliveries;
     if (queue.record) {
         if (atPoll)
             std::fprintf(queue.record, "after %" PRIu64 " polls %s\n", queue.pollsSinceDelivery,
@@ -120,6 +124,7 @@ static void deliver_next(bool atPoll) {
 
 void input_at_poll() {
     ++queue.pollsSinceDelivery;
+    ++queue.polls;
     if (queue.count > 0) deliver_next(true);
 }
 
@@ -127,4 +132,12 @@ bool input_at_wait() {
     if (queue.count == 0) return false;
     deliver_next(false);
     return true;
+}
+
+uint64_t input_polls() {
+    return queue.polls;
+}
+
+uint64_t input_deliveries() {
+    return queue.deliveries;
 }

@@ -43,3 +43,7 @@ bool input_pending();
 void input_at_poll();
 // Called in host_wait: hands over one queued input; false when none was queued.
 bool input_at_wait();
+// Polls counted and inputs handed over since input_reset, for telling when
+// the explorer has settled in a wait (host/common/wait_settle.h).
+uint64_t input_polls();
+uint64_t input_deliveries();

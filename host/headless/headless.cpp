@@ -13,6 +13,7 @@
 #include "host/common/atomic_file.h"
 #include "host/common/png.h"
 #include "host/common/state_json.h"
+#include "host/common/wait_settle.h"
 #include "host/headless/script.h"
 #include "mouse/mouse.h"
 #include "platform/console.h"
@@ -63,14 +64,9 @@ struct Runner {
     // never reached otherwise, so the poll path is one increment and one compare.
     uint64_t pollDue = std::numeric_limits<uint64_t>::max();
     uint64_t pollsAtLastDelivery = 0;
-    uint64_t pollsAtLastWait = 0;
-    // Commands delivered and keys moved into the queue, as counted at the
-    // last wait: a wait that finds it unchanged ends a span with no input.
+    // Commands delivered and keys moved into the queue.
     uint64_t deliveries = 0;
-    uint64_t deliveriesAtLastWait = 0;
-    // Polls from the wait before the last one to the last one, when that
-    // span brought no input and ended at an idle wait; 0 otherwise.
-    uint64_t quietSpan = 0;
+    WaitSettle waits;
     // Typed keys that did not fit the console's queue yet, with the line
     // they came from.
     std::deque<BiosKey> pendingKeys;
@@ -179,7 +175,7 @@ static void deliver_next() {
 static void skip_quiet_passes(uint64_t span) {
     const uint64_t skipped = (run.pollDue - run.polls - 1) / span * span;
     run.polls += skipped;
-    run.pollsAtLastWait += skipped;
+    run.waits.pollsAtLastWait += skipped;
 }
 
 void headless_poll() {
@@ -187,12 +183,10 @@ void headless_poll() {
 }
 
 void headless_wait(HostWait why) {
-    const uint64_t span = run.polls - run.pollsAtLastWait;
-    const uint64_t previousQuietSpan = run.quietSpan;
-    const bool quiet = why == HostWait::Idle && run.deliveries == run.deliveriesAtLastWait;
-    run.quietSpan = quiet ? span : 0;
-    run.pollsAtLastWait = run.polls;
-    run.deliveriesAtLastWait = run.deliveries;
+    // Until the explorer has settled in its wait nothing is handed over and
+    // the run does not end: it is still finishing what the last input began.
+    const WaitView wait = wait_settle(run.waits, why, run.polls, run.deliveries);
+    if (!wait.settled) return;
 
     // Keys that did not fit go first, before any later command, and this
     // wait is theirs if any of them fit now. A wait with the queue still
@@ -215,8 +209,8 @@ void headless_wait(HostWait why) {
     // At a blocked read no poll can come, and an idle wait with no poll
     // since the last one shows none is coming: it is delivered at once, so
     // no wait can loop for ever.
-    if (run.commands[run.next].afterPolls && why == HostWait::Idle && span > 0) {
-        if (quiet && span == previousQuietSpan) skip_quiet_passes(span);
+    if (run.commands[run.next].afterPolls && why == HostWait::Idle && wait.span > 0) {
+        skip_quiet_passes(wait.span);
         return;
     }
     deliver_next();

@@ -20,6 +20,6 @@ int headless_main(int argc, char** argv);
 // At every key-status and press-count query: counts it and delivers an
 // `after` command whose count is reached.
 void headless_poll();
-// At every wait: delivers the next command, or ends the run with HostStop
-// when the script has nothing left.
+// At every wait where the explorer has settled: delivers the next command, or ends the run with
+// HostStop when the script has nothing left.
 void headless_wait(HostWait why);

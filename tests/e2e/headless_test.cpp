@@ -303,3 +303,22 @@ TEST_F(Headless, LargeAfterAtAnIdleWaitArrivesAtItsPoll) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(state(), direct);
 }
+
+// The rubber band's last pass pauses once more after the second press; that
+// pause is no wait for input. A command after the second click, and the end
+// of the script, come only once the selection is made.
+TEST_F(Headless, SelectionIsFinishedBeforeTheNextCommandOrTheEnd) {
+    const std::string selected =
+        R"({"xMin": -1.588, "xMax": 0.11200000000000002, "yMin": -0.8839999999999998, )"
+        R"("yMax": 0.8160000000000002})";
+    RunResult r = run_script("key z\nclick 100 100\nclick 300 250\n", {}, true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string json = state();
+    EXPECT_EQ(json.substr(json.find('{', json.find("\"pending\"")), selected.size()), selected);
+    // The ZOOM caption is idle again: its text is back in colour 12.
+    EXPECT_GT(count_colour(screen(), 516, 287, 572, 315, 12), 0);
+
+    r = run_script("key z\nclick 100 100\nclick 300 250\nstate " + path("next.json") + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read(path("next.json")), state());
+}

@@ -1,0 +1,13 @@
+#include "host/common/wait_settle.h"
+
+WaitView wait_settle(WaitSettle& settle, HostWait why, uint64_t polls, uint64_t deliveries) {
+    const uint64_t span = polls - settle.pollsAtLastWait;
+    const bool quiet = why == HostWait::Idle && deliveries == settle.deliveriesAtLastWait;
+    const bool settled =
+        why == HostWait::Blocked || (quiet && settle.lastQuiet && span == settle.lastSpan);
+    settle.lastQuiet = quiet;
+    settle.lastSpan = span;
+    settle.pollsAtLastWait = polls;
+    settle.deliveriesAtLastWait = deliveries;
+    return WaitView{settled, span};
+}
