@@ -195,8 +195,26 @@ static CursorLook cursor_look() {
     return CursorLook{true, mdrv.x, mdrv.y};
 }
 
+// The screen's colour numbers as last presented.
+static uint8_t shownScreen[EGA_WIDTH * EGA_HEIGHT];
+
+// Display memory may be written without a visible change: the rubber band
+// takes its outline away and draws it again at every pass while it waits for
+// the second press. Such a write is not worth a frame, or that wait would
+// keep presenting at the display's rate.
+static bool screen_changed() {
+    if (ega.generation == dk.shownEga) return false;
+    static uint8_t now[EGA_WIDTH * EGA_HEIGHT];
+    ega_snapshot(now);
+    dk.shownEga = ega.generation;
+    return std::memcmp(now, shownScreen, sizeof now) != 0;
+}
+
 static bool frame_changed() {
-    return dk.dirty || ega.generation != dk.shownEga || !(cursor_look() == dk.shownCursor);
+    if (dk.dirty || !(cursor_look() == dk.shownCursor)) return true;
+    if (!screen_changed()) return false;
+    dk.dirty = true; // the snapshot is taken; the frame is due all the same
+    return true;
 }
 
 // The enlarged texture for whole factors kx, ky; false when the renderer
@@ -224,6 +242,7 @@ static void present() {
         SDL_UnlockTexture(dk.screen);
     }
     dk.shownEga = ega.generation;
+    ega_snapshot(shownScreen);
     dk.shownCursor = cursor_look();
     dk.dirty = false;
 

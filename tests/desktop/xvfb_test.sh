@@ -70,6 +70,16 @@ timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take th
 clk_tck=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$egabrot_pid/stat"; }
 
+# The process's share of one core over $1 seconds, in hundredths of a per cent.
+cpu_share() {
+    local before after
+    before=$(cpu_ticks)
+    sleep "$1"
+    after=$(cpu_ticks)
+    echo $(((after - before) * 10000 / ($1 * clk_tck)))
+}
+percent() { echo "$(($1 / 100)).$(printf %02d $(($1 % 100)))"; }
+
 # The explorer has finished what it was doing once it stops using the CPU:
 # two half-second spans in a row with at most one clock tick each.
 wait_idle() {
@@ -106,6 +116,11 @@ xdotool mousemove --window "$win" 100 120
 sleep 0.3
 xdotool click 1
 sleep 0.3
+# Waiting for the second press is a wait too: the outline is drawn again at
+# every pass, but an unchanged screen is not presented again.
+share=$(cpu_share 2)
+echo "CPU share while the selection waits for its second corner: $(percent "$share") %"
+[ "$share" -le 200 ] || fail "CPU share above 2 % while the rubber band waits"
 xdotool mousemove --window "$win" 180 170
 sleep 0.2
 xdotool mousemove --window "$win" 260 260
@@ -133,11 +148,8 @@ shot=$(head -n1 out.txt)
 wait_for 10 test -s "$shot" || fail "no screenshot at $shot"
 
 # While the explorer waits for input the process sleeps.
-before=$(cpu_ticks)
-sleep 3
-after=$(cpu_ticks)
-share=$(((after - before) * 10000 / (3 * clk_tck)))
-echo "idle CPU share: $((share / 100)).$(printf %02d $((share % 100))) %"
+share=$(cpu_share 3)
+echo "idle CPU share: $(percent "$share") %"
 [ "$share" -le 200 ] || fail "idle CPU share above 2 %"
 
 python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
