@@ -46,9 +46,14 @@ struct ParseFailure {
 } // namespace
 
 // Script text quoted for a message; bytes that are not printable ASCII are
-// shown as \xNN so that a binary file cannot send control codes to the terminal.
+// shown as \xNN so that a binary file cannot send control codes to the
+// terminal, and a word of megabytes is cut short so the message stays a line.
+static constexpr size_t QUOTE_MAX = 40;
+
 static std::string quoted(std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
+    const bool cut = text.size() > QUOTE_MAX;
+    if (cut) text = text.substr(0, QUOTE_MAX);
     std::string out = "'";
     for (char c : text) {
         auto byte = static_cast<uint8_t>(c);
@@ -60,7 +65,7 @@ static std::string quoted(std::string_view text) {
             out += hex[byte & 0xF];
         }
     }
-    return out + "'";
+    return out + (cut ? "...'" : "'");
 }
 
 static int64_t parse_integer(std::string_view text, int64_t min, int64_t max, const char* what) {

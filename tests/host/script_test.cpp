@@ -20,10 +20,11 @@ static std::vector<uint16_t> words(const ScriptCommand& cmd) {
 // nothing of the script is kept.
 TEST(Script, BadLinesAreReportedWithLineAndReason) {
     // clang-format off
-    const std::pair<std::string, const char*> cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {"jump 3", "unknown command 'jump'"},
         {"Key s", "unknown command 'Key'"},
         {"\x1b[2J\xff", "unknown command '\\x1b[2J\\xff'"},
+        {"key " + std::string(100000, 'a'), "unknown key '" + std::string(40, 'a') + "...'"},
         {"key", "key needs a key name"},
         {"key # comment", "key needs a key name"},
         {"key enterr", "unknown key 'enterr'"},
@@ -65,9 +66,9 @@ TEST(Script, BadLinesAreReportedWithLineAndReason) {
         std::string text = "# header\n\nkey s\n  " + line + "\nkey t\n";
         std::vector<ScriptCommand> commands;
         ScriptError error;
-        EXPECT_FALSE(script_parse(text, commands, error)) << line;
-        EXPECT_EQ(script_error_text(error), std::string("script:4: ") + message) << line;
-        EXPECT_TRUE(commands.empty()) << line;
+        EXPECT_FALSE(script_parse(text, commands, error)) << line.substr(0, 80);
+        EXPECT_EQ(script_error_text(error), "script:4: " + message) << line.substr(0, 80);
+        EXPECT_TRUE(commands.empty()) << line.substr(0, 80);
     }
 }
 
