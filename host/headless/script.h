@@ -22,7 +22,7 @@
 //                      delivered, even in the middle of a drawing
 //
 // Except in the text of `type`, a '#' starts a comment that runs to the end
-// of the line, so the # key is written `type #` or `key shift+3`.
+// of the line, so the # key is written `type #` or `key code 0x0423`.
 #pragma once
 
 #include <cstdint>
