@@ -173,8 +173,9 @@ std::optional<BiosKey> bios_key_parse(std::string_view text) {
 }
 
 std::string bios_key_script_text(BiosKey key) {
-    // A space would be trimmed away as a single character, so it goes by name.
-    if (key.ch > 0x20 && key.ch < 0x7F) {
+    // A space would be trimmed away as a single character, so it goes by
+    // name; '#' starts a comment in a script, so it goes by its code.
+    if (key.ch > 0x20 && key.ch < 0x7F && key.ch != '#') {
         auto typed = bios_char_key(key.ch);
         if (typed && typed->word() == key.word()) return std::string(1, static_cast<char>(key.ch));
     }

@@ -39,7 +39,8 @@ std::optional<BiosKey> bios_char_key(uint8_t ch);
 std::optional<NamedKey> named_key_parse(std::string_view name);
 std::string_view named_key_name(NamedKey key);
 // The script text that reproduces a key word: "s", "+", "enter", "shift+f1",
-// "ctrl+right", or "code N" for a word no name describes.
+// "ctrl+right", or "code N" for a word no name describes (and for "#",
+// which would start a comment).
 std::string bios_key_script_text(BiosKey key);
 // The key a script's `key` argument names: one character as typed, a name
 // with optional "shift+", "ctrl+", "alt+" prefixes (ctrl+ and alt+ also take

@@ -1,8 +1,10 @@
 #include "host/common/bios_keys.h"
+#include "host/headless/script.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 struct KeyCase {
     const char* text;
@@ -100,6 +102,11 @@ TEST(BiosKeys, ScriptTextRoundTripsEveryWord) {
         auto back = bios_key_parse(text);
         ASSERT_TRUE(back.has_value()) << text;
         ASSERT_EQ(back->word(), word) << text;
+        // And as a line of a script, where '#' would start a comment.
+        std::vector<ScriptCommand> commands;
+        ScriptError error;
+        ASSERT_TRUE(script_parse("key " + text, commands, error)) << script_error_text(error);
+        ASSERT_EQ(commands.at(0).keys.at(0).word(), word) << text;
         texts.insert(text);
     }
     EXPECT_EQ(texts.size(), 65536u);
@@ -109,4 +116,5 @@ TEST(BiosKeys, ScriptTextRoundTripsEveryWord) {
     EXPECT_EQ(bios_key_script_text({0x74, 0}), "ctrl+right");
     EXPECT_EQ(bios_key_script_text({0x2C, 26}), "ctrl+z");
     EXPECT_EQ(bios_key_script_text({0x00, 's'}), "code 0x0073");
+    EXPECT_EQ(bios_key_script_text({0x04, '#'}), "code 0x0423");
 }
