@@ -173,6 +173,7 @@ static void deliver_next() {
 // so the command still arrives at the very poll it names. Without this, a
 // large `after` at such a wait would run for hours.
 static void skip_quiet_passes(uint64_t span) {
+    if (run.pollDue <= run.polls) return; // due at the next poll already
     const uint64_t skipped = (run.pollDue - run.polls - 1) / span * span;
     run.polls += skipped;
     run.waits.pollsAtLastWait += skipped;
