@@ -9,8 +9,9 @@
 // `after`, at its polls), so a run is the same every time.
 //
 // The whole script is checked before the explorer starts. The run ends at
-// EXIT or at the first wait with nothing left to deliver; then --screenshot
-// and --state are written. Exit status 0, 1 when an output could not be
+// EXIT or at the first wait with nothing left to deliver, once the explorer
+// has settled there (host/common/wait_settle.h); then --screenshot and
+// --state are written. Exit status 0, 1 when an output could not be
 // written, 2 for bad options or a bad or unreadable script.
 #pragma once
 
