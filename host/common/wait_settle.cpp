@@ -3,11 +3,12 @@
 WaitView wait_settle(WaitSettle& settle, HostWait why, uint64_t polls, uint64_t deliveries) {
     const uint64_t span = polls - settle.pollsAtLastWait;
     const bool quiet = why == HostWait::Idle && deliveries == settle.deliveriesAtLastWait;
-    const bool settled =
-        why == HostWait::Blocked || (quiet && settle.lastQuiet && span == settle.lastSpan);
+    const bool quietLoop = quiet && settle.lastQuiet;
+    const bool settled = why == HostWait::Blocked || quietLoop;
+    const bool steady = quietLoop && span == settle.lastSpan;
     settle.lastQuiet = quiet;
     settle.lastSpan = span;
     settle.pollsAtLastWait = polls;
     settle.deliveriesAtLastWait = deliveries;
-    return WaitView{settled, span};
+    return WaitView{settled, steady, span};
 }

@@ -4,8 +4,11 @@
 // pauses once more after it has seen the second press, and the first pass of
 // a loop after a command follows work that is still settling. The explorer's
 // idle loops change nothing while no input comes, so a loop has settled once
-// two idle passes in a row brought no input and made the same number of
-// polls. A blocked read is always settled: it cannot go on without input.
+// two idle spans in a row (from one wait to the next) brought no input. A
+// blocked read is always settled: it cannot go on without input. A settled
+// loop whose last two spans also made as many polls is steady: each further
+// pass will make that many again, so a host may count passes instead of
+// running them.
 //
 // Both hosts hand input over at a wait only when it is settled, and the
 // headless host ends its run only there, so a script recorded in the window
@@ -26,6 +29,7 @@ struct WaitSettle {
 
 struct WaitView {
     bool settled;
+    bool steady;   // settled idle loop with passes of `span` polls
     uint64_t span; // polls since the last wait
 };
 

@@ -400,19 +400,18 @@ static int present_or_sleep_time() {
 }
 
 // Input is handed over only at a wait where the explorer has settled, as
-// the headless host does, so that the record replays at the same waits.
-// Until then, with input queued, the explorer is let on at once: it settles
-// within a pass or two, or takes the input at a poll.
+// the headless host does, so that the record replays at the same waits. A
+// wait before that is let go at once: the explorer is finishing what the
+// last input began, and settles within a pass or two.
 void desktop_wait(HostWait why) {
-    const bool settled = wait_settle(dk.waits, why, input_polls(), input_deliveries()).settled;
-    if (settled && input_at_wait()) return;
-    if (!settled && input_pending()) return;
+    if (!wait_settle(dk.waits, why, input_polls(), input_deliveries()).settled) return;
+    if (input_at_wait()) return;
     if (dk.record) std::fflush(dk.record);
     SDL_Event ev;
     if (SDL_WaitEventTimeout(&ev, present_or_sleep_time())) handle_event(ev);
     pump_events();
     present_or_sleep_time();
-    if (settled) input_at_wait();
+    input_at_wait();
 }
 
 static int refresh_rate() {

@@ -211,7 +211,7 @@ void headless_wait(HostWait why) {
     // since the last one shows none is coming: it is delivered at once, so
     // no wait can loop for ever.
     if (run.commands[run.next].afterPolls && why == HostWait::Idle && wait.span > 0) {
-        skip_quiet_passes(wait.span);
+        if (wait.steady) skip_quiet_passes(wait.span);
         return;
     }
     deliver_next();
