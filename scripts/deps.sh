@@ -6,7 +6,7 @@ packages=(
   build-essential cmake clang libclang-rt-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libsdl2-dev
-  xvfb xdotool xauth
+  xvfb xdotool xauth python3
 )
 
 missing=()
