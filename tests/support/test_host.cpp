@@ -41,7 +41,9 @@ void test_type(const char* text) {
         con_push_key(0, static_cast<uint8_t>(*text));
 }
 
-void test_key_scan(uint8_t scan) { con_push_key(scan, 0); }
+void test_key_scan(uint8_t scan) {
+    con_push_key(scan, 0);
+}
 
 void host_poll() {
     ++testHost.polls;
@@ -57,8 +59,7 @@ void host_wait(HostWait why) {
         ++testHost.idleWaits;
     else
         ++testHost.blockedWaits;
-    if (waitSteps.empty())
-        throw HostStop{TEST_HOST_STARVED};
+    if (waitSteps.empty()) throw HostStop{TEST_HOST_STARVED};
     auto step = std::move(waitSteps.front());
     waitSteps.pop_front();
     step();
