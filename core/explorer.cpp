@@ -124,6 +124,13 @@ ExplorerCommand find_command(bool pressed, uint8_t key) {
     return ExplorerCommand::None;
 }
 
+// A real field edits the current window, and the pending window takes the
+// same value, so a later CLR keeps it.
+static void edit_window_field(ExplorerState& state, int16_t row, double ViewWindow::*field) {
+    edit_real_field(row, state.current.*field);
+    state.pending.*field = state.current.*field;
+}
+
 bool run_command(ExplorerState& state, bool pressed) {
     switch (find_command(pressed, state.lastKey)) {
     case ExplorerCommand::None:
@@ -156,20 +163,16 @@ bool run_command(ExplorerState& state, bool pressed) {
         edit_int_field(ROW_ITERATIONS, FIELD_LIMIT, state.params.iterations);
         break;
     case ExplorerCommand::XMin:
-        edit_real_field(ROW_X_MIN, state.current.xMin);
-        state.pending.xMin = state.current.xMin;
+        edit_window_field(state, ROW_X_MIN, &ViewWindow::xMin);
         break;
     case ExplorerCommand::XMax:
-        edit_real_field(ROW_X_MAX, state.current.xMax);
-        state.pending.xMax = state.current.xMax;
+        edit_window_field(state, ROW_X_MAX, &ViewWindow::xMax);
         break;
     case ExplorerCommand::YMin:
-        edit_real_field(ROW_Y_MIN, state.current.yMin);
-        state.pending.yMin = state.current.yMin;
+        edit_window_field(state, ROW_Y_MIN, &ViewWindow::yMin);
         break;
     case ExplorerCommand::YMax:
-        edit_real_field(ROW_Y_MAX, state.current.yMax);
-        state.pending.yMax = state.current.yMax;
+        edit_window_field(state, ROW_Y_MAX, &ViewWindow::yMax);
         break;
     }
     return true;
