@@ -16,6 +16,7 @@ struct BiosKey {
     uint8_t scan;
     uint8_t ch;
     uint16_t word() const { return static_cast<uint16_t>(scan << 8 | ch); }
+    bool operator==(const BiosKey&) const = default;
 };
 
 enum KeyMods : unsigned { KEYMOD_NONE = 0, KEYMOD_SHIFT = 1, KEYMOD_CTRL = 2, KEYMOD_ALT = 4 };

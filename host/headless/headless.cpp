@@ -14,7 +14,7 @@
 #include "host/common/png.h"
 #include "host/common/state_json.h"
 #include "host/common/wait_settle.h"
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "mouse/mouse.h"
 #include "platform/console.h"
 #include "platform/mouse_driver.h"

@@ -2,7 +2,7 @@
 //
 //   egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json] [--no-mouse]
 //
-// Supports: the script commands of host/headless/script.h, keys through the
+// Supports: the script commands of host/common/script.h, keys through the
 // console's queue, mouse moves and presses through the driver, PNG
 // screenshots and JSON state at any wait and at the end. No window, no
 // clock: input is handed over only at the explorer's waits (and, for

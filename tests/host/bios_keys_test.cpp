@@ -1,5 +1,5 @@
 #include "host/common/bios_keys.h"
-#include "host/headless/script.h"
+#include "host/common/script.h"
 
 #include <gtest/gtest.h>
 

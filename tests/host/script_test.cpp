@@ -1,4 +1,4 @@
-#include "host/headless/script.h"
+#include "host/common/script.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +156,138 @@ TEST(Script, LongPrefixChainsParseIntoOneCommand) {
     EXPECT_FALSE(
         script_parse(ones + "after 1 polls " + ones + "after 2 polls key t", commands, error));
     EXPECT_EQ(script_error_text(error), "script:1: after cannot hold another after");
+}
+
+static ScriptCommand command(ScriptAction action) {
+    ScriptCommand cmd;
+    cmd.action = action;
+    cmd.line = 1;
+    return cmd;
+}
+
+static ScriptCommand key_command(BiosKey key) {
+    ScriptCommand cmd = command(ScriptAction::Key);
+    cmd.keys = {key};
+    return cmd;
+}
+
+static ScriptCommand type_command(std::string_view text) {
+    ScriptCommand cmd = command(ScriptAction::Type);
+    for (char c : text)
+        cmd.keys.push_back(*bios_char_key(static_cast<uint8_t>(c)));
+    return cmd;
+}
+
+static ScriptCommand at(ScriptAction action, int x, int y) {
+    ScriptCommand cmd = command(action);
+    cmd.moves = true;
+    cmd.x = x;
+    cmd.y = y;
+    return cmd;
+}
+
+static ScriptCommand output(ScriptAction action, std::string path) {
+    ScriptCommand cmd = command(action);
+    cmd.path = std::move(path);
+    return cmd;
+}
+
+static ScriptCommand prefixed(ScriptCommand cmd, uint32_t count, bool afterPolls, uint64_t polls) {
+    cmd.count = count;
+    cmd.afterPolls = afterPolls;
+    cmd.polls = polls;
+    return cmd;
+}
+
+static std::string describe(const ScriptCommand& cmd) {
+    std::string text = std::to_string(static_cast<int>(cmd.action)) + ":";
+    for (const BiosKey& key : cmd.keys)
+        text += " " + std::to_string(key.word());
+    return text.substr(0, 80);
+}
+
+// Every command a host can hand over prints as one line that reads back as
+// the same command: the recorder's lines replay exactly what was delivered.
+TEST(Script, PrintedCommandsParseBackToThemselves) {
+    std::vector<ScriptCommand> cases;
+    for (int named = 0; named <= static_cast<int>(NamedKey::F12); ++named)
+        for (unsigned mods = 0; mods < 8; ++mods)
+            if (auto key = bios_named_key(static_cast<NamedKey>(named), mods))
+                cases.push_back(key_command(*key));
+    for (int ch = 1; ch < 256; ++ch)
+        cases.push_back(key_command(*bios_char_key(static_cast<uint8_t>(ch))));
+    for (const char* text : {"ctrl+a", "alt+z", "code 0", "code 0x0073", "code 0xffff"})
+        cases.push_back(key_command(*bios_key_parse(text)));
+    cases.push_back(key_command(BiosKey{0x04, '#'}));
+
+    std::string everyByte;
+    for (int ch = 1; ch < 256; ++ch)
+        if (ch != '\n') everyByte.push_back(static_cast<char>(ch));
+    for (std::string text : {std::string("x"), std::string(" "), std::string("  a b  "),
+                             std::string("#"), std::string("1 # not a comment\t"),
+                             std::string("a\rb"), std::string(100000, 'q'), everyByte})
+        cases.push_back(type_command(text));
+
+    cases.push_back(at(ScriptAction::Move, 0, 0));
+    cases.push_back(at(ScriptAction::Move, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD));
+    cases.push_back(command(ScriptAction::Click));
+    cases.push_back(command(ScriptAction::RightClick));
+    cases.push_back(at(ScriptAction::Click, 639, 349));
+    cases.push_back(at(ScriptAction::RightClick, -1, 400));
+    cases.push_back(output(ScriptAction::Screenshot, "out dir/pic 1.png"));
+    cases.push_back(output(ScriptAction::State, "/tmp/s.json"));
+
+    const ScriptCommand s = key_command(BiosKey{0x1F, 's'});
+    cases.push_back(prefixed(s, 0, false, 0));
+    cases.push_back(prefixed(s, SCRIPT_MAX_REPEAT, false, 0));
+    cases.push_back(prefixed(s, 1, true, 0));
+    cases.push_back(prefixed(at(ScriptAction::Move, 10, 20), 1, true, 1001));
+    cases.push_back(prefixed(type_command("ab"), 2, true, SCRIPT_MAX_POLLS));
+
+    for (const ScriptCommand& cmd : cases) {
+        const std::optional<std::string> line = script_print(cmd);
+        ASSERT_TRUE(line) << describe(cmd);
+        EXPECT_EQ(line->find('\n'), std::string::npos) << *line;
+        std::vector<ScriptCommand> back;
+        ScriptError error;
+        ASSERT_TRUE(script_parse(*line, back, error)) << script_error_text(error);
+        ASSERT_EQ(back.size(), 1u) << line->substr(0, 80);
+        EXPECT_TRUE(back[0] == cmd) << line->substr(0, 80);
+    }
+
+    EXPECT_EQ(script_print(prefixed(at(ScriptAction::Move, 10, 20), 1, true, 1001)),
+              "after 1001 polls move 10 20");
+    EXPECT_EQ(script_print(prefixed(command(ScriptAction::Click), 3, true, 2)),
+              "repeat 3 after 2 polls click");
+    EXPECT_EQ(script_print(key_command(BiosKey{0x04, '#'})), "key code 0x0423");
+}
+
+// A command that no line can hold is refused rather than printed as a line
+// that would read back as something else.
+TEST(Script, CommandsNoLineHoldsAreNotPrinted) {
+    ScriptCommand twoKeys = key_command(BiosKey{0x1F, 's'});
+    twoKeys.keys.push_back(BiosKey{0x1F, 's'});
+    ScriptCommand moveWithoutPosition = command(ScriptAction::Move);
+    ScriptCommand pollsWithoutAfter = prefixed(command(ScriptAction::Click), 1, false, 5);
+    ScriptCommand upTyped = command(ScriptAction::Type);
+    upTyped.keys = {BiosKey{0x48, 0}}; // up: no character types it
+    const ScriptCommand cases[] = {
+        command(ScriptAction::Key),
+        twoKeys,
+        command(ScriptAction::Type),
+        type_command("a\nb"),
+        type_command("ends in CR\r"),
+        upTyped,
+        moveWithoutPosition,
+        at(ScriptAction::Move, 40000, 0),
+        output(ScriptAction::Screenshot, ""),
+        output(ScriptAction::Screenshot, " lead.png"),
+        output(ScriptAction::State, "trail.json "),
+        output(ScriptAction::State, "a#b.json"),
+        prefixed(command(ScriptAction::Click), SCRIPT_MAX_REPEAT + 1, false, 0),
+        prefixed(command(ScriptAction::Click), 1, true, SCRIPT_MAX_POLLS + 1),
+        pollsWithoutAfter,
+    };
+    for (const ScriptCommand& cmd : cases)
+        EXPECT_FALSE(script_print(cmd)) << describe(cmd) << " " << cmd.path;
 }

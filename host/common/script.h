@@ -1,4 +1,10 @@
-// The headless host's script: parsed and checked whole before anything runs.
+// The script: the one form input takes between a host and the explorer.
+//
+// A headless run reads a script, parsed and checked whole before anything
+// runs; the window's recorder writes what the explorer got as one, with
+// script_print, so that a headless run of the record replays the session.
+// script_parse(script_print(c)) gives c back for every command a line can
+// hold.
 //
 // One command per line; blank lines and lines whose first non-blank
 // character is '#' are ignored; leading and trailing blanks are trimmed.
@@ -26,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +56,7 @@ struct ScriptCommand {
     uint32_t count = 1;      // repetitions, each at its own wait (or its own poll count)
     bool afterPolls = false; // delivered by poll count instead of at a wait
     uint64_t polls = 0;
+    bool operator==(const ScriptCommand&) const = default;
 };
 
 struct ScriptError {
@@ -59,5 +67,11 @@ struct ScriptError {
 // Parses a whole script. On the first bad line returns false with its line
 // number (1-based) and what is wrong.
 bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error);
+// The one script line (without its line end) that parses back to `cmd`, its
+// `line` aside; nullopt for a command no line can hold: a `type` text with a
+// line end in it or a CR at its end, or with a key that no character types;
+// a path that begins or ends with a blank or holds a '#' or a line end; a
+// number outside the script's ranges.
+std::optional<std::string> script_print(const ScriptCommand& cmd);
 // "script:LINE: message", as the host reports it.
 std::string script_error_text(const ScriptError& error);

@@ -1,4 +1,4 @@
-#include "host/headless/script.h"
+#include "host/common/script.h"
 
 #include <charconv>
 
@@ -213,6 +213,53 @@ bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, S
         commands.push_back(std::move(cmd));
     }
     return true;
+}
+
+// The action's words, without the `repeat` and `after` prefixes.
+static std::optional<std::string> print_action(const ScriptCommand& cmd) {
+    const std::string position = std::to_string(cmd.x) + " " + std::to_string(cmd.y);
+    switch (cmd.action) {
+    case ScriptAction::Key:
+        if (cmd.keys.size() != 1) return std::nullopt;
+        return "key " + bios_key_script_text(cmd.keys[0]);
+    case ScriptAction::Type: {
+        std::string text;
+        for (const BiosKey& key : cmd.keys) {
+            if (key.ch == '\n' || bios_char_key(key.ch) != key) return std::nullopt;
+            text.push_back(static_cast<char>(key.ch));
+        }
+        return "type " + text;
+    }
+    case ScriptAction::Move:
+        return "move " + position;
+    case ScriptAction::Click:
+        return cmd.moves ? "click " + position : "click";
+    case ScriptAction::RightClick:
+        return cmd.moves ? "rclick " + position : "rclick";
+    case ScriptAction::Screenshot:
+        return "screenshot " + cmd.path;
+    case ScriptAction::State:
+        return "state " + cmd.path;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> script_print(const ScriptCommand& cmd) {
+    std::optional<std::string> action = print_action(cmd);
+    if (!action) return std::nullopt;
+    std::string line;
+    if (cmd.count != 1) line += "repeat " + std::to_string(cmd.count) + " ";
+    if (cmd.afterPolls) line += "after " + std::to_string(cmd.polls) + " polls ";
+    line += *action;
+    // What the words above cannot tell (a path's outer blanks or '#', a CR
+    // ending a typed text, a number out of range, a field the action does
+    // not use) shows as a line that reads back as another command.
+    std::vector<ScriptCommand> back;
+    ScriptError error;
+    if (!script_parse(line, back, error) || back.size() != 1) return std::nullopt;
+    back[0].line = cmd.line;
+    if (!(back[0] == cmd)) return std::nullopt;
+    return line;
 }
 
 std::string script_error_text(const ScriptError& error) {
