@@ -1,27 +1,43 @@
 // egabrot: the Mandelbrot-set explorer. With --headless it runs a script;
 // otherwise it opens the desktop window.
 #include <cstdio>
-#include <cstring>
+#include <string>
 
+#include "host/common/options.h"
 #include "host/headless/headless.h"
 #include "host/host_kind.h"
 #ifdef EGABROT_HAVE_DESKTOP
 #include "host/desktop/desktop.h"
 #endif
 
+static constexpr int EXIT_USAGE = 2;
+
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0) {
-            hostKind = HostKind::Headless;
-            return headless_main(argc, argv);
-        }
+    HostOptions options;
+    std::string error;
+    switch (options_parse(argc, argv, options, error)) {
+    case OptionsAction::Help:
+        std::fputs(options_usage().c_str(), stdout);
+        return 0;
+    case OptionsAction::Version:
+        std::printf("egabrot %s\n", EGABROT_VERSION);
+        return 0;
+    case OptionsAction::Bad:
+        std::fprintf(stderr, "egabrot: %s (see egabrot --help)\n", error.c_str());
+        return EXIT_USAGE;
+    case OptionsAction::Run:
+        break;
+    }
+    if (options.headless) {
+        hostKind = HostKind::Headless;
+        return headless_main(options);
     }
 #ifdef EGABROT_HAVE_DESKTOP
     hostKind = HostKind::Desktop;
-    return desktop_main(argc, argv);
+    return desktop_main(options);
 #else
-    std::fprintf(stderr, "egabrot: built without the desktop window; use egabrot --headless "
-                         "--script FILE\n");
-    return 2;
+    std::fprintf(stderr, "egabrot: built without the desktop window; use %s\n",
+                 OPTIONS_HEADLESS_FORM);
+    return EXIT_USAGE;
 #endif
 }

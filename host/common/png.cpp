@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include "host/common/atomic_file.h"
+#include "host/common/file_read.h"
 
 static constexpr uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 static constexpr uint8_t PNG_DEPTH_8 = 8;
@@ -16,14 +17,14 @@ static constexpr int PNG_MAX_PALETTE = 256;
 // cannot make us allocate gigabytes.
 static constexpr uint32_t PNG_MAX_SIDE = 16384;
 static constexpr size_t PNG_MAX_PIXELS = size_t{1} << 26;
-static constexpr long PNG_MAX_FILE = long{1} << 28;
+static constexpr size_t PNG_MAX_FILE = size_t{1} << 28;
 static constexpr uint32_t PNG_MAX_CHUNK = 0x7FFFFFFF;
 
 // Row filter types.
 static constexpr uint8_t FILTER_NONE = 0, FILTER_SUB = 1, FILTER_UP = 2, FILTER_AVERAGE = 3,
                          FILTER_PAETH = 4;
 
-static void put_u32(std::string& out, uint32_t v) {
+void png_put_u32(std::string& out, uint32_t v) {
     out.push_back(static_cast<char>(v >> 24));
     out.push_back(static_cast<char>(v >> 16));
     out.push_back(static_cast<char>(v >> 8));
@@ -35,13 +36,13 @@ static uint32_t get_u32(const uint8_t* p) {
 }
 
 static void put_chunk(std::string& out, std::string_view type, std::string_view data) {
-    put_u32(out, static_cast<uint32_t>(data.size()));
+    png_put_u32(out, static_cast<uint32_t>(data.size()));
     size_t crcStart = out.size();
     out.append(type);
     out.append(data);
     uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + crcStart),
                       static_cast<uInt>(out.size() - crcStart));
-    put_u32(out, static_cast<uint32_t>(crc));
+    png_put_u32(out, static_cast<uint32_t>(crc));
 }
 
 // An extra chunk must be ancillary (lower-case first letter): a reader may
@@ -78,8 +79,8 @@ bool png_write_indexed(const std::string& path, int width, int height, const uin
     }
 
     std::string header;
-    put_u32(header, static_cast<uint32_t>(width));
-    put_u32(header, static_cast<uint32_t>(height));
+    png_put_u32(header, static_cast<uint32_t>(width));
+    png_put_u32(header, static_cast<uint32_t>(height));
     header.push_back(static_cast<char>(PNG_DEPTH_8));
     header.push_back(static_cast<char>(PNG_COLOUR_INDEXED));
     header.append(3, '\0'); // deflate, adaptive filtering, no interlace
@@ -117,31 +118,6 @@ bool png_write_indexed(const std::string& path, int width, int height, const uin
     put_chunk(file, "IDAT", packed);
     put_chunk(file, "IEND", "");
     return atomic_file_write(path, file, error);
-}
-
-static bool read_whole_file(const std::string& path, std::string& bytes, std::string& error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        bytes.append(buffer, n);
-        if (bytes.size() > static_cast<size_t>(PNG_MAX_FILE)) {
-            std::fclose(f);
-            error = path + ": file too large";
-            return false;
-        }
-    }
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return true;
 }
 
 static uint8_t paeth(int a, int b, int c) {
@@ -214,7 +190,7 @@ static bool inflate_exactly(const std::string& packed, size_t expected, std::vec
 bool png_read_indexed(const std::string& path, IndexedImage& image, std::string& error) {
     image = IndexedImage{};
     std::string bytes;
-    if (!read_whole_file(path, bytes, error)) return false;
+    if (!file_read_capped(path, path, PNG_MAX_FILE, bytes, error)) return false;
     auto fail = [&](const std::string& why) {
         error = path + ": " + why;
         image = IndexedImage{};

@@ -28,6 +28,9 @@ bool png_write_indexed(const std::string& path, int width, int height, const uin
 // Reads an 8-bit indexed PNG; false with a reason for anything else.
 bool png_read_indexed(const std::string& path, IndexedImage& image, std::string& error);
 
+// Appends v as PNG writes its numbers: four bytes, most significant first.
+void png_put_u32(std::string& out, uint32_t v);
+
 // The screen as it stands now, without the mouse cursor, in the default palette.
 bool png_write_screen(const std::string& path, const std::vector<PngChunk>& extra,
                       std::string& error);

@@ -2,26 +2,30 @@
 //
 //   egabrot [--no-mouse] [--square-pixels] [--scale N] [--fullscreen] [--record FILE]
 //
-// What it does:
-// - shows the 640x350 screen at the 4:3 shape of its monitors (or with square
-//   pixels), sharply scaled, centred with black bars in any window shape;
-// - keys to BIOS key words (keymap), the pointer and the left and right
-//   buttons to the mouse driver, the driver's own cursor drawn into the frame
-//   (frame), the host pointer moved where the program puts the driver's;
-// - its own keys: Alt+Enter full screen, Ctrl+F5 screenshot (screenshot);
-// - --record writes the input as a headless script that replays the session
-//   to the same screen (input);
+// What it does, file by file:
+// - desktop: the window's life, the clock, and the two host calls;
+// - events: keys (keymap) and the pointer and buttons as live input for the
+//   feeder (host/common/feeder.h), the host's own keys Alt+Enter (full
+//   screen) and Ctrl+F5 (screenshot), the host pointer following the
+//   program's;
+// - present, frame, view: the 640x350 screen at the 4:3 shape of its
+//   monitors (or with square pixels), sharply scaled, centred with black
+//   bars in any window shape, the driver's own cursor drawn into the frame;
+// - --record writes what the feeder handed over as a headless script that
+//   replays the session to the same screen;
 // - closing the window ends the run with status 0.
 //
 // The explorer runs on the main thread and calls desktop_poll at every key or
-// press-count query: a counter, and every few dozen calls a look at the clock;
-// when a display frame is due it takes the window's events and presents the
-// screen if it changed. desktop_wait sleeps until an event or the next frame.
-// Input reaches the explorer only at those two calls, one item per call.
+// press-count query: the feeder counts it, and every few dozen calls the
+// clock is read; when a display frame is due the window's events are taken
+// and the screen presented if it changed. desktop_wait hands input over
+// where the explorer has settled; with none, it sleeps until an event or
+// the next frame.
 #pragma once
 
+#include "host/common/options.h"
 #include "platform/host.h"
 
-int desktop_main(int argc, char** argv);
+int desktop_main(const HostOptions& options);
 void desktop_poll();
 void desktop_wait(HostWait why);

@@ -24,13 +24,11 @@ static uint32_t* row_at(uint32_t* pixels, int pitch, int y) {
                                        static_cast<long>(y) * pitch);
 }
 
-void frame_build(uint32_t* pixels, int pitch) {
-    static uint8_t indexes[EGA_WIDTH * EGA_HEIGHT];
+void frame_build(const uint8_t* screen, uint32_t* pixels, int pitch) {
     uint32_t palette[16];
     for (int c = 0; c < 16; ++c)
         palette[c] = frame_argb(static_cast<uint8_t>(c));
-    ega_snapshot(indexes);
-    const uint8_t* in = indexes;
+    const uint8_t* in = screen;
     for (int y = 0; y < EGA_HEIGHT; ++y) {
         uint32_t* out = row_at(pixels, pitch, y);
         for (int x = 0; x < EGA_WIDTH; ++x)

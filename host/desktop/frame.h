@@ -14,7 +14,9 @@ constexpr int FRAME_CURSOR_HEIGHT = 16;
 
 // Pixel value of each colour number in the host's 32-bit ARGB format.
 uint32_t frame_argb(uint8_t colour);
-// The screen as ARGB, 640 x 350, `pitch` bytes from one row to the next.
-void frame_build(uint32_t* pixels, int pitch);
+// The screen's colour numbers (640 x 350, as ega_snapshot gives them) as
+// ARGB, `pitch` bytes from one row to the next, with the cursor while the
+// driver shows it.
+void frame_build(const uint8_t* screen, uint32_t* pixels, int pitch);
 // The arrow with its tip at (x, y), clipped to the screen.
 void frame_draw_cursor(uint32_t* pixels, int pitch, int x, int y);

@@ -12,15 +12,10 @@ static constexpr uint32_t PHYS_PER_UNIT_X = 48;
 static constexpr uint32_t PHYS_PER_UNIT_Y = 35;
 static constexpr char PHYS_UNIT_UNKNOWN = 0;
 
-static void put_u32(std::string& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-
 std::vector<PngChunk> screenshot_chunks(const ExplorerState& state) {
     std::string phys;
-    put_u32(phys, PHYS_PER_UNIT_X);
-    put_u32(phys, PHYS_PER_UNIT_Y);
+    png_put_u32(phys, PHYS_PER_UNIT_X);
+    png_put_u32(phys, PHYS_PER_UNIT_Y);
     phys.push_back(PHYS_UNIT_UNKNOWN);
 
     char text[256];

@@ -2,25 +2,27 @@
 //
 //   egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json] [--no-mouse]
 //
-// Supports: the script commands of host/common/script.h, keys through the
-// console's queue, mouse moves and presses through the driver, PNG
-// screenshots and JSON state at any wait and at the end. No window, no
-// clock: input is handed over only at the explorer's waits (and, for
-// `after`, at its polls), so a run is the same every time.
+// Supports: the script commands of host/common/script.h, handed over by the
+// feeder (host/common/feeder.h): keys through the console's queue, mouse
+// moves and presses through the driver; PNG screenshots and JSON state at
+// any wait and at the end. No window, no clock: input is handed over only at
+// the explorer's waits (and, for `after`, at its polls), so a run is the same
+// every time.
 //
 // The whole script is checked before the explorer starts. The run ends at
 // EXIT or at the first wait with nothing left to deliver, once the explorer
 // has settled there (host/common/wait_settle.h); then --screenshot and
 // --state are written. Exit status 0, 1 when an output could not be
-// written, 2 for bad options or a bad or unreadable script.
+// written, 2 for a bad or unreadable script.
 #pragma once
 
+#include "host/common/options.h"
 #include "platform/host.h"
 
-int headless_main(int argc, char** argv);
-// At every key-status and press-count query: counts it and delivers an
-// `after` command whose count is reached.
+int headless_main(const HostOptions& options);
+// At every key-status and press-count query: the feeder counts it and
+// delivers an `after` command whose count is reached.
 void headless_poll();
-// At every wait where the explorer has settled: delivers the next command, or ends the run with
-// HostStop when the script has nothing left.
+// At every wait: the feeder delivers the next command where the explorer has
+// settled; with nothing left there the run ends with HostStop.
 void headless_wait(HostWait why);

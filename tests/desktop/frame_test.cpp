@@ -17,6 +17,12 @@ constexpr int PITCH = EGA_WIDTH * 4;
 struct Frame {
     std::vector<uint32_t> px = std::vector<uint32_t>(EGA_WIDTH * EGA_HEIGHT);
     uint32_t at(int x, int y) const { return px[y * EGA_WIDTH + x]; }
+    // The frame of the screen as it stands.
+    void build() {
+        std::vector<uint8_t> screen(EGA_WIDTH * EGA_HEIGHT);
+        ega_snapshot(screen.data());
+        frame_build(screen.data(), px.data(), PITCH);
+    }
 };
 
 TEST(FrameBuild, EachPixelInItsPaletteColour) {
@@ -24,7 +30,7 @@ TEST(FrameBuild, EachPixelInItsPaletteColour) {
     for (int c = 0; c < 16; ++c)
         ega_put_pixel(c, 0, static_cast<uint8_t>(c));
     Frame f;
-    frame_build(f.px.data(), PITCH);
+    f.build();
     EXPECT_EQ(f.at(1, 0), 0xFF0000AAu);  // blue
     EXPECT_EQ(f.at(6, 0), 0xFFAA5500u);  // brown
     EXPECT_EQ(f.at(14, 0), 0xFFFFFF55u); // yellow
@@ -39,7 +45,7 @@ TEST(FrameBuild, CursorOnlyWhileTheDriverShowsItAndNeverInTheScreen) {
     std::vector<uint8_t> before(EGA_WIDTH * EGA_HEIGHT), after(before.size());
     ega_snapshot(before.data());
     Frame shown;
-    frame_build(shown.px.data(), PITCH);
+    shown.build();
     ega_snapshot(after.data());
     EXPECT_EQ(before, after);
     EXPECT_EQ(shown.at(100, 50), 0xFF000000u); // the tip's outline
@@ -48,7 +54,7 @@ TEST(FrameBuild, CursorOnlyWhileTheDriverShowsItAndNeverInTheScreen) {
 
     mouse_hide(1);
     Frame hidden;
-    frame_build(hidden.px.data(), PITCH);
+    hidden.build();
     EXPECT_EQ(hidden.at(101, 53), frame_argb(0));
 }
 

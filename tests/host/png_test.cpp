@@ -147,27 +147,22 @@ TEST(Png, ReadRejectsMalformedFiles) {
     EXPECT_FALSE(png_read_indexed(temp_path("does-not-exist.png"), back, error));
 }
 
-static void put_u32(std::string& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>(v >> shift));
-}
-
 // One chunk with its CRC right, so the reader's later checks are reached.
 static std::string chunk(const std::string& type, const std::string& data) {
     std::string out;
-    put_u32(out, static_cast<uint32_t>(data.size()));
+    png_put_u32(out, static_cast<uint32_t>(data.size()));
     std::string body = type + data;
     out += body;
-    put_u32(out, static_cast<uint32_t>(
-                     crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+    png_put_u32(out, static_cast<uint32_t>(
+                         crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
     return out;
 }
 
 static std::string ihdr(uint32_t width, uint32_t height, char depth = 8, char colour = 3,
                         char interlace = 0) {
     std::string d;
-    put_u32(d, width);
-    put_u32(d, height);
+    png_put_u32(d, width);
+    png_put_u32(d, height);
     d += depth;
     d += colour;
     d += '\0';

@@ -1,0 +1,296 @@
+#include "host/common/feeder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <limits>
+#include <utility>
+
+#include "host/common/wait_settle.h"
+#include "platform/console.h"
+#include "platform/mouse_driver.h"
+
+namespace {
+
+struct Entry {
+    ScriptCommand cmd;
+    bool live;
+};
+
+struct Feeder {
+    std::deque<Entry> queue;
+    size_t liveQueued = 0;
+    uint32_t done = 0;  // repetitions of the front command already delivered
+    uint64_t polls = 0; // feeder_poll calls since the reset
+    // The poll count at which the front command is due; never reached when
+    // it is due at a wait, so the poll path is one increment and one compare.
+    uint64_t pollDue = std::numeric_limits<uint64_t>::max();
+    uint64_t pollsAtLastDelivery = 0;
+    // Commands delivered and keys moved into the console's queue.
+    uint64_t deliveries = 0;
+    WaitSettle waits;
+    WaitView lastWait{};
+    // Typed keys that did not fit the console's queue yet, with the line
+    // they came from.
+    std::deque<BiosKey> pendingKeys;
+    int pendingLine = 0;
+    FeederOutput output = nullptr;
+    bool recording = false;
+    std::string record;
+};
+
+Feeder feed;
+
+} // namespace
+
+static constexpr uint64_t NEVER = std::numeric_limits<uint64_t>::max();
+
+static void schedule() {
+    if (feed.queue.empty()) {
+        feed.pollDue = NEVER;
+        return;
+    }
+    const Entry& front = feed.queue.front();
+    if (front.live)
+        feed.pollDue = 0; // the next poll
+    else if (front.cmd.afterPolls)
+        feed.pollDue = feed.pollsAtLastDelivery + front.cmd.polls;
+    else
+        feed.pollDue = NEVER;
+}
+
+void feeder_reset() {
+    feed = Feeder{};
+}
+
+void feeder_push(ScriptCommand cmd) {
+    if (cmd.count == 0) return;
+    feed.queue.push_back(Entry{std::move(cmd), false});
+    schedule();
+}
+
+static bool live_move(const Entry& entry) {
+    return entry.live && entry.cmd.action == ScriptAction::Move;
+}
+
+bool feeder_push_now(const ScriptCommand& cmd) {
+    ScriptCommand input = cmd;
+    input.count = 1;
+    input.afterPolls = false;
+    input.polls = 0;
+    input.x = std::clamp<int>(cmd.x, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD);
+    input.y = std::clamp<int>(cmd.y, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD);
+    switch (cmd.action) {
+    case ScriptAction::Key:
+        if (cmd.keys.size() != 1) return false;
+        break;
+    case ScriptAction::Move:
+        if (!feed.queue.empty() && live_move(feed.queue.back())) {
+            feed.queue.back().cmd = input;
+            return true;
+        }
+        break;
+    case ScriptAction::Click:
+    case ScriptAction::RightClick:
+        break;
+    default:
+        return false;
+    }
+    if (feed.liveQueued >= FEEDER_LIVE_MAX) return false;
+    feed.queue.push_back(Entry{input, true});
+    ++feed.liveQueued;
+    schedule();
+    return true;
+}
+
+void feeder_drop_moves() {
+    // Waiting commands are never reordered, so trailing moves are simply cut off.
+    while (!feed.queue.empty() && live_move(feed.queue.back())) {
+        feed.queue.pop_back();
+        --feed.liveQueued;
+    }
+    schedule();
+}
+
+void feeder_set_output(FeederOutput output) {
+    feed.output = output;
+}
+
+void feeder_record(bool on) {
+    feed.recording = on;
+}
+
+std::string feeder_take_record() {
+    std::string lines;
+    lines.swap(feed.record);
+    return lines;
+}
+
+static void write_record(ScriptCommand cmd, bool atPoll) {
+    if (!feed.recording) return;
+    cmd.count = 1;
+    cmd.afterPolls = atPoll;
+    cmd.polls = atPoll ? feed.polls - feed.pollsAtLastDelivery : 0;
+    if (std::optional<std::string> line = script_print(cmd)) feed.record += *line + "\n";
+}
+
+static void queue_keys(const std::vector<BiosKey>& keys, int line) {
+    for (const BiosKey& key : keys) {
+        if (!feed.pendingKeys.empty() || !con_push_key(key.scan, key.ch))
+            feed.pendingKeys.push_back(key);
+    }
+    if (!feed.pendingKeys.empty()) feed.pendingLine = line;
+}
+
+// Moves waiting keys into the console's queue; the number moved.
+static size_t flush_pending_keys() {
+    size_t moved = 0;
+    while (!feed.pendingKeys.empty() &&
+           con_push_key(feed.pendingKeys.front().scan, feed.pendingKeys.front().ch)) {
+        feed.pendingKeys.pop_front();
+        ++moved;
+    }
+    return moved;
+}
+
+static int button_of(ScriptAction action) {
+    return action == ScriptAction::Click ? 0 : 1;
+}
+
+static void carry_out(const ScriptCommand& cmd) {
+    switch (cmd.action) {
+    case ScriptAction::Key:
+    case ScriptAction::Type:
+        queue_keys(cmd.keys, cmd.line);
+        break;
+    case ScriptAction::Move:
+        mdrv_move(cmd.x, cmd.y);
+        break;
+    case ScriptAction::Click:
+    case ScriptAction::RightClick:
+        if (cmd.moves) mdrv_move(cmd.x, cmd.y);
+        mdrv_press(button_of(cmd.action));
+        break;
+    case ScriptAction::Screenshot:
+    case ScriptAction::State:
+        if (feed.output) feed.output(cmd);
+        break;
+    }
+}
+
+// Hands a live input to the machine; false when the machine did not take it.
+// What it took goes to `taken`: a move as where the driver put the pointer.
+static bool carry_out_live(const ScriptCommand& cmd, ScriptCommand& taken) {
+    taken = cmd;
+    switch (cmd.action) {
+    case ScriptAction::Key:
+        // Typed keys of a script still waiting are ahead of it.
+        return feed.pendingKeys.empty() && con_push_key(cmd.keys[0].scan, cmd.keys[0].ch);
+    case ScriptAction::Move: {
+        const int16_t oldX = mdrv.x, oldY = mdrv.y;
+        mdrv_move(cmd.x, cmd.y);
+        taken.x = mdrv.x;
+        taken.y = mdrv.y;
+        return mdrv.x != oldX || mdrv.y != oldY;
+    }
+    case ScriptAction::Click:
+    case ScriptAction::RightClick:
+        // Without a driver nothing counts presses, and nothing is told.
+        if (!mdrv.installed) return false;
+        if (cmd.moves) {
+            mdrv_move(cmd.x, cmd.y);
+            taken.x = mdrv.x;
+            taken.y = mdrv.y;
+        }
+        mdrv_press(button_of(cmd.action));
+        return true;
+    default:
+        return false;
+    }
+}
+
+static void deliver_front(bool atPoll) {
+    Entry& front = feed.queue.front();
+    bool delivered = true;
+    if (front.live) {
+        ScriptCommand taken;
+        delivered = carry_out_live(front.cmd, taken);
+        if (delivered) write_record(taken, atPoll);
+        feed.queue.pop_front();
+        --feed.liveQueued;
+    } else {
+        carry_out(front.cmd);
+        write_record(front.cmd, atPoll);
+        if (++feed.done >= front.cmd.count) {
+            feed.queue.pop_front();
+            feed.done = 0;
+        }
+    }
+    if (delivered) {
+        feed.pollsAtLastDelivery = feed.polls;
+        ++feed.deliveries;
+    }
+    schedule();
+}
+
+// The explorer's idle loops (the command loop's wait, the rubber band's
+// waits for a press) change nothing while no input comes: each pass asks for
+// input the same number of times and leaves the screen as it found it. Once
+// two passes in a row have made the same number of polls, the passes until
+// an `after` falls due are counted instead of run, stopping one pass short,
+// so the command still arrives at the very poll it names. Without this, a
+// large `after` at such a wait would run for hours.
+static void skip_quiet_passes(uint64_t span) {
+    if (feed.pollDue <= feed.polls) return; // due at the next poll already
+    const uint64_t skipped = (feed.pollDue - feed.polls - 1) / span * span;
+    feed.polls += skipped;
+    feed.waits.pollsAtLastWait += skipped;
+}
+
+void feeder_poll() {
+    if (++feed.polls >= feed.pollDue) deliver_front(true);
+}
+
+static FeederWait feed_settled_wait(HostWait why) {
+    // Keys that did not fit go first, before any later command, and this
+    // wait is theirs if any of them fit now. A wait with the queue still
+    // full means the explorer is not reading keys here; holding them back
+    // for ever would hang the run, so they are dropped, as a full keyboard
+    // buffer drops keys.
+    if (!feed.pendingKeys.empty()) {
+        if (flush_pending_keys() > 0) {
+            ++feed.deliveries;
+            return FeederWait::Fed;
+        }
+        std::fprintf(stderr, "egabrot: script:%d: the key queue stayed full; %zu keys dropped\n",
+                     feed.pendingLine, feed.pendingKeys.size());
+        feed.pendingKeys.clear();
+    }
+
+    if (feed.queue.empty()) return FeederWait::Empty;
+
+    // An `after` waits for its polls while the explorer goes on polling.
+    // At a blocked read no poll can come, and an idle wait with no poll
+    // since the last one shows none is coming: it is delivered at once, so
+    // no wait can loop for ever.
+    const Entry& front = feed.queue.front();
+    if (!front.live && front.cmd.afterPolls && why == HostWait::Idle && feed.lastWait.span > 0) {
+        if (feed.lastWait.steady) skip_quiet_passes(feed.lastWait.span);
+        return FeederWait::Holding;
+    }
+    deliver_front(false);
+    return FeederWait::Fed;
+}
+
+FeederWait feeder_wait(HostWait why) {
+    // Until the explorer has settled in its wait nothing is handed over: it
+    // is still finishing what the last input began.
+    feed.lastWait = wait_settle(feed.waits, why, feed.polls, feed.deliveries);
+    if (!feed.lastWait.settled) return FeederWait::Unsettled;
+    return feed_settled_wait(why);
+}
+
+FeederWait feeder_wait_more(HostWait why) {
+    if (!feed.lastWait.settled) return FeederWait::Unsettled;
+    return feed_settled_wait(why);
+}

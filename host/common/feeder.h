@@ -1,0 +1,79 @@
+// The feeder: the one path by which input reaches the explorer, whatever
+// the host.
+//
+// A host pushes script commands in and calls the feeder at its host_poll and
+// host_wait; the feeder decides what is due and hands it to the console
+// (con_push_key) and the mouse driver (mdrv_move, mdrv_press). It owns the
+// count of polls and of deliveries, the settle rule (wait_settle.h), the
+// typed keys that wait for room in the console's queue, and `after N polls`.
+//
+// Two kinds of command go in:
+// - script commands (feeder_push): a plain one at the next wait where the
+//   explorer has settled, `after N polls` at its poll, `repeat N` N times;
+//   typed keys the console's queue cannot hold yet go first at later waits.
+//   The headless host pushes its whole script so.
+// - live input (feeder_push_now): a key, a move, a press, due at once: handed
+//   over at the very next poll or settled wait. An input the machine does not
+//   take (a key the full queue refuses, a move to where the pointer already
+//   is, a press with no driver) is dropped. Moves still waiting are coalesced.
+//   The window pushes each event so.
+//
+// With recording on, every command handed over is written as a script line
+// (script_print): plainly when handed over at a wait, as `after N polls ...`
+// when at a poll, N counting the polls since the delivery before. A headless
+// run of the record gives the explorer the same input at the same points.
+// Nothing the explorer did not get is written.
+//
+// A host is then: push commands; feeder_poll at every host_poll; feeder_wait
+// at every host_wait (and feeder_wait_more when it slept inside a settled
+// wait and took new input); feeder_take_record to read the record.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "host/common/script.h"
+#include "platform/host.h"
+
+// Live inputs that may wait at once; a push beyond it is refused.
+constexpr size_t FEEDER_LIVE_MAX = 1024;
+
+// What a wait came to.
+enum class FeederWait {
+    Unsettled, // the explorer is still finishing what the last input began
+    Fed,       // an input was handed over (or offered and refused)
+    Holding,   // the next command waits for its polls while the explorer polls on
+    Empty,     // settled, and nothing is left to hand over
+};
+
+// Empties the feeder, starts the counts afresh, turns recording off and
+// forgets the output handler.
+void feeder_reset();
+
+// Script commands, in order; one with a count of 0 is never delivered.
+void feeder_push(ScriptCommand cmd);
+// One live input: Key (one key), Move, Click or RightClick. False when
+// FEEDER_LIVE_MAX live inputs already wait (or for any other action).
+bool feeder_push_now(const ScriptCommand& cmd);
+// Drops the live moves at the end of the queue: once the program has set
+// the pointer itself, they tell of a position it no longer has. A move that
+// comes before a waiting press stays, so the press lands where it was made.
+void feeder_drop_moves();
+
+// Screenshot and State commands are carried out by the host's handler.
+using FeederOutput = void (*)(const ScriptCommand& cmd);
+void feeder_set_output(FeederOutput output);
+
+// Recording of what is handed over, from now on.
+void feeder_record(bool on);
+// The record's lines written since the last call, each ending in '\n'.
+std::string feeder_take_record();
+
+// At every host_poll: counts it and hands over a command whose poll has come.
+void feeder_poll();
+// At every host_wait: takes note of the wait (wait_settle), and where the
+// explorer has settled hands over the next command due.
+FeederWait feeder_wait(HostWait why);
+// The same settled wait, once more: for a host that slept in it and took new
+// input meanwhile. Only meaningful right after feeder_wait said Empty.
+FeederWait feeder_wait_more(HostWait why);

@@ -1,0 +1,36 @@
+#include "host/common/file_read.h"
+
+#include <cerrno>
+#include <cstring>
+
+static constexpr size_t CHUNK_BYTES = 65536;
+
+bool file_read_capped(std::FILE* in, const std::string& label, size_t maxBytes, std::string& bytes,
+                      std::string& error) {
+    char buffer[CHUNK_BYTES];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        bytes.append(buffer, n);
+        if (bytes.size() > maxBytes) {
+            error = label + " is larger than " + std::to_string(maxBytes >> 20) + " MiB";
+            return false;
+        }
+    }
+    if (std::ferror(in)) {
+        error = "cannot read " + label + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool file_read_capped(const std::string& path, const std::string& label, size_t maxBytes,
+                      std::string& bytes, std::string& error) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) {
+        error = "cannot read " + label + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool ok = file_read_capped(in, label, maxBytes, bytes, error);
+    std::fclose(in);
+    return ok;
+}

@@ -1,0 +1,16 @@
+// Whole files read into memory with a cap, so that a wrong path (a disk
+// image, a device, a pipe that never ends) cannot fill memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// Reads `in` to its end into `bytes`. On failure returns false with a
+// one-line reason that names the input as `label`: "cannot read LABEL: why"
+// or "LABEL is larger than N MiB" (when more than maxBytes came).
+bool file_read_capped(std::FILE* in, const std::string& label, size_t maxBytes, std::string& bytes,
+                      std::string& error);
+// The same for the file at `path`, named by `label` in the reason.
+bool file_read_capped(const std::string& path, const std::string& label, size_t maxBytes,
+                      std::string& bytes, std::string& error);

@@ -1,0 +1,179 @@
+#include "host/common/options.h"
+
+#include <charconv>
+#include <string_view>
+
+const char* const OPTIONS_HEADLESS_FORM =
+    "egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json] [--no-mouse]";
+
+const std::string& options_usage() {
+    static const std::string text =
+        std::string("usage: ") + OPTIONS_HEADLESS_FORM +
+        " [--threads N]\n"
+        "       egabrot [--no-mouse] [--square-pixels] [--scale N] [--fullscreen] [--record "
+        "FILE] [--threads N]\n"
+        "\n"
+        "Opens the Mandelbrot-set explorer in a window. With --headless, runs it on a\n"
+        "script instead, then writes the screen as an indexed PNG and the explorer's\n"
+        "state as JSON.\n"
+        "\n"
+        "  --no-mouse            the mouse driver reports no mouse; ZOOM then takes the\n"
+        "                        arrow keys\n"
+        "  --threads N           worker threads for the drawing (default: all cores)\n"
+        "  --help                show this text\n"
+        "  --version             show the version\n"
+        "With --headless:\n"
+        "  --script FILE         the script to run; '-' reads standard input\n"
+        "  --screenshot OUT.png  the screen at the end of the run\n"
+        "  --state OUT.json      the explorer's state at the end of the run\n"
+        "In the window:\n"
+        "  --square-pixels       show each screen pixel square (640x350) instead of at the\n"
+        "                        4:3 shape of the monitors the screen was made for (640x480)\n"
+        "  --scale N             open the window N times that size, N from 1 to " +
+        std::to_string(OPTIONS_MAX_SCALE) +
+        "\n"
+        "  --fullscreen          start full screen\n"
+        "  --record FILE         write the session's input to FILE as a script for --headless\n"
+        "\n"
+        "Keys of the window: Alt+Enter full screen on and off; Ctrl+F5 writes a screenshot\n"
+        "egabrot-NNNN.png into the current folder. Closing the window ends the program.\n"
+        "\n"
+        "Script commands, one per line ('#' starts a comment, except in type's text):\n"
+        "  key K                 one key: s, S, +, enter, esc, f1, shift+f1, ctrl+right,\n"
+        "                        ctrl+z, alt+x, code 0x1c0d, ...\n"
+        "  type TEXT             the characters after 'type ' as key presses\n"
+        "  move X Y              the mouse pointer to pixel (X, Y)\n"
+        "  click [X Y]           a left-button press; rclick [X Y] the right button\n"
+        "  screenshot PATH       the screen at this point; state PATH the state\n"
+        "  repeat N COMMAND      COMMAND N times, each at its own wait\n"
+        "  after N polls COMMAND COMMAND once the explorer has asked for input N times\n"
+        "Every command but 'after' is carried out at the explorer's next wait for input.\n"
+        "The run ends at EXIT or when the script has nothing left.\n"
+        "\n"
+        "Exit status: 0 done; 1 a window could not be opened or an output could not be\n"
+        "written; 2 bad options or script.\n";
+    return text;
+}
+
+namespace {
+
+enum class Takes { Nothing, Value };
+enum class Host { Both, Headless, Window };
+
+struct OptionSpec {
+    std::string_view name;
+    Takes takes;
+    Host host;
+};
+
+constexpr OptionSpec optionSpecs[] = {
+    {"--headless", Takes::Nothing, Host::Both},
+    {"--help", Takes::Nothing, Host::Both},
+    {"--version", Takes::Nothing, Host::Both},
+    {"--no-mouse", Takes::Nothing, Host::Both},
+    {"--threads", Takes::Value, Host::Both},
+    {"--script", Takes::Value, Host::Headless},
+    {"--screenshot", Takes::Value, Host::Headless},
+    {"--state", Takes::Value, Host::Headless},
+    {"--square-pixels", Takes::Nothing, Host::Window},
+    {"--fullscreen", Takes::Nothing, Host::Window},
+    {"--scale", Takes::Value, Host::Window},
+    {"--record", Takes::Value, Host::Window},
+};
+constexpr size_t OPTION_COUNT = sizeof optionSpecs / sizeof optionSpecs[0];
+
+} // namespace
+
+static const OptionSpec* find_option(std::string_view name) {
+    for (const OptionSpec& spec : optionSpecs)
+        if (spec.name == name) return &spec;
+    return nullptr;
+}
+
+static bool parse_whole_number(std::string_view text, int min, int max, int& value) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc{} || end != text.data() + text.size() || v < min || v > max) return false;
+    value = v;
+    return true;
+}
+
+static bool parse_count(std::string_view name, std::string_view value, int max, int& target,
+                        std::string& error) {
+    if (parse_whole_number(value, 1, max, target)) return true;
+    error = std::string(name) + " takes a whole number from 1 to " + std::to_string(max) +
+            ", not '" + std::string(value) + "'";
+    return false;
+}
+
+// Stores one option's value; false with the reason when it is not one.
+static bool apply(std::string_view name, std::string_view value, HostOptions& options,
+                  std::string& error) {
+    if (name == "--headless") options.headless = true;
+    if (name == "--no-mouse") options.noMouse = true;
+    if (name == "--square-pixels") options.squarePixels = true;
+    if (name == "--fullscreen") options.fullscreen = true;
+    if (name == "--script") options.script = value;
+    if (name == "--screenshot") options.screenshot = value;
+    if (name == "--state") options.state = value;
+    if (name == "--record") options.record = value;
+    if (name == "--scale") return parse_count(name, value, OPTIONS_MAX_SCALE, options.scale, error);
+    if (name == "--threads")
+        return parse_count(name, value, OPTIONS_MAX_THREADS, options.threads, error);
+    return true;
+}
+
+OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::string& error) {
+    bool seen[OPTION_COUNT] = {};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-h") return OptionsAction::Help;
+        std::string_view name = arg, value;
+        bool inlineValue = false;
+        if (size_t eq = arg.find('='); arg.substr(0, 2) == "--" && eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inlineValue = true;
+        }
+        const OptionSpec* spec = find_option(name);
+        if (!spec) {
+            error = "unknown option '" + std::string(arg) + "'";
+            return OptionsAction::Bad;
+        }
+        if (spec->takes == Takes::Nothing && inlineValue) {
+            error = std::string(name) + " takes no value";
+            return OptionsAction::Bad;
+        }
+        if (spec->takes == Takes::Value && !inlineValue && i + 1 < argc) value = argv[++i];
+        if (spec->takes == Takes::Value && value.empty()) {
+            error = std::string(name) + " needs a value";
+            return OptionsAction::Bad;
+        }
+        if (name == "--help") return OptionsAction::Help;
+        if (name == "--version") return OptionsAction::Version;
+        bool& given = seen[spec - optionSpecs];
+        if (given) {
+            error = std::string(name) + " given twice";
+            return OptionsAction::Bad;
+        }
+        given = true;
+        if (!apply(name, value, options, error)) return OptionsAction::Bad;
+    }
+    for (size_t i = 0; i < OPTION_COUNT; ++i) {
+        if (!seen[i]) continue;
+        const OptionSpec& spec = optionSpecs[i];
+        if (spec.host == Host::Window && options.headless) {
+            error = std::string(spec.name) + " does not go with --headless";
+            return OptionsAction::Bad;
+        }
+        if (spec.host == Host::Headless && !options.headless) {
+            error = std::string(spec.name) + " needs --headless";
+            return OptionsAction::Bad;
+        }
+    }
+    if (options.headless && options.script.empty()) {
+        error = "missing --script FILE";
+        return OptionsAction::Bad;
+    }
+    return OptionsAction::Run;
+}

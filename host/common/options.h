@@ -1,0 +1,38 @@
+// The command line of both hosts: one parser, one usage text.
+//
+//   egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json] [options]
+//   egabrot [--square-pixels] [--scale N] [--fullscreen] [--record FILE] [options]
+//
+// Every option is read the same way on both: `--name value` or
+// `--name=value`, each at most once, a flag without a value. An option of
+// the one host given to the other is refused, as is anything unknown.
+#pragma once
+
+#include <string>
+
+constexpr int OPTIONS_MAX_SCALE = 16;
+constexpr int OPTIONS_MAX_THREADS = 256;
+
+struct HostOptions {
+    bool headless = false;
+    // --headless
+    std::string script, screenshot, state;
+    // the window
+    bool squarePixels = false;
+    bool fullscreen = false;
+    int scale = 0; // 0: the largest that fits the desktop
+    std::string record;
+    // both
+    bool noMouse = false;
+    int threads = 0; // 0: as many as the machine has cores
+};
+
+enum class OptionsAction { Run, Help, Version, Bad };
+
+// Reads argv[1..argc-1]. Help and Version are returned as soon as they are
+// met; Bad comes with a one-line reason in `error`.
+OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::string& error);
+// The text --help prints.
+const std::string& options_usage();
+// The headless form of the command line, for messages that point to it.
+extern const char* const OPTIONS_HEADLESS_FORM;

@@ -1,0 +1,165 @@
+#include "host/desktop/events.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/explorer.h"
+#include "host/common/feeder.h"
+#include "host/desktop/keymap.h"
+#include "host/desktop/present.h"
+#include "host/desktop/screenshot.h"
+#include "host/desktop/view.h"
+#include "platform/host.h"
+#include "platform/mouse_driver.h"
+
+namespace {
+
+struct Events {
+    SDL_Window* window;
+    bool mouse;
+    bool squarePixels;
+    bool swallowText;
+    bool systemCursorShown;
+    uint32_t setPosSeen;
+};
+
+Events ev;
+
+} // namespace
+
+void events_start(SDL_Window* window, bool mouse, bool squarePixels) {
+    ev = Events{window, mouse, squarePixels, false, true, mdrv.setPosCount};
+}
+
+static ScriptCommand key_input(BiosKey key) {
+    ScriptCommand cmd;
+    cmd.action = ScriptAction::Key;
+    cmd.keys = {key};
+    return cmd;
+}
+
+static ScriptCommand move_input(int x, int y) {
+    ScriptCommand cmd;
+    cmd.action = ScriptAction::Move;
+    cmd.moves = true;
+    cmd.x = x;
+    cmd.y = y;
+    return cmd;
+}
+
+static ScriptCommand press_input(ScriptAction button) {
+    ScriptCommand cmd;
+    cmd.action = button;
+    return cmd;
+}
+
+static ViewRect window_picture() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(ev.window, &w, &h);
+    return view_fit(w, h, ev.squarePixels);
+}
+
+static void show_system_cursor(bool shown) {
+    if (shown == ev.systemCursorShown) return;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    ev.systemCursorShown = shown;
+}
+
+// The host pointer at window point (wx, wy): the driver's pointer follows it,
+// and the system's own pointer gives way to the driver's over the picture.
+static void pointer_at(int wx, int wy) {
+    int sx = 0, sy = 0;
+    const bool over = view_to_screen(window_picture(), wx, wy, sx, sy);
+    show_system_cursor(!(over && ev.mouse));
+    if (ev.mouse) feeder_push_now(move_input(sx, sy));
+}
+
+static void take_screenshot() {
+    std::string path, error;
+    if (screenshot_save("", explorerState, path, error)) {
+        std::printf("%s\n", path.c_str());
+        std::fflush(stdout);
+    } else {
+        std::fprintf(stderr, "egabrot: %s\n", error.c_str());
+    }
+}
+
+static void toggle_fullscreen() {
+    const bool full = SDL_GetWindowFlags(ev.window) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(ev.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    present_invalidate();
+}
+
+static void handle_key_down(const SDL_KeyboardEvent& key) {
+    const HostKey hostKey = keymap_host_key(key.keysym.sym, key.keysym.mod);
+    if (hostKey != HostKey::None) {
+        ev.swallowText = false;
+        if (key.repeat) return;
+        if (hostKey == HostKey::ToggleFullscreen) toggle_fullscreen();
+        if (hostKey == HostKey::Screenshot) take_screenshot();
+        return;
+    }
+    const KeyDown down = keymap_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
+    ev.swallowText = down.swallowText;
+    if (down.key) feeder_push_now(key_input(*down.key));
+}
+
+void events_handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        throw HostStop{0};
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw HostStop{0};
+        if (event.window.event == SDL_WINDOWEVENT_LEAVE) show_system_cursor(true);
+        present_invalidate();
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        present_invalidate();
+        break;
+    case SDL_KEYDOWN:
+        handle_key_down(event.key);
+        break;
+    case SDL_TEXTINPUT:
+        if (ev.swallowText) {
+            ev.swallowText = false;
+            break;
+        }
+        for (const BiosKey& key : keymap_text(event.text.text))
+            feeder_push_now(key_input(key));
+        break;
+    case SDL_MOUSEMOTION:
+        pointer_at(event.motion.x, event.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        pointer_at(event.button.x, event.button.y);
+        if (!ev.mouse) break;
+        if (event.button.button == SDL_BUTTON_LEFT)
+            feeder_push_now(press_input(ScriptAction::Click));
+        if (event.button.button == SDL_BUTTON_RIGHT)
+            feeder_push_now(press_input(ScriptAction::RightClick));
+        break;
+    default:
+        break;
+    }
+}
+
+// When the program has set the pointer (function 4), the host pointer goes
+// there too, while the window has the keyboard: moving the pointer of a
+// window the user is not working in would be rude.
+static void follow_program_pointer() {
+    if (mdrv.setPosCount == ev.setPosSeen) return;
+    ev.setPosSeen = mdrv.setPosCount;
+    if (!ev.mouse || !(SDL_GetWindowFlags(ev.window) & SDL_WINDOW_INPUT_FOCUS)) return;
+    feeder_drop_moves();
+    int wx = 0, wy = 0;
+    view_to_window(window_picture(), mdrv.x, mdrv.y, wx, wy);
+    SDL_WarpMouseInWindow(ev.window, wx, wy);
+}
+
+void events_pump() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        events_handle(event);
+    follow_program_pointer();
+}

@@ -1,0 +1,23 @@
+// The window's events: keys, text and the pointer become live input for
+// the feeder (host/common/feeder.h); the host's own keys and the window's
+// changes are handled here.
+//
+// - Keys and text become BIOS key words (keymap.h), one `key` each.
+// - The pointer over the picture becomes a `move` to its screen pixel
+//   (view.h); the left and right buttons become `click` and `rclick`. Over
+//   the picture the system's pointer gives way to the driver's own cursor.
+// - Alt+Enter toggles full screen; Ctrl+F5 writes a screenshot (screenshot.h).
+// - When the program sets the pointer (driver function 4), the host pointer
+//   goes there too while the window has the keyboard.
+// - Closing the window ends the run with HostStop{0}.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+// Starts event handling for this window; `mouse` tells whether the driver
+// is installed, `squarePixels` how the picture is shown.
+void events_start(SDL_Window* window, bool mouse, bool squarePixels);
+// One event, as a wait received it.
+void events_handle(const SDL_Event& ev);
+// Every event waiting, then the program's pointer followed.
+void events_pump();
