@@ -9,8 +9,8 @@ namespace {
 class Headless : public E2eTest {
   protected:
     // Runs a script given as text, with --state (and --screenshot when asked).
-    RunResult run_script(const std::string& script, std::vector<std::string> extra = {},
-                         bool screenshot = false) {
+    RunResult run_with_state(const std::string& script, std::vector<std::string> extra = {},
+                             bool screenshot = false) {
         std::ofstream(path("script.txt"), std::ios::binary) << script;
         std::vector<std::string> args = {"--script", path("script.txt"), "--state",
                                          path("state.json")};
@@ -84,8 +84,8 @@ TEST_F(Headless, BadOptionsExitWithStatusTwoAndOneLine) {
 // The whole script is checked first: a bad line late in it stops the run
 // before the explorer starts, so nothing is written.
 TEST_F(Headless, BadScriptExitsWithStatusTwoBeforeRunning) {
-    RunResult r =
-        run_script("key s\nscreenshot " + path("early.png") + "\n\n# fine so far\nkey ctrl+1\n");
+    RunResult r = run_with_state("key s\nscreenshot " + path("early.png") +
+                                 "\n\n# fine so far\nkey ctrl+1\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "script:5: unknown key 'ctrl+1'\n");
     EXPECT_FALSE(fs::exists(path("early.png")));
@@ -101,7 +101,7 @@ TEST_F(Headless, UnwritableOutputExitsWithStatusOne) {
 
     // A failed output in the script does not stop the run: the other outputs
     // are still written, and the status tells of the failure.
-    r = run_script("state " + nowhere + ".json\nkey e\n", {}, true);
+    r = run_with_state("state " + nowhere + ".json\nkey e\n", {}, true);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot write " + nowhere + ".json"), std::string::npos) << r.err;
     EXPECT_EQ(value_of(state(), "exited"), "true");
@@ -113,8 +113,8 @@ TEST_F(Headless, UnwritableOutputExitsWithStatusOne) {
 
 TEST_F(Headless, EmptyScriptGivesTheDefaultState) {
     for (bool mouse : {true, false}) {
-        RunResult r = run_script("", mouse ? std::vector<std::string>{}
-                                           : std::vector<std::string>{"--no-mouse"});
+        RunResult r = run_with_state("", mouse ? std::vector<std::string>{}
+                                               : std::vector<std::string>{"--no-mouse"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.err.empty()) << r.err;
         std::string json = state();
@@ -139,7 +139,7 @@ TEST_F(Headless, EmptyScriptGivesTheDefaultState) {
 // Where they differ the actual image is written beside the reference;
 // EGABROT_UPDATE_REFERENCES=1 rewrites the reference instead.
 TEST_F(Headless, StartupScreenMatchesTheReference) {
-    RunResult r = run_script("", {}, true);
+    RunResult r = run_with_state("", {}, true);
     ASSERT_EQ(r.status, 0) << r.err;
     IndexedImage actual = screen();
     ASSERT_EQ(actual.width, 640);
@@ -180,7 +180,7 @@ TEST_F(Headless, StartupScreenMatchesTheReference) {
 }
 
 TEST_F(Headless, ExitKeyEndsTheRunAndKeepsTheLastScreen) {
-    RunResult r = run_script("key e\nkey s\n", {}, true);
+    RunResult r = run_with_state("key e\nkey s\n", {}, true);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(value_of(state(), "exited"), "true");
     EXPECT_EQ(value_of(state(), "lastKey"), "101");
@@ -206,12 +206,12 @@ TEST_F(Headless, ScriptFromStandardInput) {
 // `after N polls` reaches the explorer in the middle of a drawing: t stops
 // it, so fewer samples are drawn than by a drawing left to finish.
 TEST_F(Headless, AfterPollsStopsADrawing) {
-    ASSERT_EQ(run_script("key s\n", {}, true).status, 0);
+    ASSERT_EQ(run_with_state("key s\n", {}, true).status, 0);
     int full = 399 * 299 - count_colour(screen(), 29, 23, 427, 321, 0);
     ASSERT_GT(full, 1000);
 
-    RunResult r =
-        run_script("key s\nafter 20000 polls key t\nstate " + path("mid.json") + "\n", {}, true);
+    RunResult r = run_with_state("key s\nafter 20000 polls key t\nstate " + path("mid.json") + "\n",
+                                 {}, true);
     ASSERT_EQ(r.status, 0) << r.err;
     int stopped = 399 * 299 - count_colour(screen(), 29, 23, 427, 321, 0);
     EXPECT_GT(stopped, 0);
@@ -219,7 +219,7 @@ TEST_F(Headless, AfterPollsStopsADrawing) {
     EXPECT_EQ(value_of(read(path("mid.json")), "lastKey"), "116");
 
     // The same script draws the same part every time.
-    ASSERT_EQ(run_script("key s\nafter 20000 polls key t\n", {}, true).status, 0);
+    ASSERT_EQ(run_with_state("key s\nafter 20000 polls key t\n", {}, true).status, 0);
     EXPECT_EQ(399 * 299 - count_colour(screen(), 29, 23, 427, 321, 0), stopped);
 }
 
@@ -227,11 +227,11 @@ TEST_F(Headless, AfterPollsStopsADrawing) {
 // its polls there too; at a blocked read no poll can come, and the `after`
 // is delivered at once instead of hanging the run.
 TEST_F(Headless, AfterIsNeverLeftWaiting) {
-    RunResult r = run_script("after 5000 polls key e\n");
+    RunResult r = run_with_state("after 5000 polls key e\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(value_of(state(), "exited"), "true");
 
-    r = run_script("key x\nafter 1000000000 polls type 123\nafter 0 polls key enter\n");
+    r = run_with_state("key x\nafter 1000000000 polls type 123\nafter 0 polls key enter\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(value_of(state(), "numX"), "123");
 }
@@ -239,7 +239,7 @@ TEST_F(Headless, AfterIsNeverLeftWaiting) {
 // More keys than the console's queue holds are delivered at the following
 // waits, none lost.
 TEST_F(Headless, TypedTextLongerThanTheKeyQueue) {
-    RunResult r = run_script("type " + std::string(700, 'q') + "e\nkey s\n");
+    RunResult r = run_with_state("type " + std::string(700, 'q') + "e\nkey s\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << r.err;
     EXPECT_EQ(value_of(state(), "exited"), "true");
@@ -257,8 +257,8 @@ TEST_F(Headless, ClicksOnTheButtons) {
         {"click 600 300\n", false, "false"},
     };
     for (const auto& [script, mouse, exited] : cases) {
-        RunResult r = run_script(script, mouse ? std::vector<std::string>{}
-                                               : std::vector<std::string>{"--no-mouse"});
+        RunResult r = run_with_state(script, mouse ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{"--no-mouse"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(value_of(state(), "exited"), exited) << script << " mouse " << mouse;
     }
@@ -268,9 +268,9 @@ TEST_F(Headless, ClicksOnTheButtons) {
 // key its own wait.
 TEST_F(Headless, ScreenshotsAtWaitsAndRepeat) {
     RunResult r =
-        run_script("screenshot " + path("before.png") + "\nrepeat 2 key g\nscreenshot " +
-                       path("twice.png") + "\nkey g\nscreenshot " + path("once.png") + "\n",
-                   {}, true);
+        run_with_state("screenshot " + path("before.png") + "\nrepeat 2 key g\nscreenshot " +
+                           path("twice.png") + "\nkey g\nscreenshot " + path("once.png") + "\n",
+                       {}, true);
     ASSERT_EQ(r.status, 0) << r.err;
     IndexedImage before = screen("before.png"), twice = screen("twice.png"),
                  once = screen("once.png");
@@ -287,7 +287,7 @@ TEST_F(Headless, ScreenshotsAtWaitsAndRepeat) {
 // selection marked a billion rubber-band passes apart gives the same window.
 TEST_F(Headless, LargeAfterAtAnIdleWaitArrivesAtItsPoll) {
     auto drawn = [&](const std::string& script) {
-        RunResult r = run_script(script, {}, true);
+        RunResult r = run_with_state(script, {}, true);
         EXPECT_EQ(r.status, 0) << r.err;
         return 399 * 299 - count_colour(screen(), 29, 23, 427, 321, 0);
     };
@@ -295,11 +295,11 @@ TEST_F(Headless, LargeAfterAtAnIdleWaitArrivesAtItsPoll) {
     EXPECT_GT(soon, 0);
     EXPECT_EQ(drawn("after 999999997 polls key s\nafter 30001 polls key t\n"), soon);
 
-    ASSERT_EQ(run_script("key z\nclick 100 100\nclick 300 250\nkey c\n").status, 0);
+    ASSERT_EQ(run_with_state("key z\nclick 100 100\nclick 300 250\nkey c\n").status, 0);
     const std::string direct = state();
-    RunResult r = run_script("key z\nafter 1000000000 polls click 100 100\n"
-                             "repeat 3 after 1000000000 polls move 5 5\n"
-                             "after 1000000000 polls click 300 250\nkey c\n");
+    RunResult r = run_with_state("key z\nafter 1000000000 polls click 100 100\n"
+                                 "repeat 3 after 1000000000 polls move 5 5\n"
+                                 "after 1000000000 polls click 300 250\nkey c\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(state(), direct);
 }
@@ -311,14 +311,14 @@ TEST_F(Headless, SelectionIsFinishedBeforeTheNextCommandOrTheEnd) {
     const std::string selected =
         R"({"xMin": -1.588, "xMax": 0.11200000000000002, "yMin": -0.8839999999999998, )"
         R"("yMax": 0.8160000000000002})";
-    RunResult r = run_script("key z\nclick 100 100\nclick 300 250\n", {}, true);
+    RunResult r = run_with_state("key z\nclick 100 100\nclick 300 250\n", {}, true);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string json = state();
     EXPECT_EQ(json.substr(json.find('{', json.find("\"pending\"")), selected.size()), selected);
     // The ZOOM caption is idle again: its text is back in colour 12.
     EXPECT_GT(count_colour(screen(), 516, 287, 572, 315, 12), 0);
 
-    r = run_script("key z\nclick 100 100\nclick 300 250\nstate " + path("next.json") + "\n");
+    r = run_with_state("key z\nclick 100 100\nclick 300 250\nstate " + path("next.json") + "\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read(path("next.json")), state());
 }

@@ -1,0 +1,176 @@
+// The feeder's live input: handed to the machine one per poll or settled
+// wait, and the record of what the machine took.
+#include "host/common/feeder.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/mouse_driver.h"
+#include "tests/support/test_host.h"
+
+namespace {
+
+class LiveInput : public testing::Test {
+  protected:
+    void SetUp() override { start(true); }
+    void TearDown() override { feeder_reset(); }
+    void start(bool mouse) {
+        test_machine_reset(mouse);
+        feeder_reset();
+        feeder_record(true);
+    }
+    // A blocked read is always settled, so each such wait hands one over.
+    static FeederWait wait() { return feeder_wait(HostWait::Blocked); }
+    static void wait_until_empty() {
+        while (wait() != FeederWait::Empty) {
+        }
+    }
+};
+
+ScriptCommand key(BiosKey k) {
+    ScriptCommand cmd;
+    cmd.keys = {k};
+    return cmd;
+}
+
+ScriptCommand move(int x, int y) {
+    ScriptCommand cmd;
+    cmd.action = ScriptAction::Move;
+    cmd.moves = true;
+    cmd.x = x;
+    cmd.y = y;
+    return cmd;
+}
+
+ScriptCommand press(ScriptAction button) {
+    ScriptCommand cmd;
+    cmd.action = button;
+    return cmd;
+}
+
+constexpr BiosKey KEY_S{0x1F, 's'};
+constexpr BiosKey KEY_UP{0x48, 0};
+
+TEST_F(LiveInput, OnePerWaitWrittenPlainly) {
+    feeder_push_now(key(KEY_S));
+    feeder_push_now(key(KEY_UP));
+    EXPECT_EQ(wait(), FeederWait::Fed);
+    EXPECT_EQ(con_keys_queued(), 1);
+    EXPECT_EQ(wait(), FeederWait::Fed);
+    EXPECT_EQ(con_keys_queued(), 2);
+    EXPECT_EQ(wait(), FeederWait::Empty);
+    EXPECT_EQ(con_get_key(), 's');
+    EXPECT_EQ(feeder_take_record(), "key s\nkey up\n");
+    EXPECT_EQ(feeder_take_record(), "");
+}
+
+// A poll hands over input while the explorer is busy; the record counts the
+// polls since the input before, this poll included, as a headless run of
+// `after N polls` counts them.
+TEST_F(LiveInput, AtAPollWrittenWithThePollsSinceTheLastInput) {
+    feeder_push_now(key(KEY_S));
+    wait();
+    for (int i = 0; i < 1000; ++i)
+        feeder_poll();
+    feeder_push_now(move(10, 20));
+    feeder_push_now(press(ScriptAction::Click));
+    feeder_poll();
+    feeder_poll();
+    feeder_poll();
+    feeder_poll();
+    feeder_push_now(key(KEY_UP));
+    wait(); // a wait starts the count afresh
+    feeder_poll();
+    feeder_push_now(press(ScriptAction::RightClick));
+    feeder_poll();
+    EXPECT_EQ(feeder_take_record(), "key s\n"
+                                    "after 1001 polls move 10 20\n"
+                                    "after 1 polls click\n"
+                                    "key up\n"
+                                    "after 2 polls rclick\n");
+    EXPECT_EQ(mdrv.presses[0], 1);
+    EXPECT_EQ(mdrv.presses[1], 1);
+}
+
+TEST_F(LiveInput, MovesCoalesceUntilAPressAndOnlyChangesAreWritten) {
+    feeder_push_now(move(5, 5));
+    feeder_push_now(move(6, 6));
+    feeder_push_now(move(700, -3)); // off the screen: the driver clamps
+    feeder_push_now(press(ScriptAction::Click));
+    feeder_push_now(move(1, 1));
+    feeder_push_now(move(639, 0)); // where the driver already is after the clamp
+    wait_until_empty();
+    EXPECT_EQ(feeder_take_record(), "move 639 0\nclick\n");
+    EXPECT_EQ(mdrv.x, 639);
+    EXPECT_EQ(mdrv.y, 0);
+}
+
+TEST_F(LiveInput, KeysTheFullQueueRefusedAreNotWritten) {
+    for (int i = 0; i < CON_KEY_QUEUE; ++i)
+        ASSERT_TRUE(con_push_key(0x1E, 'a'));
+    feeder_push_now(key(KEY_S));
+    EXPECT_EQ(wait(), FeederWait::Fed);
+    EXPECT_EQ(feeder_take_record(), "");
+    // The count runs on from the last input that arrived.
+    feeder_push_now(key(KEY_UP));
+    feeder_poll();
+    EXPECT_EQ(feeder_take_record(), "");
+    feeder_push_now(key(KEY_S));
+    con_reset();
+    feeder_poll();
+    EXPECT_EQ(feeder_take_record(), "after 2 polls key s\n");
+}
+
+TEST_F(LiveInput, PressesWithoutADriverAreNotWritten) {
+    start(false);
+    feeder_push_now(press(ScriptAction::Click));
+    feeder_push_now(key(KEY_S));
+    wait_until_empty();
+    EXPECT_EQ(feeder_take_record(), "key s\n");
+}
+
+TEST_F(LiveInput, DroppingMovesKeepsTheOneBeforeAPress) {
+    feeder_push_now(move(100, 100));
+    feeder_push_now(press(ScriptAction::Click));
+    feeder_push_now(move(200, 200));
+    feeder_drop_moves();
+    wait_until_empty();
+    EXPECT_EQ(feeder_take_record(), "move 100 100\nclick\n");
+}
+
+TEST_F(LiveInput, AFullQueueRefusesNewInputButKeepsCoalescing) {
+    for (size_t i = 0; i + 1 < FEEDER_LIVE_MAX; ++i)
+        ASSERT_TRUE(feeder_push_now(key(KEY_S)));
+    ASSERT_TRUE(feeder_push_now(move(1, 1)));
+    EXPECT_FALSE(feeder_push_now(key(KEY_UP)));
+    EXPECT_FALSE(feeder_push_now(press(ScriptAction::Click)));
+    EXPECT_TRUE(feeder_push_now(move(2, 2))); // takes the waiting move's place
+    ScriptCommand screenshot;
+    screenshot.action = ScriptAction::Screenshot;
+    screenshot.path = "x.png";
+    EXPECT_FALSE(feeder_push_now(screenshot)); // not an input
+    size_t handed = 0;
+    while (wait() == FeederWait::Fed)
+        ++handed;
+    EXPECT_EQ(handed, FEEDER_LIVE_MAX);
+    EXPECT_EQ(mdrv.x, 2);
+}
+
+// Nothing is handed over until the explorer has settled in its wait: two
+// quiet idle spans, or a blocked read.
+TEST_F(LiveInput, IdleWaitsHandOverOnlyOnceSettled) {
+    feeder_push_now(key(KEY_S));
+    EXPECT_EQ(feeder_wait(HostWait::Idle), FeederWait::Unsettled);
+    EXPECT_EQ(con_keys_queued(), 0);
+    EXPECT_EQ(feeder_wait(HostWait::Idle), FeederWait::Fed);
+    EXPECT_EQ(con_keys_queued(), 1);
+    // Input that came while the host slept in the settled wait goes at once.
+    EXPECT_EQ(feeder_wait(HostWait::Idle), FeederWait::Unsettled);
+    EXPECT_EQ(feeder_wait(HostWait::Idle), FeederWait::Unsettled);
+    EXPECT_EQ(feeder_wait(HostWait::Idle), FeederWait::Empty);
+    feeder_push_now(key(KEY_UP));
+    EXPECT_EQ(feeder_wait_more(HostWait::Idle), FeederWait::Fed);
+    EXPECT_EQ(feeder_take_record(), "key s\nkey up\n");
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+// Both hosts' command lines through the one parser.
+#include "host/common/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    OptionsAction action;
+    HostOptions options;
+    std::string error;
+};
+
+Parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "egabrot");
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    Parsed p;
+    p.action = options_parse(static_cast<int>(argv.size()), argv.data(), p.options, p.error);
+    return p;
+}
+
+TEST(Options, BothFormsReadTheirValuesEitherWay) {
+    Parsed w = parse({"--scale=3", "--record", "rec.txt", "--no-mouse", "--threads", "8",
+                      "--square-pixels", "--fullscreen"});
+    ASSERT_EQ(w.action, OptionsAction::Run) << w.error;
+    EXPECT_FALSE(w.options.headless);
+    EXPECT_EQ(w.options.scale, 3);
+    EXPECT_EQ(w.options.record, "rec.txt");
+    EXPECT_TRUE(w.options.noMouse);
+    EXPECT_EQ(w.options.threads, 8);
+    EXPECT_TRUE(w.options.squarePixels);
+    EXPECT_TRUE(w.options.fullscreen);
+
+    Parsed h = parse(
+        {"--script=-", "--headless", "--state", "s.json", "--screenshot=a=b.png", "--threads=256"});
+    ASSERT_EQ(h.action, OptionsAction::Run) << h.error;
+    EXPECT_TRUE(h.options.headless);
+    EXPECT_EQ(h.options.script, "-");
+    EXPECT_EQ(h.options.state, "s.json");
+    EXPECT_EQ(h.options.screenshot, "a=b.png");
+    EXPECT_EQ(h.options.threads, 256);
+
+    Parsed plain = parse({});
+    ASSERT_EQ(plain.action, OptionsAction::Run);
+    EXPECT_EQ(plain.options.threads, 0); // all cores
+    EXPECT_EQ(plain.options.scale, 0);
+}
+
+TEST(Options, HelpAndVersionOnEitherHost) {
+    EXPECT_EQ(parse({"--help"}).action, OptionsAction::Help);
+    EXPECT_EQ(parse({"--headless", "-h"}).action, OptionsAction::Help);
+    EXPECT_EQ(parse({"--version", "--bogus"}).action, OptionsAction::Version);
+    EXPECT_EQ(options_usage().rfind(std::string("usage: ") + OPTIONS_HEADLESS_FORM, 0), 0u);
+    EXPECT_NE(options_usage().find("--threads N           worker threads for the drawing "
+                                   "(default: all cores)"),
+              std::string::npos);
+}
+
+// Each bad command line is refused with one reason, the same on both hosts.
+TEST(Options, BadCommandLinesGiveTheirReason) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--headless", "--script", "s", "extra"}, "unknown option 'extra'"},
+        {{"--no-mouse", "--no-mouse"}, "--no-mouse given twice"},
+        {{"--headless", "--script", "a", "--no-mouse", "--no-mouse"}, "--no-mouse given twice"},
+        {{"--headless", "--script=a", "--script", "b"}, "--script given twice"},
+        {{"--record", "a", "--record=b"}, "--record given twice"},
+        {{"--headless", "--headless", "--script", "a"}, "--headless given twice"},
+        {{"--no-mouse=1"}, "--no-mouse takes no value"},
+        {{"--record"}, "--record needs a value"},
+        {{"--record="}, "--record needs a value"},
+        {{"--headless", "--script"}, "--script needs a value"},
+        {{"--headless"}, "missing --script FILE"},
+        {{"--headless", "--script", "a", "--record", "r"}, "--record does not go with --headless"},
+        {{"--headless", "--script", "a", "--scale", "2"}, "--scale does not go with --headless"},
+        {{"--script", "a"}, "--script needs --headless"},
+        {{"--state", "s.json"}, "--state needs --headless"},
+        {{"--scale", "0"}, "--scale takes a whole number from 1 to 16, not '0'"},
+        {{"--scale", "17"}, "--scale takes a whole number from 1 to 16, not '17'"},
+        {{"--scale=2x"}, "--scale takes a whole number from 1 to 16, not '2x'"},
+        {{"--threads", "0"}, "--threads takes a whole number from 1 to 256, not '0'"},
+        {{"--headless", "--script", "a", "--threads", "257"},
+         "--threads takes a whole number from 1 to 256, not '257'"},
+        {{"--threads", "-4"}, "--threads takes a whole number from 1 to 256, not '-4'"},
+        {{"--threads", "99999999999"},
+         "--threads takes a whole number from 1 to 256, not '99999999999'"},
+    };
+    for (const auto& [args, reason] : cases) {
+        Parsed p = parse(args);
+        EXPECT_EQ(p.action, OptionsAction::Bad) << reason;
+        EXPECT_EQ(p.error, reason);
+    }
+}
+
+} // namespace
