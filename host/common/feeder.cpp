@@ -262,8 +262,10 @@ static FeederWait feed_settled_wait(HostWait why) {
             ++feed.deliveries;
             return FeederWait::Fed;
         }
-        std::fprintf(stderr, "egabrot: script:%d: the key queue stayed full; %zu keys dropped\n",
-                     feed.pendingLine, feed.pendingKeys.size());
+        const ScriptError dropped{feed.pendingLine, "the key queue stayed full; " +
+                                                        std::to_string(feed.pendingKeys.size()) +
+                                                        " keys dropped"};
+        std::fprintf(stderr, "egabrot: %s\n", script_error_text(dropped).c_str());
         feed.pendingKeys.clear();
     }
 

@@ -10,10 +10,10 @@
 // pass will make that many again, so a host may count passes instead of
 // running them.
 //
-// Both hosts hand input over at a wait only when it is settled, and the
-// headless host ends its run only there, so a script recorded in the window
-// is delivered at the same waits when it is replayed, and a script's last
-// command is carried through to the wait that follows it.
+// The feeder (feeder.h) hands input over at a wait only when it is settled,
+// and the headless host ends its run only there, so a script recorded in the
+// window is delivered at the same waits when it is replayed, and a script's
+// last command is carried through to the wait that follows it.
 #pragma once
 
 #include <cstdint>
