@@ -215,6 +215,28 @@ bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, S
     return true;
 }
 
+ScriptCommand script_key(BiosKey key) {
+    ScriptCommand cmd;
+    cmd.action = ScriptAction::Key;
+    cmd.keys = {key};
+    return cmd;
+}
+
+ScriptCommand script_move(int x, int y) {
+    ScriptCommand cmd;
+    cmd.action = ScriptAction::Move;
+    cmd.moves = true;
+    cmd.x = x;
+    cmd.y = y;
+    return cmd;
+}
+
+ScriptCommand script_press(int button) {
+    ScriptCommand cmd;
+    cmd.action = button == 0 ? ScriptAction::Click : ScriptAction::RightClick;
+    return cmd;
+}
+
 // The action's words, without the `repeat` and `after` prefixes.
 static std::optional<std::string> print_action(const ScriptCommand& cmd) {
     const std::string position = std::to_string(cmd.x) + " " + std::to_string(cmd.y);

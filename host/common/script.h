@@ -64,6 +64,12 @@ struct ScriptError {
     std::string message;
 };
 
+// Commands as a host makes them from live input: one key, a move to
+// (x, y), a press of button 0 (left, `click`) or 1 (right, `rclick`).
+ScriptCommand script_key(BiosKey key);
+ScriptCommand script_move(int x, int y);
+ScriptCommand script_press(int button);
+
 // Parses a whole script. On the first bad line returns false with its line
 // number (1-based) and what is wrong.
 bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error);

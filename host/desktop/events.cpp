@@ -31,28 +31,6 @@ void events_start(SDL_Window* window, bool mouse, bool squarePixels) {
     ev = Events{window, mouse, squarePixels, false, true, mdrv.setPosCount};
 }
 
-static ScriptCommand key_input(BiosKey key) {
-    ScriptCommand cmd;
-    cmd.action = ScriptAction::Key;
-    cmd.keys = {key};
-    return cmd;
-}
-
-static ScriptCommand move_input(int x, int y) {
-    ScriptCommand cmd;
-    cmd.action = ScriptAction::Move;
-    cmd.moves = true;
-    cmd.x = x;
-    cmd.y = y;
-    return cmd;
-}
-
-static ScriptCommand press_input(ScriptAction button) {
-    ScriptCommand cmd;
-    cmd.action = button;
-    return cmd;
-}
-
 static ViewRect window_picture() {
     int w = 0, h = 0;
     SDL_GetWindowSize(ev.window, &w, &h);
@@ -71,7 +49,7 @@ static void pointer_at(int wx, int wy) {
     int sx = 0, sy = 0;
     const bool over = view_to_screen(window_picture(), wx, wy, sx, sy);
     show_system_cursor(!(over && ev.mouse));
-    if (ev.mouse) feeder_push_now(move_input(sx, sy));
+    if (ev.mouse) feeder_push_now(script_move(sx, sy));
 }
 
 static void take_screenshot() {
@@ -101,7 +79,7 @@ static void handle_key_down(const SDL_KeyboardEvent& key) {
     }
     const KeyDown down = keymap_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
     ev.swallowText = down.swallowText;
-    if (down.key) feeder_push_now(key_input(*down.key));
+    if (down.key) feeder_push_now(script_key(*down.key));
 }
 
 void events_handle(const SDL_Event& event) {
@@ -126,7 +104,7 @@ void events_handle(const SDL_Event& event) {
             break;
         }
         for (const BiosKey& key : keymap_text(event.text.text))
-            feeder_push_now(key_input(key));
+            feeder_push_now(script_key(key));
         break;
     case SDL_MOUSEMOTION:
         pointer_at(event.motion.x, event.motion.y);
@@ -134,10 +112,8 @@ void events_handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
         pointer_at(event.button.x, event.button.y);
         if (!ev.mouse) break;
-        if (event.button.button == SDL_BUTTON_LEFT)
-            feeder_push_now(press_input(ScriptAction::Click));
-        if (event.button.button == SDL_BUTTON_RIGHT)
-            feeder_push_now(press_input(ScriptAction::RightClick));
+        if (event.button.button == SDL_BUTTON_LEFT) feeder_push_now(script_press(0));
+        if (event.button.button == SDL_BUTTON_RIGHT) feeder_push_now(script_press(1));
         break;
     default:
         break;

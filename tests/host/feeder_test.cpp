@@ -27,33 +27,12 @@ class LiveInput : public testing::Test {
     }
 };
 
-ScriptCommand key(BiosKey k) {
-    ScriptCommand cmd;
-    cmd.keys = {k};
-    return cmd;
-}
-
-ScriptCommand move(int x, int y) {
-    ScriptCommand cmd;
-    cmd.action = ScriptAction::Move;
-    cmd.moves = true;
-    cmd.x = x;
-    cmd.y = y;
-    return cmd;
-}
-
-ScriptCommand press(ScriptAction button) {
-    ScriptCommand cmd;
-    cmd.action = button;
-    return cmd;
-}
-
 constexpr BiosKey KEY_S{0x1F, 's'};
 constexpr BiosKey KEY_UP{0x48, 0};
 
 TEST_F(LiveInput, OnePerWaitWrittenPlainly) {
-    feeder_push_now(key(KEY_S));
-    feeder_push_now(key(KEY_UP));
+    feeder_push_now(script_key(KEY_S));
+    feeder_push_now(script_key(KEY_UP));
     EXPECT_EQ(wait(), FeederWait::Fed);
     EXPECT_EQ(con_keys_queued(), 1);
     EXPECT_EQ(wait(), FeederWait::Fed);
@@ -68,20 +47,20 @@ TEST_F(LiveInput, OnePerWaitWrittenPlainly) {
 // polls since the input before, this poll included, as a headless run of
 // `after N polls` counts them.
 TEST_F(LiveInput, AtAPollWrittenWithThePollsSinceTheLastInput) {
-    feeder_push_now(key(KEY_S));
+    feeder_push_now(script_key(KEY_S));
     wait();
     for (int i = 0; i < 1000; ++i)
         feeder_poll();
-    feeder_push_now(move(10, 20));
-    feeder_push_now(press(ScriptAction::Click));
+    feeder_push_now(script_move(10, 20));
+    feeder_push_now(script_press(0));
     feeder_poll();
     feeder_poll();
     feeder_poll();
     feeder_poll();
-    feeder_push_now(key(KEY_UP));
+    feeder_push_now(script_key(KEY_UP));
     wait(); // a wait starts the count afresh
     feeder_poll();
-    feeder_push_now(press(ScriptAction::RightClick));
+    feeder_push_now(script_press(1));
     feeder_poll();
     EXPECT_EQ(feeder_take_record(), "key s\n"
                                     "after 1001 polls move 10 20\n"
@@ -93,12 +72,12 @@ TEST_F(LiveInput, AtAPollWrittenWithThePollsSinceTheLastInput) {
 }
 
 TEST_F(LiveInput, MovesCoalesceUntilAPressAndOnlyChangesAreWritten) {
-    feeder_push_now(move(5, 5));
-    feeder_push_now(move(6, 6));
-    feeder_push_now(move(700, -3)); // off the screen: the driver clamps
-    feeder_push_now(press(ScriptAction::Click));
-    feeder_push_now(move(1, 1));
-    feeder_push_now(move(639, 0)); // where the driver already is after the clamp
+    feeder_push_now(script_move(5, 5));
+    feeder_push_now(script_move(6, 6));
+    feeder_push_now(script_move(700, -3)); // off the screen: the driver clamps
+    feeder_push_now(script_press(0));
+    feeder_push_now(script_move(1, 1));
+    feeder_push_now(script_move(639, 0)); // where the driver already is after the clamp
     wait_until_empty();
     EXPECT_EQ(feeder_take_record(), "move 639 0\nclick\n");
     EXPECT_EQ(mdrv.x, 639);
@@ -108,14 +87,14 @@ TEST_F(LiveInput, MovesCoalesceUntilAPressAndOnlyChangesAreWritten) {
 TEST_F(LiveInput, KeysTheFullQueueRefusedAreNotWritten) {
     for (int i = 0; i < CON_KEY_QUEUE; ++i)
         ASSERT_TRUE(con_push_key(0x1E, 'a'));
-    feeder_push_now(key(KEY_S));
+    feeder_push_now(script_key(KEY_S));
     EXPECT_EQ(wait(), FeederWait::Fed);
     EXPECT_EQ(feeder_take_record(), "");
     // The count runs on from the last input that arrived.
-    feeder_push_now(key(KEY_UP));
+    feeder_push_now(script_key(KEY_UP));
     feeder_poll();
     EXPECT_EQ(feeder_take_record(), "");
-    feeder_push_now(key(KEY_S));
+    feeder_push_now(script_key(KEY_S));
     con_reset();
     feeder_poll();
     EXPECT_EQ(feeder_take_record(), "after 2 polls key s\n");
@@ -123,16 +102,16 @@ TEST_F(LiveInput, KeysTheFullQueueRefusedAreNotWritten) {
 
 TEST_F(LiveInput, PressesWithoutADriverAreNotWritten) {
     start(false);
-    feeder_push_now(press(ScriptAction::Click));
-    feeder_push_now(key(KEY_S));
+    feeder_push_now(script_press(0));
+    feeder_push_now(script_key(KEY_S));
     wait_until_empty();
     EXPECT_EQ(feeder_take_record(), "key s\n");
 }
 
 TEST_F(LiveInput, DroppingMovesKeepsTheOneBeforeAPress) {
-    feeder_push_now(move(100, 100));
-    feeder_push_now(press(ScriptAction::Click));
-    feeder_push_now(move(200, 200));
+    feeder_push_now(script_move(100, 100));
+    feeder_push_now(script_press(0));
+    feeder_push_now(script_move(200, 200));
     feeder_drop_moves();
     wait_until_empty();
     EXPECT_EQ(feeder_take_record(), "move 100 100\nclick\n");
@@ -140,11 +119,11 @@ TEST_F(LiveInput, DroppingMovesKeepsTheOneBeforeAPress) {
 
 TEST_F(LiveInput, AFullQueueRefusesNewInputButKeepsCoalescing) {
     for (size_t i = 0; i + 1 < FEEDER_LIVE_MAX; ++i)
-        ASSERT_TRUE(feeder_push_now(key(KEY_S)));
-    ASSERT_TRUE(feeder_push_now(move(1, 1)));
-    EXPECT_FALSE(feeder_push_now(key(KEY_UP)));
-    EXPECT_FALSE(feeder_push_now(press(ScriptAction::Click)));
-    EXPECT_TRUE(feeder_push_now(move(2, 2))); // takes the waiting move's place
+        ASSERT_TRUE(feeder_push_now(script_key(KEY_S)));
+    ASSERT_TRUE(feeder_push_now(script_move(1, 1)));
+    EXPECT_FALSE(feeder_push_now(script_key(KEY_UP)));
+    EXPECT_FALSE(feeder_push_now(script_press(0)));
+    EXPECT_TRUE(feeder_push_now(script_move(2, 2))); // takes the waiting move's place
     ScriptCommand screenshot;
     screenshot.action = ScriptAction::Screenshot;
     screenshot.path = "x.png";
@@ -159,7 +138,7 @@ TEST_F(LiveInput, AFullQueueRefusesNewInputButKeepsCoalescing) {
 // Nothing is handed over until the explorer has settled in its wait: two
 // quiet idle spans, or a blocked read.
 TEST_F(LiveInput, IdleWaitsHandOverOnlyOnceSettled) {
-    feeder_push_now(key(KEY_S));
+    feeder_push_now(script_key(KEY_S));
     EXPECT_EQ(feeder_wait(HostWait::Idle), FeederWait::Unsettled);
     EXPECT_EQ(con_keys_queued(), 0);
     EXPECT_EQ(feeder_wait(HostWait::Idle), FeederWait::Fed);
@@ -168,7 +147,7 @@ TEST_F(LiveInput, IdleWaitsHandOverOnlyOnceSettled) {
     EXPECT_EQ(feeder_wait(HostWait::Idle), FeederWait::Unsettled);
     EXPECT_EQ(feeder_wait(HostWait::Idle), FeederWait::Unsettled);
     EXPECT_EQ(feeder_wait(HostWait::Idle), FeederWait::Empty);
-    feeder_push_now(key(KEY_UP));
+    feeder_push_now(script_key(KEY_UP));
     EXPECT_EQ(feeder_wait_more(HostWait::Idle), FeederWait::Fed);
     EXPECT_EQ(feeder_take_record(), "key s\nkey up\n");
 }
