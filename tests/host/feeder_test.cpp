@@ -1,5 +1,5 @@
-// The feeder's live input: handed to the machine one per poll or settled
-// wait, and the record of what the machine took.
+// The feeder: live input handed to the machine one per poll or settled
+// wait, the record of what the machine took, and a script's waiting keys.
 #include "host/common/feeder.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 namespace {
 
-class LiveInput : public testing::Test {
+class Feeder : public testing::Test {
   protected:
     void SetUp() override { start(true); }
     void TearDown() override { feeder_reset(); }
@@ -30,7 +30,7 @@ class LiveInput : public testing::Test {
 constexpr BiosKey KEY_S{0x1F, 's'};
 constexpr BiosKey KEY_UP{0x48, 0};
 
-TEST_F(LiveInput, OnePerWaitWrittenPlainly) {
+TEST_F(Feeder, OnePerWaitWrittenPlainly) {
     feeder_push_now(script_key(KEY_S));
     feeder_push_now(script_key(KEY_UP));
     EXPECT_EQ(wait(), FeederWait::Fed);
@@ -46,7 +46,7 @@ TEST_F(LiveInput, OnePerWaitWrittenPlainly) {
 // A poll hands over input while the explorer is busy; the record counts the
 // polls since the input before, this poll included, as a headless run of
 // `after N polls` counts them.
-TEST_F(LiveInput, AtAPollWrittenWithThePollsSinceTheLastInput) {
+TEST_F(Feeder, AtAPollWrittenWithThePollsSinceTheLastInput) {
     feeder_push_now(script_key(KEY_S));
     wait();
     for (int i = 0; i < 1000; ++i)
@@ -71,7 +71,7 @@ TEST_F(LiveInput, AtAPollWrittenWithThePollsSinceTheLastInput) {
     EXPECT_EQ(mdrv.presses[1], 1);
 }
 
-TEST_F(LiveInput, MovesCoalesceUntilAPressAndOnlyChangesAreWritten) {
+TEST_F(Feeder, MovesCoalesceUntilAPressAndOnlyChangesAreWritten) {
     feeder_push_now(script_move(5, 5));
     feeder_push_now(script_move(6, 6));
     feeder_push_now(script_move(700, -3)); // off the screen: the driver clamps
@@ -84,7 +84,7 @@ TEST_F(LiveInput, MovesCoalesceUntilAPressAndOnlyChangesAreWritten) {
     EXPECT_EQ(mdrv.y, 0);
 }
 
-TEST_F(LiveInput, KeysTheFullQueueRefusedAreNotWritten) {
+TEST_F(Feeder, KeysTheFullQueueRefusedAreNotWritten) {
     for (int i = 0; i < CON_KEY_QUEUE; ++i)
         ASSERT_TRUE(con_push_key(0x1E, 'a'));
     feeder_push_now(script_key(KEY_S));
@@ -100,7 +100,7 @@ TEST_F(LiveInput, KeysTheFullQueueRefusedAreNotWritten) {
     EXPECT_EQ(feeder_take_record(), "after 2 polls key s\n");
 }
 
-TEST_F(LiveInput, PressesWithoutADriverAreNotWritten) {
+TEST_F(Feeder, PressesWithoutADriverAreNotWritten) {
     start(false);
     feeder_push_now(script_press(0));
     feeder_push_now(script_key(KEY_S));
@@ -108,7 +108,7 @@ TEST_F(LiveInput, PressesWithoutADriverAreNotWritten) {
     EXPECT_EQ(feeder_take_record(), "key s\n");
 }
 
-TEST_F(LiveInput, DroppingMovesKeepsTheOneBeforeAPress) {
+TEST_F(Feeder, DroppingMovesKeepsTheOneBeforeAPress) {
     feeder_push_now(script_move(100, 100));
     feeder_push_now(script_press(0));
     feeder_push_now(script_move(200, 200));
@@ -117,7 +117,7 @@ TEST_F(LiveInput, DroppingMovesKeepsTheOneBeforeAPress) {
     EXPECT_EQ(feeder_take_record(), "move 100 100\nclick\n");
 }
 
-TEST_F(LiveInput, AFullQueueRefusesNewInputButKeepsCoalescing) {
+TEST_F(Feeder, AFullQueueRefusesNewInputButKeepsCoalescing) {
     for (size_t i = 0; i + 1 < FEEDER_LIVE_MAX; ++i)
         ASSERT_TRUE(feeder_push_now(script_key(KEY_S)));
     ASSERT_TRUE(feeder_push_now(script_move(1, 1)));
@@ -137,7 +137,7 @@ TEST_F(LiveInput, AFullQueueRefusesNewInputButKeepsCoalescing) {
 
 // Nothing is handed over until the explorer has settled in its wait: two
 // quiet idle spans, or a blocked read.
-TEST_F(LiveInput, IdleWaitsHandOverOnlyOnceSettled) {
+TEST_F(Feeder, IdleWaitsHandOverOnlyOnceSettled) {
     feeder_push_now(script_key(KEY_S));
     EXPECT_EQ(feeder_wait(HostWait::Idle), FeederWait::Unsettled);
     EXPECT_EQ(con_keys_queued(), 0);
@@ -150,6 +150,35 @@ TEST_F(LiveInput, IdleWaitsHandOverOnlyOnceSettled) {
     feeder_push_now(script_key(KEY_UP));
     EXPECT_EQ(feeder_wait_more(HostWait::Idle), FeederWait::Fed);
     EXPECT_EQ(feeder_take_record(), "key s\nkey up\n");
+}
+
+// Typed keys of a script that the console's queue cannot hold wait in the
+// feeder and go first at later settled waits; a wait that finds the queue
+// still full drops them, so a run whose explorer reads no keys cannot hang.
+TEST_F(Feeder, ScriptKeysWaitForRoomThenGoFirstOrAreDropped) {
+    ScriptCommand typed;
+    typed.action = ScriptAction::Type;
+    typed.line = 3;
+    typed.keys.assign(CON_KEY_QUEUE + 40, BiosKey{0x10, 'q'});
+    feeder_push(typed);
+    feeder_push(script_key(KEY_S));
+    EXPECT_EQ(wait(), FeederWait::Fed);
+    EXPECT_EQ(con_keys_queued(), CON_KEY_QUEUE);
+    for (int i = 0; i < 10; ++i)
+        con_get_key();
+    EXPECT_EQ(wait(), FeederWait::Fed); // ten of the waiting keys, before key s
+    EXPECT_EQ(con_keys_queued(), CON_KEY_QUEUE);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(wait(), FeederWait::Fed); // the other 30 dropped; key s waits in their place
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "egabrot: script:3: the key queue stayed full; 30 keys dropped\n");
+    con_get_key();
+    EXPECT_EQ(wait(), FeederWait::Fed);
+    EXPECT_EQ(wait(), FeederWait::Empty);
+    for (int i = 0; i < CON_KEY_QUEUE - 1; ++i)
+        EXPECT_EQ(con_get_key(), 'q');
+    EXPECT_EQ(con_get_key(), 's');
 }
 
 } // namespace
