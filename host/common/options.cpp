@@ -60,13 +60,13 @@ namespace {
 enum class Takes { Nothing, Value };
 enum class Host { Both, Headless, Window };
 
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;
     Takes takes;
     Host host;
 };
 
-constexpr OptionSpec optionSpecs[] = {
+constexpr KnownOption knownOptions[] = {
     {"--headless", Takes::Nothing, Host::Both},
     {"--help", Takes::Nothing, Host::Both},
     {"--version", Takes::Nothing, Host::Both},
@@ -80,13 +80,13 @@ constexpr OptionSpec optionSpecs[] = {
     {"--scale", Takes::Value, Host::Window},
     {"--record", Takes::Value, Host::Window},
 };
-constexpr size_t OPTION_COUNT = sizeof optionSpecs / sizeof optionSpecs[0];
+constexpr size_t OPTION_COUNT = sizeof knownOptions / sizeof knownOptions[0];
 
 } // namespace
 
-static const OptionSpec* find_option(std::string_view name) {
-    for (const OptionSpec& spec : optionSpecs)
-        if (spec.name == name) return &spec;
+static const KnownOption* find_option(std::string_view name) {
+    for (const KnownOption& known : knownOptions)
+        if (known.name == name) return &known;
     return nullptr;
 }
 
@@ -135,23 +135,23 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::st
             value = arg.substr(eq + 1);
             inlineValue = true;
         }
-        const OptionSpec* spec = find_option(name);
-        if (!spec) {
+        const KnownOption* known = find_option(name);
+        if (!known) {
             error = "unknown option '" + std::string(arg) + "'";
             return OptionsAction::Bad;
         }
-        if (spec->takes == Takes::Nothing && inlineValue) {
+        if (known->takes == Takes::Nothing && inlineValue) {
             error = std::string(name) + " takes no value";
             return OptionsAction::Bad;
         }
-        if (spec->takes == Takes::Value && !inlineValue && i + 1 < argc) value = argv[++i];
-        if (spec->takes == Takes::Value && value.empty()) {
+        if (known->takes == Takes::Value && !inlineValue && i + 1 < argc) value = argv[++i];
+        if (known->takes == Takes::Value && value.empty()) {
             error = std::string(name) + " needs a value";
             return OptionsAction::Bad;
         }
         if (name == "--help") return OptionsAction::Help;
         if (name == "--version") return OptionsAction::Version;
-        bool& given = seen[spec - optionSpecs];
+        bool& given = seen[known - knownOptions];
         if (given) {
             error = std::string(name) + " given twice";
             return OptionsAction::Bad;
@@ -161,13 +161,13 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::st
     }
     for (size_t i = 0; i < OPTION_COUNT; ++i) {
         if (!seen[i]) continue;
-        const OptionSpec& spec = optionSpecs[i];
-        if (spec.host == Host::Window && options.headless) {
-            error = std::string(spec.name) + " does not go with --headless";
+        const KnownOption& known = knownOptions[i];
+        if (known.host == Host::Window && options.headless) {
+            error = std::string(known.name) + " does not go with --headless";
             return OptionsAction::Bad;
         }
-        if (spec.host == Host::Headless && !options.headless) {
-            error = std::string(spec.name) + " needs --headless";
+        if (known.host == Host::Headless && !options.headless) {
+            error = std::string(known.name) + " needs --headless";
             return OptionsAction::Bad;
         }
     }
