@@ -9,6 +9,7 @@
 #include "panel/screen.h"
 #include "platform/console.h"
 #include "platform/gfx.h"
+#include "platform/system.h"
 
 ExplorerState explorerState;
 

@@ -4,6 +4,7 @@
 #include "mouse/mouse.h"
 #include "platform/console.h"
 #include "platform/gfx.h"
+#include "platform/system.h"
 
 // The pause between passes: blanking three cells below the control panel, 50
 // times over, which on the original machine took about as long as the eye

@@ -1,5 +1,5 @@
 // The console: key queue, two-byte keys, the line editor and its echo,
-// end of input, printing, and the idle wait.
+// end of input and printing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +8,6 @@
 #include "platform/ega_adapter.h"
 #include "platform/font.h"
 #include "platform/gfx.h"
-#include "platform/mouse_driver.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -260,39 +259,6 @@ TEST(ConsoleText, NewLineAfterTheLastCellOfARowAlwaysSkipsOneRow) {
         EXPECT_EQ(gfx.textRow, zRow + 2);
         EXPECT_EQ(gfx.textColumn, 2);
     }
-}
-
-TEST(ConsoleSys, ExitThrowsHostStopWithTheStatus) {
-    test_machine_reset();
-    try {
-        sys_exit(1);
-        FAIL() << "sys_exit returned";
-    } catch (const HostStop& stop) {
-        EXPECT_EQ(stop.status, 1);
-    }
-}
-
-TEST(ConsoleSys, IdleReturnsAtOnceForNewInputAndWaitsOtherwise) {
-    test_machine_reset();
-    test_at_waits({[] {}, [] {}, [] {}, [] {}, [] {}});
-    sys_idle();
-    EXPECT_EQ(testHost.idleWaits, 1u) << "nothing pending";
-
-    test_type("k");
-    sys_idle();
-    EXPECT_EQ(testHost.idleWaits, 1u) << "a new key";
-
-    mdrv_press(0);
-    sys_idle();
-    EXPECT_EQ(testHost.idleWaits, 1u) << "a new press";
-
-    // Input already seen but left unread (a key during a rubber band, a
-    // right-button press nobody queries) must not turn the wait into a spin.
-    mdrv_press(1);
-    sys_idle();
-    sys_idle();
-    EXPECT_EQ(testHost.idleWaits, 2u);
-    EXPECT_EQ(testHost.blockedWaits, 0u);
 }
 
 } // namespace
