@@ -59,7 +59,7 @@ void explorer_main() {
 }
 
 void init_explorer(ExplorerState& state) {
-    draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
+    draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
     mouse_init(0);
     state.params = DEFAULT_PARAMS;
     state.escapeBound = DEFAULT_ESCAPE_BOUND;
@@ -82,7 +82,7 @@ bool wait_for_event(ExplorerState& state) {
     int16_t presses = 0;
     int16_t keyReady = 0;
     for (;;) {
-        presses = mouse_presses(0);
+        presses = mouse_presses(MOUSE_LEFT_BUTTON);
         keyReady = con_key_ready();
         if (presses != 0 || keyReady != 0) break;
         sys_idle();
@@ -95,7 +95,7 @@ bool wait_for_event(ExplorerState& state) {
 void apply_pending_window(ExplorerState& state) {
     gfx_set_color(0);
     gfx_rectangle(GFX_FILL, PLOT_LEFT, PLOT_TOP, PLOT_RIGHT, PLOT_BOTTOM);
-    gfx_set_color(FRAME_COLOR);
+    gfx_set_color(FRAME_COLOUR);
     gfx_rectangle(GFX_BORDER, PLOT_LEFT, PLOT_TOP, PLOT_RIGHT, PLOT_BOTTOM);
     state.current = state.pending;
     // Blanks the 14 cells a value normally takes; a wider value keeps its tail.

@@ -62,7 +62,7 @@ void zoom_by_mouse(ExplorerState& state) {
 
     // The selected outline stays until something paints over the plot area.
     mouse_hide(1);
-    ega_xor_frame(x1, y1, x2, y2, MOUSE_OUTLINE_COLOUR, EGA_FUNCTION_XOR);
+    ega_xor_frame(x1, y1, x2, y2, MOUSE_OUTLINE_COLOUR, GC_FUNCTION_XOR);
     mouse_set_pos(PARK_X, PARK_Y);
     mouse_show(0);
 
@@ -100,7 +100,7 @@ static void move_cross(ExplorerState& state, uint8_t key) {
 
 // Only a second corner strictly right of and below the first gets an outline.
 static void xor_selection(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    if (x2 > x1 && y2 > y1) ega_xor_frame(x1, y1, x2, y2, KEYS_OUTLINE_COLOUR, EGA_FUNCTION_XOR);
+    if (x2 > x1 && y2 > y1) ega_xor_frame(x1, y1, x2, y2, KEYS_OUTLINE_COLOUR, GC_FUNCTION_XOR);
 }
 
 // There is no mouse here, so no cursor to hide. Every byte read is taken by

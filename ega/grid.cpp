@@ -28,7 +28,7 @@ static constexpr int CROSS_HALF_WIDTH = 8;
 static constexpr int CROSS_HALF_HEIGHT = 6;
 
 static void dot(int x, int y, int16_t colour) {
-    ega_xor_pixel(static_cast<int16_t>(x), static_cast<int16_t>(y), colour, EGA_FUNCTION_XOR);
+    ega_xor_pixel(static_cast<int16_t>(x), static_cast<int16_t>(y), colour, GC_FUNCTION_XOR);
 }
 
 void draw_grid(int16_t colour) {

@@ -117,13 +117,13 @@ static void edit_line() {
             if (len == 0) continue;
             --len;
             cursor_back();
-            gfx_put_char(' ', CON_TEXT_COLOR);
+            gfx_put_char(' ', CON_TEXT_COLOUR);
             cursor_back();
             continue;
         }
         if (len == CON_LINE_MAX) continue;
         con.stream[len++] = key.ch;
-        gfx_put_char(key.ch, CON_TEXT_COLOR);
+        gfx_put_char(key.ch, CON_TEXT_COLOUR);
     }
     con.streamLen = len;
     con.streamPos = 0;
@@ -147,6 +147,6 @@ void con_print(const char* text) {
         if (*text == '\n')
             gfx_new_line();
         else
-            gfx_put_char(static_cast<uint8_t>(*text), CON_TEXT_COLOR);
+            gfx_put_char(static_cast<uint8_t>(*text), CON_TEXT_COLOUR);
     }
 }

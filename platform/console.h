@@ -22,7 +22,7 @@
 
 constexpr int CON_KEY_QUEUE = 256;
 constexpr int CON_LINE_MAX = 254; // characters of one edited line, its "\n" not counted
-constexpr int16_t CON_TEXT_COLOR = 15;
+constexpr int16_t CON_TEXT_COLOUR = 15;
 constexpr int CON_EOF = -1;
 
 constexpr uint8_t CON_CTRL_Z = 26;

@@ -305,7 +305,6 @@ TEST_F(Explorer, ResetRestoresDefaultsAndScreen) {
     EXPECT_TRUE(event(false, 'r'));
     expect_defaults(state);
     EXPECT_EQ(screen(), startup);
-    EXPECT_FALSE(gfx.released);
     EXPECT_EQ(gfx.mode, GFX_MODE_EGA_HIRES);
     EXPECT_EQ(mdrv.x, 0); // the mouse was set up again
     EXPECT_EQ(mdrv.y, 0);
@@ -313,7 +312,7 @@ TEST_F(Explorer, ResetRestoresDefaultsAndScreen) {
 
 TEST_F(Explorer, ExitByPressGivesTheDisplayBack) {
     EXPECT_FALSE(event(true, 0, 600, 300));
-    EXPECT_TRUE(gfx.released);
+    EXPECT_EQ(gfx.mode, GFX_MODE_RESTORE);
 }
 
 TEST(ExplorerMain, StartsAndEndsAtExit) {
@@ -321,7 +320,7 @@ TEST(ExplorerMain, StartsAndEndsAtExit) {
     test_at_waits({[] { test_type("E"); }});
     explorerState = ExplorerState{};
     EXPECT_NO_THROW(explorer_main());
-    EXPECT_TRUE(gfx.released);
+    EXPECT_EQ(gfx.mode, GFX_MODE_RESTORE);
     expect_defaults(explorerState);
     EXPECT_EQ(testHost.idleWaits, 1u);
 }

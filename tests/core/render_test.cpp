@@ -325,7 +325,7 @@ TEST_F(Render, PressesDuringARun) {
         const auto before = screen();
         render_set(state);
         EXPECT_EQ(changed_pixels(before, screen()), c.stops ? 4 : 64) << c.x << ", " << c.y;
-        EXPECT_EQ(mouse_presses(0), 0) << "the press was consumed";
+        EXPECT_EQ(mouse_presses(MOUSE_LEFT_BUTTON), 0) << "the press was consumed";
     }
 }
 

@@ -28,7 +28,7 @@ class FieldsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test_machine_reset();
-        draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
+        draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
     }
 };
 
@@ -123,7 +123,7 @@ TEST_F(FieldsTest, EchoBesideTheValueIsBlanked) {
     EXPECT_EQ(text_mismatch(10, 70, "300    ", 15), 0);
     // Only the echo's cells are blanked: the panel's right border in column
     // 79 is untouched.
-    EXPECT_EQ(ega_pixel(628, 9 * 14 + 5), FRAME_COLOR);
+    EXPECT_EQ(ega_pixel(628, 9 * 14 + 5), FRAME_COLOUR);
 }
 
 TEST_F(FieldsTest, BackspacedEchoIsBlanked) {
@@ -142,7 +142,7 @@ TEST_F(FieldsTest, LongRealEchoBlankedOnItsRowOnly) {
     edit_real_field(15, value);
     EXPECT_EQ(value, 1.0);
     EXPECT_EQ(text_mismatch(15, 65, "  1.0000000000  ", 15), 0);
-    EXPECT_EQ(text_mismatch(16, 1, "0009", CON_TEXT_COLOR), 0);
+    EXPECT_EQ(text_mismatch(16, 1, "0009", CON_TEXT_COLOUR), 0);
 }
 
 TEST_F(FieldsTest, EndOfInputEndsTheEntryAndTheNextEditWaits) {
@@ -151,7 +151,7 @@ TEST_F(FieldsTest, EndOfInputEndsTheEntryAndTheNextEditWaits) {
     edit_int_field(11, FIELD_LIMIT, value);
     EXPECT_EQ(value, 12);
     EXPECT_EQ(text_mismatch(11, 70, "12     ", 15), 0);
-    EXPECT_EQ(ega_pixel(628, 10 * 14 + 5), FRAME_COLOR);
+    EXPECT_EQ(ega_pixel(628, 10 * 14 + 5), FRAME_COLOUR);
 
     uint64_t waits = testHost.blockedWaits;
     test_at_waits({[] { type_line("5"); }});

@@ -21,7 +21,7 @@ class ScreenTest : public ::testing::Test {
 };
 
 TEST_F(ScreenTest, BackgroundLeavesTopRowAndLeftColumn) {
-    draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
+    draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
     for (int x = 0; x < EGA_WIDTH; ++x)
         ASSERT_EQ(ega_pixel(x, 0), 0) << "x " << x;
     for (int y = 0; y < EGA_HEIGHT; ++y)
@@ -75,20 +75,20 @@ TEST_F(ScreenTest, EachColourParameterPaintsItsPart) {
 }
 
 TEST_F(ScreenTest, EmptyButtonCellsHoldOnlyPanelColour) {
-    draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
+    draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
     struct Cell {
         int x1, y1, x2, y2;
     } cells[] = {{516, 231, 572, 259}, {460, 259, 516, 287}};
     for (const Cell& c : cells)
         for (int y = c.y1 + 1; y < c.y2; ++y)
             for (int x = c.x1 + 1; x < c.x2; ++x)
-                ASSERT_EQ(ega_pixel(x, y), PANEL_COLOR) << "(" << x << "," << y << ")";
+                ASSERT_EQ(ega_pixel(x, y), PANEL_COLOUR) << "(" << x << "," << y << ")";
 }
 
 // The finished picture of the text: later items replace earlier cells, so each
 // hot-key letter stands in colour 14 inside its label or caption.
 TEST_F(ScreenTest, TextCellsShowLabelsCaptionsAndHotKeys) {
-    draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
+    draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
     struct Text {
         int row, column;
         const char* text;
@@ -139,7 +139,7 @@ TEST_F(ScreenTest, TextCellsShowLabelsCaptionsAndHotKeys) {
 }
 
 TEST_F(ScreenTest, SecondDrawGivesTheSamePicture) {
-    draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
+    draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
     std::vector<uint8_t> first = snapshot();
     // What a run paints between two draws: a picture, an echo, a value.
     for (int y = 22; y <= 322; y += 3)
@@ -147,12 +147,12 @@ TEST_F(ScreenTest, SecondDrawGivesTheSamePicture) {
     gfx_set_text_color(15);
     gfx_set_text_pos(13, 65);
     gfx_out_text(" 1000.0000000000");
-    draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
+    draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
     EXPECT_TRUE(snapshot() == first);
 }
 
 TEST_F(ScreenTest, CaptionIdleRestoresWhatBusyChanged) {
-    draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
+    draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
     std::vector<uint8_t> drawn = snapshot();
     struct Case {
         Button button;

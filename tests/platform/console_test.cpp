@@ -83,8 +83,8 @@ TEST(ConsoleLine, EchoesAtTheTextCursorAndEndsWithNewline) {
     gfx_set_text_pos(12, 70);
     test_type("42\r");
     EXPECT_EQ(read_chars(3), "42\n");
-    EXPECT_TRUE(cell_shows(12, 70, '4', CON_TEXT_COLOR));
-    EXPECT_TRUE(cell_shows(12, 71, '2', CON_TEXT_COLOR));
+    EXPECT_TRUE(cell_shows(12, 70, '4', CON_TEXT_COLOUR));
+    EXPECT_TRUE(cell_shows(12, 71, '2', CON_TEXT_COLOUR));
     // Enter echoes as a new line: the cursor goes to column 1 of the next row.
     EXPECT_EQ(gfx.textRow, 13);
     EXPECT_EQ(gfx.textColumn, 1);
@@ -109,7 +109,7 @@ TEST(ConsoleLine, EditingKeys) {
         EXPECT_EQ(read_chars(static_cast<int>(std::string(c.line).size())), c.line);
         if (!c.echo) continue;
         for (int i = 0; c.echo[i]; ++i)
-            EXPECT_TRUE(cell_shows(5, 10 + i, static_cast<uint8_t>(c.echo[i]), CON_TEXT_COLOR))
+            EXPECT_TRUE(cell_shows(5, 10 + i, static_cast<uint8_t>(c.echo[i]), CON_TEXT_COLOUR))
                 << "column " << 10 + i;
     }
 }
@@ -121,7 +121,7 @@ TEST(ConsoleLine, CtrlJEndsTheLineAsEnterDoes) {
     EXPECT_EQ(read_chars(3), "12\n");
     // What follows is a line of its own, still in the key queue, not echoed yet.
     EXPECT_EQ(con_keys_queued(), 3);
-    EXPECT_TRUE(cell_shows(5, 12, ' ', CON_TEXT_COLOR));
+    EXPECT_TRUE(cell_shows(5, 12, ' ', CON_TEXT_COLOUR));
 }
 
 TEST(ConsoleLine, KeysWithoutCharacterAreIgnored) {
@@ -182,14 +182,14 @@ TEST(ConsolePrint, PaintsCellsAndNewlineGoesToColumnOne) {
     gfx_set_text_pos(25, 71);
     con_print("   ");
     for (int column = 71; column <= 73; ++column)
-        EXPECT_TRUE(cell_shows(25, column, ' ', CON_TEXT_COLOR));
+        EXPECT_TRUE(cell_shows(25, column, ' ', CON_TEXT_COLOUR));
     EXPECT_EQ(ega_pixel(73 * 8, 24 * 14), 3) << "column 74 is untouched";
 
     gfx_set_text_pos(3, 40);
     con_print("\n Mouse");
     EXPECT_EQ(gfx.textRow, 4);
     EXPECT_EQ(gfx.textColumn, 7);
-    EXPECT_TRUE(cell_shows(4, 2, 'M', CON_TEXT_COLOR));
+    EXPECT_TRUE(cell_shows(4, 2, 'M', CON_TEXT_COLOUR));
     EXPECT_EQ(ega_pixel(39 * 8, 2 * 14), 3) << "the newline paints nothing";
 }
 
@@ -219,13 +219,13 @@ TEST(ConsoleText, TheLastCellScrollsOnlyWhenTheNextCharacterComes) {
         gfx_set_text_pos(25, 79);
         w.write("ab");
         EXPECT_EQ(ega_pixel(0, 0), 7) << "scrolled on reaching the last cell";
-        EXPECT_TRUE(cell_shows(25, 79, 'a', CON_TEXT_COLOR));
-        EXPECT_TRUE(cell_shows(25, 80, 'b', CON_TEXT_COLOR));
+        EXPECT_TRUE(cell_shows(25, 79, 'a', CON_TEXT_COLOUR));
+        EXPECT_TRUE(cell_shows(25, 80, 'b', CON_TEXT_COLOUR));
 
         w.write("c");
         EXPECT_EQ(ega_pixel(0, 0), 0) << "row 1 scrolled off";
-        EXPECT_TRUE(cell_shows(24, 80, 'b', CON_TEXT_COLOR));
-        EXPECT_TRUE(cell_shows(25, 1, 'c', CON_TEXT_COLOR));
+        EXPECT_TRUE(cell_shows(24, 80, 'b', CON_TEXT_COLOUR));
+        EXPECT_TRUE(cell_shows(25, 1, 'c', CON_TEXT_COLOUR));
         EXPECT_EQ(gfx.textRow, 25);
         EXPECT_EQ(gfx.textColumn, 2);
     }
@@ -238,8 +238,8 @@ TEST(ConsoleText, BackspaceOnTheLastCellStaysOnRowTwentyFive) {
     gfx_set_text_pos(25, 79);
     test_type("ab\bc\r");
     EXPECT_EQ(read_chars(3), "ac\n");
-    EXPECT_TRUE(cell_shows(23, 79, 'a', CON_TEXT_COLOR));
-    EXPECT_TRUE(cell_shows(23, 80, 'c', CON_TEXT_COLOR));
+    EXPECT_TRUE(cell_shows(23, 79, 'a', CON_TEXT_COLOUR));
+    EXPECT_TRUE(cell_shows(23, 80, 'c', CON_TEXT_COLOUR));
     EXPECT_EQ(gfx.textRow, 25);
     EXPECT_EQ(gfx.textColumn, 1);
 }
@@ -254,8 +254,8 @@ TEST(ConsoleText, NewLineAfterTheLastCellOfARowAlwaysSkipsOneRow) {
         gfx_set_text_pos(row, 80);
         con_print("z\nq");
         const int zRow = row == 25 ? 23 : row;
-        EXPECT_TRUE(cell_shows(zRow, 80, 'z', CON_TEXT_COLOR));
-        EXPECT_TRUE(cell_shows(zRow + 2, 1, 'q', CON_TEXT_COLOR));
+        EXPECT_TRUE(cell_shows(zRow, 80, 'z', CON_TEXT_COLOUR));
+        EXPECT_TRUE(cell_shows(zRow + 2, 1, 'q', CON_TEXT_COLOUR));
         EXPECT_EQ(gfx.textRow, zRow + 2);
         EXPECT_EQ(gfx.textColumn, 2);
     }
