@@ -10,7 +10,7 @@
 #include "panel/screen.h"
 #include "platform/console.h"
 #include "platform/gfx.h"
-#include "tests/panel/cells.h"
+#include "tests/support/cells.h"
 #include "tests/support/test_host.h"
 
 static std::string format_real(double value) {

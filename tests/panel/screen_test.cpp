@@ -1,19 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <vector>
-
 #include "panel/screen.h"
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"
-#include "tests/panel/cells.h"
+#include "tests/support/cells.h"
+#include "tests/support/screen_diff.h"
 #include "tests/support/test_host.h"
-
-static std::vector<uint8_t> snapshot() {
-    std::vector<uint8_t> pixels(EGA_WIDTH * EGA_HEIGHT);
-    ega_snapshot(pixels.data());
-    return pixels;
-}
 
 class ScreenTest : public ::testing::Test {
   protected:
@@ -140,7 +132,7 @@ TEST_F(ScreenTest, TextCellsShowLabelsCaptionsAndHotKeys) {
 
 TEST_F(ScreenTest, SecondDrawGivesTheSamePicture) {
     draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
-    std::vector<uint8_t> first = snapshot();
+    const Screen first = take_screen();
     // What a run paints between two draws: a picture, an echo, a value.
     for (int y = 22; y <= 322; y += 3)
         ega_put_pixel(200, y, 9);
@@ -148,12 +140,12 @@ TEST_F(ScreenTest, SecondDrawGivesTheSamePicture) {
     gfx_set_text_pos(13, 65);
     gfx_out_text(" 1000.0000000000");
     draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
-    EXPECT_TRUE(snapshot() == first);
+    EXPECT_EQ(changed_pixels(first, take_screen()), PixelSet{});
 }
 
 TEST_F(ScreenTest, CaptionIdleRestoresWhatBusyChanged) {
     draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
-    std::vector<uint8_t> drawn = snapshot();
+    const Screen drawn = take_screen();
     struct Case {
         Button button;
         int row, column;
@@ -161,9 +153,9 @@ TEST_F(ScreenTest, CaptionIdleRestoresWhatBusyChanged) {
     } cases[] = {{Button::Start, 18, 59, "START"}, {Button::Zoom, 22, 67, "ZOOM"}};
     for (const Case& c : cases) {
         caption_busy(c.button);
-        EXPECT_FALSE(snapshot() == drawn) << c.caption;
+        EXPECT_GT(count_changed(drawn, take_screen()), 0) << c.caption;
         EXPECT_EQ(text_mismatch(c.row, c.column, c.caption, 14), 0) << c.caption;
         caption_idle(c.button);
-        EXPECT_TRUE(snapshot() == drawn) << c.caption;
+        EXPECT_EQ(changed_pixels(drawn, take_screen()), PixelSet{}) << c.caption;
     }
 }

@@ -6,21 +6,11 @@
 
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
-#include "platform/font.h"
 #include "platform/gfx.h"
+#include "tests/support/cells.h"
 #include "tests/support/test_host.h"
 
 namespace {
-
-// True when the cell shows ch in colour over colour 0, pixel for pixel.
-bool cell_shows(int row, int column, uint8_t ch, int colour) {
-    for (int dy = 0; dy < GFX_CELL_HEIGHT; ++dy)
-        for (int dx = 0; dx < GFX_CELL_WIDTH; ++dx) {
-            const int want = (font_8x14[ch][dy] & (0x80 >> dx)) ? colour : 0;
-            if (ega_pixel((column - 1) * 8 + dx, (row - 1) * 14 + dy) != want) return false;
-        }
-    return true;
-}
 
 // Reads n characters from the stream (fewer at end of input).
 std::string read_chars(int n) {
@@ -109,8 +99,7 @@ TEST(ConsoleLine, EditingKeys) {
         EXPECT_EQ(read_chars(static_cast<int>(std::string(c.line).size())), c.line);
         if (!c.echo) continue;
         for (int i = 0; c.echo[i]; ++i)
-            EXPECT_TRUE(cell_shows(5, 10 + i, static_cast<uint8_t>(c.echo[i]), CON_TEXT_COLOUR))
-                << "column " << 10 + i;
+            EXPECT_TRUE(cell_shows(5, 10 + i, c.echo[i], CON_TEXT_COLOUR)) << "column " << 10 + i;
     }
 }
 
