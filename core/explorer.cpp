@@ -5,9 +5,11 @@
 #include "ega/grid.h"
 #include "mouse/mouse.h"
 #include "panel/fields.h"
+#include "panel/layout.h"
 #include "panel/screen.h"
 #include "platform/console.h"
 #include "platform/gfx.h"
+#include "platform/system.h"
 
 ExplorerState explorerState;
 
@@ -17,39 +19,33 @@ constexpr RenderParams DEFAULT_PARAMS = {400, 300, 60};
 // 1.0e15 has no float; the nearest, 999999986991104, is what every test compares with.
 constexpr float DEFAULT_ESCAPE_BOUND = 1.0e15f;
 
-constexpr int16_t PLOT_X1 = 28, PLOT_Y1 = 22, PLOT_X2 = 428, PLOT_Y2 = 322;
 constexpr int16_t GRID_COLOUR = 15;
-
-// Panel rows of the seven fields.
-constexpr int16_t ROW_NUM_X = 10, ROW_NUM_Y = 11, ROW_ITERATIONS = 12;
-constexpr int16_t ROW_X_MIN = 13, ROW_X_MAX = 14, ROW_Y_MIN = 15, ROW_Y_MAX = 16;
-constexpr int16_t REAL_VALUE_COLUMN = 65;
 
 // One entry of the command table: its hit rectangle (both corners included)
 // and its two keys (0 for none; a key byte of 0 never matches).
 struct CommandEntry {
-    int16_t x1, y1, x2, y2;
+    ScreenRect rect;
     uint8_t key, altKey;
     ExplorerCommand command;
 };
 
 // Walked in this order and the first match runs, so a point on a border that
-// two rectangles share goes to the earlier entry. The YMIN rectangle reaches
-// y 212, two pixels into text row 16; YMAX keeps the remaining 12.
+// two rectangles share goes to the earlier entry. STOP is not here: only a
+// drawing tests it.
 static const CommandEntry commandTable[] = {
-    {460, 231, 516, 259, 's', 'S', ExplorerCommand::Start},
-    {572, 287, 628, 315, 'e', 'E', ExplorerCommand::Exit},
-    {516, 287, 572, 315, 'z', 'Z', ExplorerCommand::Zoom},
-    {516, 259, 572, 287, 'g', 'G', ExplorerCommand::Grid},
-    {572, 259, 628, 287, 'r', 'R', ExplorerCommand::Reset},
-    {572, 231, 628, 259, 'c', 'C', ExplorerCommand::Clear},
-    {460, 126, 628, 140, 'x', 'X', ExplorerCommand::NumX},
-    {460, 140, 628, 154, 'y', 'Y', ExplorerCommand::NumY},
-    {460, 154, 628, 168, 'i', 'I', ExplorerCommand::Iterations},
-    {460, 168, 628, 182, 0, 0, ExplorerCommand::XMin},
-    {460, 182, 628, 196, 0, 0, ExplorerCommand::XMax},
-    {460, 196, 628, 212, 0, 0, ExplorerCommand::YMin},
-    {460, 212, 628, 224, 0, 0, ExplorerCommand::YMax},
+    {START_BUTTON.cell, 's', 'S', ExplorerCommand::Start},
+    {EXIT_BUTTON.cell, 'e', 'E', ExplorerCommand::Exit},
+    {ZOOM_BUTTON.cell, 'z', 'Z', ExplorerCommand::Zoom},
+    {GRID_BUTTON.cell, 'g', 'G', ExplorerCommand::Grid},
+    {RESET_BUTTON.cell, 'r', 'R', ExplorerCommand::Reset},
+    {CLR_BUTTON.cell, 'c', 'C', ExplorerCommand::Clear},
+    {field_rect(ROW_NUM_X), 'x', 'X', ExplorerCommand::NumX},
+    {field_rect(ROW_NUM_Y), 'y', 'Y', ExplorerCommand::NumY},
+    {field_rect(ROW_ITERATIONS), 'i', 'I', ExplorerCommand::Iterations},
+    {field_rect(ROW_X_MIN), 0, 0, ExplorerCommand::XMin},
+    {field_rect(ROW_X_MAX), 0, 0, ExplorerCommand::XMax},
+    {field_rect(ROW_Y_MIN), 0, 0, ExplorerCommand::YMin},
+    {field_rect(ROW_Y_MAX), 0, 0, ExplorerCommand::YMax},
 };
 
 void explorer_main() {
@@ -63,7 +59,7 @@ void explorer_main() {
 }
 
 void init_explorer(ExplorerState& state) {
-    draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
+    draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
     mouse_init(0);
     state.params = DEFAULT_PARAMS;
     state.escapeBound = DEFAULT_ESCAPE_BOUND;
@@ -86,7 +82,7 @@ bool wait_for_event(ExplorerState& state) {
     int16_t presses = 0;
     int16_t keyReady = 0;
     for (;;) {
-        presses = mouse_presses(0);
+        presses = mouse_presses(MOUSE_LEFT_BUTTON);
         keyReady = con_key_ready();
         if (presses != 0 || keyReady != 0) break;
         sys_idle();
@@ -98,9 +94,9 @@ bool wait_for_event(ExplorerState& state) {
 
 void apply_pending_window(ExplorerState& state) {
     gfx_set_color(0);
-    gfx_rectangle(GFX_FILL, PLOT_X1, PLOT_Y1, PLOT_X2, PLOT_Y2);
-    gfx_set_color(FRAME_COLOR);
-    gfx_rectangle(GFX_BORDER, PLOT_X1, PLOT_Y1, PLOT_X2, PLOT_Y2);
+    gfx_rectangle(GFX_FILL, PLOT_LEFT, PLOT_TOP, PLOT_RIGHT, PLOT_BOTTOM);
+    gfx_set_color(FRAME_COLOUR);
+    gfx_rectangle(GFX_BORDER, PLOT_LEFT, PLOT_TOP, PLOT_RIGHT, PLOT_BOTTOM);
     state.current = state.pending;
     // Blanks the 14 cells a value normally takes; a wider value keeps its tail.
     for (int16_t row = ROW_X_MIN; row <= ROW_Y_MAX; ++row) {
@@ -115,7 +111,8 @@ void apply_pending_window(ExplorerState& state) {
 
 static bool entry_matches(const CommandEntry& entry, bool pressed, uint8_t key) {
     if (key != 0 && (key == entry.key || key == entry.altKey)) return true;
-    return pressed && mouse_hit(1, entry.x1, entry.y1, entry.x2, entry.y2) != 0;
+    const ScreenRect& r = entry.rect;
+    return pressed && mouse_hit(1, r.x1, r.y1, r.x2, r.y2) != 0;
 }
 
 ExplorerCommand find_command(bool pressed, uint8_t key) {

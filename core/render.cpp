@@ -7,8 +7,6 @@
 #include "platform/console.h"
 #include "platform/gfx.h"
 
-// The STOP button; tested only while a drawing runs.
-constexpr int16_t STOP_X1 = 460, STOP_Y1 = 287, STOP_X2 = 516, STOP_Y2 = 315;
 constexpr int16_t FIRST_SET_COLOUR = 9; // colours 9..15 cycle with period 7
 constexpr int16_t COLOUR_CYCLE = 7;
 
@@ -31,7 +29,9 @@ int16_t escape_count(float sampleRe, float sampleIm, int16_t iterations, float e
 // True when the run must stop: a press with the pointer now on STOP, or t/T.
 // A press elsewhere is consumed; any other key byte is dropped.
 static bool poll_stop(ExplorerState& state) {
-    if (mouse_presses(0) != 0 && mouse_hit(1, STOP_X1, STOP_Y1, STOP_X2, STOP_Y2)) return true;
+    const ScreenRect& stop = STOP_BUTTON.cell;
+    if (mouse_presses(MOUSE_LEFT_BUTTON) != 0 && mouse_hit(1, stop.x1, stop.y1, stop.x2, stop.y2))
+        return true;
     if (con_key_ready()) {
         state.lastKey = static_cast<uint8_t>(con_get_key());
         if (state.lastKey == 't' || state.lastKey == 'T') return true;

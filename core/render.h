@@ -12,12 +12,7 @@
 #include <cstdint>
 
 #include "core/explorer.h"
-
-// The plot area's sample origin and span, in pixels.
-constexpr int16_t RENDER_ORIGIN_X = 29;  // one right of the plot area's left edge
-constexpr int16_t RENDER_ORIGIN_Y = 322; // the plot area's bottom edge: yMin
-constexpr int16_t RENDER_SPAN_X = 400;
-constexpr int16_t RENDER_SPAN_Y = 300;
+#include "panel/layout.h" // RENDER_ORIGIN_X/Y, RENDER_SPAN_X/Y: where the samples fall
 
 void render_set(ExplorerState& state);
 

@@ -4,33 +4,13 @@
 #include "ega/xor.h"
 #include "mouse/mouse.h"
 #include "mouse/rubber_band.h"
+#include "panel/layout.h"
 #include "panel/screen.h"
 #include "platform/console.h"
-
-// The mapping is fixed to the plot area (28, 22)-(428, 322), whatever numX
-// and numY the last drawing used: 400 pixels across from the right edge 428,
-// 300 pixels down from the top edge 22.
-static constexpr double PLOT_RIGHT = 428.0;
-static constexpr double PLOT_WIDTH = 400.0;
-static constexpr double PLOT_TOP = 22.0;
-static constexpr double PLOT_HEIGHT = 300.0;
-
-// Where the mouse cursor is parked after a selection: the plot area's
-// bottom-right corner, clear of the ZOOM caption.
-static constexpr int16_t PARK_X = 428;
-static constexpr int16_t PARK_Y = 322;
 
 static constexpr int16_t BAND_COLOUR = 15;
 static constexpr int16_t MOUSE_OUTLINE_COLOUR = 12;
 static constexpr int16_t KEYS_OUTLINE_COLOUR = 13;
-
-// The keyboard cross-hair starts at the plot area's centre and may roam the
-// whole screen but its first row and column.
-static constexpr int16_t CROSS_START_X = 228;
-static constexpr int16_t CROSS_START_Y = 172;
-static constexpr int16_t CROSS_MIN = 1;
-static constexpr int16_t CROSS_MAX_X = 639;
-static constexpr int16_t CROSS_MAX_Y = 349;
 
 // Bytes that move the cross-hair: the second byte of each arrow key, which
 // equals the letter H, P, M or K.
@@ -82,7 +62,7 @@ void zoom_by_mouse(ExplorerState& state) {
 
     // The selected outline stays until something paints over the plot area.
     mouse_hide(1);
-    ega_xor_frame(x1, y1, x2, y2, MOUSE_OUTLINE_COLOUR, EGA_FUNCTION_XOR);
+    ega_xor_frame(x1, y1, x2, y2, MOUSE_OUTLINE_COLOUR, GC_FUNCTION_XOR);
     mouse_set_pos(PARK_X, PARK_Y);
     mouse_show(0);
 
@@ -120,7 +100,7 @@ static void move_cross(ExplorerState& state, uint8_t key) {
 
 // Only a second corner strictly right of and below the first gets an outline.
 static void xor_selection(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    if (x2 > x1 && y2 > y1) ega_xor_frame(x1, y1, x2, y2, KEYS_OUTLINE_COLOUR, EGA_FUNCTION_XOR);
+    if (x2 > x1 && y2 > y1) ega_xor_frame(x1, y1, x2, y2, KEYS_OUTLINE_COLOUR, GC_FUNCTION_XOR);
 }
 
 // There is no mouse here, so no cursor to hide. Every byte read is taken by

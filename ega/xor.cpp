@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/ega_adapter.h"
-
 static constexpr int LEFTMOST_PIXEL = 0x80; // bit of pixel x mod 8 = 0 within its byte
-static constexpr uint8_t ALL_PLANES = 0x0F;
+// The pixel's data byte: all ones, so XOR inverts every bit the Bit Mask lets through.
 static constexpr uint8_t ALL_BITS = 0xFF;
 // In write mode 0 with Enable Set/Reset 0Fh the CPU byte is ignored; any value does.
 static constexpr uint8_t DONT_CARE = 0xFF;
@@ -51,7 +49,7 @@ void ega_xor_pixel(int16_t x, int16_t y, int16_t colour, int16_t function) {
     // the planes set in colour are inverted, the others left alone.
     vram_write(offset, ALL_BITS);
     gc_write(GC_DATA_ROTATE, GC_FUNCTION_REPLACE);
-    gc_write(GC_BIT_MASK, ALL_BITS);
+    gc_write(GC_BIT_MASK, GC_BIT_MASK_ALL);
     // The Map Mask stays at colour; every caller passes 15, the library's value.
 }
 
@@ -71,6 +69,11 @@ static void xor_rows_pixel(int x, int y1, int y2, bool repeatMask) {
     const bool row2 = y2 >= 0 && y2 < EGA_HEIGHT;
     gc_write(GC_BIT_MASK, pixel_mask(x));
     if (row1) read_modify_write(x, y1);
+    // The right end byte's pixels program the mask again before the bottom
+    // row. The write stores the value the Bit Mask already holds, so no
+    // register and no pixel changes: it is there because the frame's sequence
+    // of port writes is fixed, as a device on the ports sees it, and
+    // FrameProgramsOnlyTheRegistersItNeeds counts it.
     if (repeatMask) gc_write(GC_BIT_MASK, pixel_mask(x));
     if (row2) read_modify_write(x, y2);
 }
@@ -91,7 +94,7 @@ static void xor_rows(int left, int right, int y1, int y2) {
         return;
     }
     // Wide: the whole bytes between the end bytes eight pixels at a time.
-    gc_write(GC_BIT_MASK, ALL_BITS);
+    gc_write(GC_BIT_MASK, GC_BIT_MASK_ALL);
     for (int x = firstWhole; x < lastByte; x += 8) {
         if (row1) read_modify_write(x, y1);
         if (row2) read_modify_write(x, y2);
@@ -106,7 +109,7 @@ void ega_xor_frame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colou
     // Set/Reset supplies the colour to every plane, so the Map Mask (15, as
     // the library leaves it) is never touched. The frame always XORs.
     gc_write(GC_SET_RESET, static_cast<uint8_t>(colour));
-    gc_write(GC_ENABLE_SET_RESET, ALL_PLANES);
+    gc_write(GC_ENABLE_SET_RESET, EGA_ALL_PLANES);
     gc_write(GC_DATA_ROTATE, GC_FUNCTION_XOR);
     xor_column(x1, y1, y2);
     xor_column(x2, y1, y2);
@@ -114,5 +117,5 @@ void ega_xor_frame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colou
     gc_write(GC_SET_RESET, 0);
     gc_write(GC_ENABLE_SET_RESET, 0);
     gc_write(GC_DATA_ROTATE, GC_FUNCTION_REPLACE);
-    gc_write(GC_BIT_MASK, ALL_BITS);
+    gc_write(GC_BIT_MASK, GC_BIT_MASK_ALL);
 }

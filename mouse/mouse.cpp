@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/gfx.h"
 #include "platform/mouse_driver.h"
+#include "platform/system.h"
 
 int16_t mousePresent = 0;
 int16_t cursorShown = 0;

@@ -4,6 +4,7 @@
 #include "mouse/mouse.h"
 #include "platform/console.h"
 #include "platform/gfx.h"
+#include "platform/system.h"
 
 // The pause between passes: blanking three cells below the control panel, 50
 // times over, which on the original machine took about as long as the eye
@@ -18,7 +19,7 @@ struct Outline {
 };
 
 static void xor_outline(const Outline& o, int16_t colour) {
-    ega_xor_frame(o.left, o.top, o.right, o.bottom, colour, EGA_FUNCTION_XOR);
+    ega_xor_frame(o.left, o.top, o.right, o.bottom, colour, GC_FUNCTION_XOR);
 }
 
 static void pause_pass() {
@@ -34,7 +35,7 @@ void rubber_band(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2, int16_t col
     Outline shown{};
 
     // Any count ends the wait: presses counted together make one first corner.
-    while (mouse_presses(0) == 0)
+    while (mouse_presses(MOUSE_LEFT_BUTTON) == 0)
         sys_idle();
     mouse_get_pos(x1, y1);
 
@@ -42,7 +43,7 @@ void rubber_band(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2, int16_t col
     // during a pass is seen by the next one, whose position is the corner.
     int16_t presses = 0;
     do {
-        presses = mouse_presses(0);
+        presses = mouse_presses(MOUSE_LEFT_BUTTON);
         mouse_get_pos(x2, y2);
         pause_pass();
         // The cursor is hidden only while an outline is taken away.

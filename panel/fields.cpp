@@ -6,14 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "panel/layout.h"
 #include "platform/console.h"
 #include "platform/gfx.h"
 
 char textBuffer[TEXT_BUFFER_SIZE];
 
-static constexpr int16_t VALUE_COLOR = 15;
-static constexpr int16_t INT_COLUMN = 70;
-static constexpr int16_t REAL_COLUMN = 65;
+static constexpr int16_t VALUE_COLOUR = 15;
 // Cells blanked before an entry: an integer's "%d" text is at most 6
 // characters, a real's "%14.10f" text 14 for values of everyday size.
 static constexpr int INT_CELLS = 7;
@@ -21,10 +20,6 @@ static constexpr int REAL_CELLS = 14;
 
 // The character just read from the stream, shared by the editors.
 static int currentChar;
-
-static int16_t value_column(int16_t row) {
-    return row <= 12 ? INT_COLUMN : REAL_COLUMN;
-}
 
 static void print_spaces(int count) {
     char spaces[GFX_TEXT_COLUMNS + 1];
@@ -179,14 +174,14 @@ void edit_real_field(int16_t row, double& value) {
 }
 
 void show_int_value(int16_t row, int16_t value) {
-    gfx_set_text_color(VALUE_COLOR);
+    gfx_set_text_color(VALUE_COLOUR);
     gfx_set_text_pos(row, value_column(row));
     std::snprintf(textBuffer, sizeof textBuffer, "%d", value);
     gfx_out_text(textBuffer);
 }
 
 void show_real_value(int16_t row, double value) {
-    gfx_set_text_color(VALUE_COLOR);
+    gfx_set_text_color(VALUE_COLOUR);
     gfx_set_text_pos(row, value_column(row));
     std::snprintf(textBuffer, sizeof textBuffer, "%14.10f", value);
     gfx_out_text(textBuffer);

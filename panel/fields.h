@@ -28,6 +28,6 @@ constexpr int16_t FIELD_LIMIT = 20;
 void edit_int_field(int16_t row, int16_t limit, int16_t& value);
 void edit_real_field(int16_t row, double& value);
 // The value display rule: text colour 15, the value at the field's value
-// column (70 for rows 10-12, 65 for rows 13-16).
+// column (value_column in panel/layout.h).
 void show_int_value(int16_t row, int16_t value);
 void show_real_value(int16_t row, double value);

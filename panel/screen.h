@@ -13,10 +13,10 @@ enum class Button { Start, Zoom };
 
 // The colours the main routine paints with: black plot area, cyan panel,
 // yellow frames, red rules.
-constexpr int16_t PLOT_COLOR = 0;
-constexpr int16_t PANEL_COLOR = 3;
-constexpr int16_t FRAME_COLOR = 14;
-constexpr int16_t RULE_COLOR = 4;
+constexpr int16_t PLOT_COLOUR = 0;
+constexpr int16_t PANEL_COLOUR = 3;
+constexpr int16_t FRAME_COLOUR = 14;
+constexpr int16_t RULE_COLOUR = 4;
 
 void draw_screen(int16_t plotColor, int16_t panelColor, int16_t frameColor, int16_t ruleColor);
 void caption_busy(Button button);

@@ -2,7 +2,7 @@
 
 #include "platform/gfx.h"
 #include "platform/host.h"
-#include "platform/mouse_driver.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -22,9 +22,7 @@ struct Console {
     int streamLen, streamPos;
     bool endOfInput;
 
-    // What sys_idle has already let the explorer see.
-    uint32_t keysPushed, keysSeen;
-    uint32_t pressesSeen;
+    uint32_t keysPushed; // since con_reset, for sys_idle
 };
 
 Console con;
@@ -33,7 +31,7 @@ Console con;
 
 void con_reset() {
     con = Console{};
-    con.pressesSeen = mdrv.pressTotal;
+    sys_idle_reset();
 }
 
 bool con_push_key(uint8_t scan, uint8_t ch) {
@@ -46,6 +44,10 @@ bool con_push_key(uint8_t scan, uint8_t ch) {
 
 int con_keys_queued() {
     return con.count;
+}
+
+uint32_t con_keys_pushed() {
+    return con.keysPushed;
 }
 
 static Key pop_key() {
@@ -115,13 +117,13 @@ static void edit_line() {
             if (len == 0) continue;
             --len;
             cursor_back();
-            gfx_put_char(' ', CON_TEXT_COLOR);
+            gfx_put_char(' ', CON_TEXT_COLOUR);
             cursor_back();
             continue;
         }
         if (len == CON_LINE_MAX) continue;
         con.stream[len++] = key.ch;
-        gfx_put_char(key.ch, CON_TEXT_COLOR);
+        gfx_put_char(key.ch, CON_TEXT_COLOUR);
     }
     con.streamLen = len;
     con.streamPos = 0;
@@ -145,21 +147,6 @@ void con_print(const char* text) {
         if (*text == '\n')
             gfx_new_line();
         else
-            gfx_put_char(static_cast<uint8_t>(*text), CON_TEXT_COLOR);
+            gfx_put_char(static_cast<uint8_t>(*text), CON_TEXT_COLOUR);
     }
-}
-
-void sys_exit(int status) {
-    throw HostStop{status};
-}
-
-void sys_idle() {
-    // Only input that came since the last idle wait returns at once. A key
-    // that the waiting loop does not read (the rubber band reads none) or a
-    // right-button press (nothing queries it) would otherwise stay pending
-    // and turn every idle wait into a spin.
-    const bool fresh = con.keysPushed != con.keysSeen || mdrv.pressTotal != con.pressesSeen;
-    if (!fresh) host_wait(HostWait::Idle);
-    con.keysSeen = con.keysPushed;
-    con.pressesSeen = mdrv.pressTotal;
 }

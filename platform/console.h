@@ -22,19 +22,22 @@
 
 constexpr int CON_KEY_QUEUE = 256;
 constexpr int CON_LINE_MAX = 254; // characters of one edited line, its "\n" not counted
-constexpr int16_t CON_TEXT_COLOR = 15;
+constexpr int16_t CON_TEXT_COLOUR = 15;
 constexpr int CON_EOF = -1;
 
 constexpr uint8_t CON_CTRL_Z = 26;
 constexpr uint8_t CON_BACKSPACE = 8;
 constexpr uint8_t CON_ENTER = 13;
 
-// Empties the key queue and the input stream and clears end of input.
+// Empties the key queue and the input stream and clears end of input; the
+// idle wait starts afresh too (sys_idle_reset).
 void con_reset();
 // Host side: queues one key; false (and nothing queued) when the queue is full.
 bool con_push_key(uint8_t scan, uint8_t ch);
 // Keys queued and not yet read (a pending second byte not counted).
 int con_keys_queued();
+// Keys queued since con_reset, read or not: how sys_idle tells new keys.
+uint32_t con_keys_pushed();
 
 int16_t con_key_ready();
 int16_t con_get_key();
@@ -42,12 +45,3 @@ int con_getc();
 // Lets the stream be read afresh after end of input.
 void con_clear_eof();
 void con_print(const char* text);
-
-// Ends the program with this status: throws HostStop.
-[[noreturn]] void sys_exit(int status);
-// The explorer is waiting for input: lets the host sleep until input or the
-// next display frame. Returns at once when a key or a press has come since
-// the last call; input that was already there then and is still unread (a
-// key while the rubber band waits for a press, a right-button press) does not
-// count, or such a wait would spin.
-void sys_idle();

@@ -13,7 +13,6 @@ const EgaRgb ega_default_palette[16] = {
 
 // What a read outside display memory returns: nothing drives the data bus.
 static constexpr uint8_t EGA_OPEN_BUS = 0xFF;
-static constexpr uint8_t EGA_ALL_PLANES = 0x0F;
 
 void ega_reset() {
     // The generation keeps counting across a reset, so a host that remembers
@@ -21,7 +20,7 @@ void ega_reset() {
     const uint32_t generation = ega.generation;
     std::memset(&ega, 0, sizeof ega);
     ega.seq[SEQ_MAP_MASK] = EGA_ALL_PLANES;
-    ega.gc[GC_BIT_MASK] = 0xFF;
+    ega.gc[GC_BIT_MASK] = GC_BIT_MASK_ALL;
     ega.generation = generation + 1;
 }
 
@@ -57,8 +56,8 @@ uint8_t vram_read(uint32_t offset) {
         // Compare in every plane that Colour Don't Care includes.
         uint8_t match = 0xFF;
         for (int p = 0; p < EGA_PLANES; ++p) {
-            if (!(ega.gc[GC_COLOR_DONT_CARE] & (1u << p))) continue;
-            const uint8_t want = (ega.gc[GC_COLOR_COMPARE] & (1u << p)) ? 0xFF : 0x00;
+            if (!(ega.gc[GC_COLOUR_DONT_CARE] & (1u << p))) continue;
+            const uint8_t want = (ega.gc[GC_COLOUR_COMPARE] & (1u << p)) ? 0xFF : 0x00;
             match &= static_cast<uint8_t>(~(ega.latch[p] ^ want));
         }
         return match;

@@ -39,17 +39,23 @@ constexpr uint16_t EGA_GC_DATA = 0x3CF;
 constexpr uint8_t SEQ_MAP_MASK = 2;
 constexpr int SEQ_REGISTERS = 5;
 
+// Map Mask and Enable Set/Reset: bit p stands for plane p.
+constexpr uint8_t EGA_ALL_PLANES = 0x0F;
+
 // Graphics Controller register indexes.
 constexpr uint8_t GC_SET_RESET = 0;
 constexpr uint8_t GC_ENABLE_SET_RESET = 1;
-constexpr uint8_t GC_COLOR_COMPARE = 2;
+constexpr uint8_t GC_COLOUR_COMPARE = 2;
 constexpr uint8_t GC_DATA_ROTATE = 3;
 constexpr uint8_t GC_READ_MAP_SELECT = 4;
 constexpr uint8_t GC_MODE = 5;
 constexpr uint8_t GC_MISC = 6;
-constexpr uint8_t GC_COLOR_DONT_CARE = 7;
+constexpr uint8_t GC_COLOUR_DONT_CARE = 7;
 constexpr uint8_t GC_BIT_MASK = 8;
 constexpr int GC_REGISTERS = 9;
+
+// Bit Mask: a 1 bit takes the written result, a 0 bit keeps the latch.
+constexpr uint8_t GC_BIT_MASK_ALL = 0xFF;
 
 // Data Rotate register: bits 0-2 rotate count, bits 3-4 function select.
 constexpr uint8_t GC_ROTATE_MASK = 0x07;

@@ -1,5 +1,6 @@
 #include "platform/gfx.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -11,13 +12,7 @@ GfxState gfx;
 
 // Colours above 15 count as 15; below 0 as 0.
 static int16_t clamp_colour(int16_t colour) {
-    if (colour < 0) return 0;
-    if (colour > 15) return 15;
-    return colour;
-}
-
-static int clamp_int(int value, int lo, int hi) {
-    return value < lo ? lo : value > hi ? hi : value;
+    return std::clamp<int16_t>(colour, 0, 15);
 }
 
 // Fills the physical rectangle (x1, y1)-(x2, y2), corners included and in
@@ -27,10 +22,10 @@ static void fill_rect(int x1, int y1, int x2, int y2, int16_t colour) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     if (x2 < 0 || y2 < 0 || x1 >= EGA_WIDTH || y1 >= EGA_HEIGHT) return;
-    x1 = clamp_int(x1, 0, EGA_WIDTH - 1);
-    x2 = clamp_int(x2, 0, EGA_WIDTH - 1);
-    y1 = clamp_int(y1, 0, EGA_HEIGHT - 1);
-    y2 = clamp_int(y2, 0, EGA_HEIGHT - 1);
+    x1 = std::clamp(x1, 0, EGA_WIDTH - 1);
+    x2 = std::clamp(x2, 0, EGA_WIDTH - 1);
+    y1 = std::clamp(y1, 0, EGA_HEIGHT - 1);
+    y2 = std::clamp(y2, 0, EGA_HEIGHT - 1);
 
     const int firstByte = x1 / 8, lastByte = x2 / 8;
     const uint8_t firstMask = static_cast<uint8_t>(0xFFu >> (x1 % 8));
@@ -59,14 +54,13 @@ void gfx_set_mode(int16_t mode) {
         ega_reset();
         gfx = GfxState{};
         gfx.mode = GFX_MODE_EGA_HIRES;
-        gfx.color = 15;
-        gfx.textColor = 15;
+        gfx.colour = 15;
+        gfx.textColour = 15;
         gfx.textRow = 1;
         gfx.textColumn = 1;
     } else if (mode == GFX_MODE_RESTORE) {
         // The planes are left alone: a host keeps showing the last screen.
         gfx.mode = GFX_MODE_RESTORE;
-        gfx.released = true;
     }
     // Any other mode is not offered by this adapter; the request goes unnoticed.
 }
@@ -77,14 +71,14 @@ void gfx_set_origin(int16_t x, int16_t y) {
 }
 
 void gfx_set_color(int16_t colour) {
-    gfx.color = clamp_colour(colour);
+    gfx.colour = clamp_colour(colour);
 }
 
 void gfx_rectangle(int16_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (kind != GFX_BORDER && kind != GFX_FILL) return;
     const int left = x1 + gfx.originX, right = x2 + gfx.originX;
     const int top = y1 + gfx.originY, bottom = y2 + gfx.originY;
-    const int16_t colour = clamp_colour(gfx.color);
+    const int16_t colour = clamp_colour(gfx.colour);
     if (kind == GFX_FILL) {
         fill_rect(left, top, right, bottom, colour);
         return;
@@ -101,7 +95,7 @@ void gfx_moveto(int16_t x, int16_t y) {
 }
 
 void gfx_lineto(int16_t x, int16_t y) {
-    const int16_t colour = clamp_colour(gfx.color);
+    const int16_t colour = clamp_colour(gfx.colour);
     int x0 = gfx.curX + gfx.originX, y0 = gfx.curY + gfx.originY;
     const int x1 = x + gfx.originX, y1 = y + gfx.originY;
     gfx.curX = x;
@@ -130,16 +124,16 @@ void gfx_lineto(int16_t x, int16_t y) {
 }
 
 void gfx_set_pixel(int16_t x, int16_t y) {
-    ega_put_pixel(x + gfx.originX, y + gfx.originY, static_cast<uint8_t>(clamp_colour(gfx.color)));
+    ega_put_pixel(x + gfx.originX, y + gfx.originY, static_cast<uint8_t>(clamp_colour(gfx.colour)));
 }
 
 void gfx_set_text_color(int16_t colour) {
-    gfx.textColor = clamp_colour(colour);
+    gfx.textColour = clamp_colour(colour);
 }
 
 void gfx_set_text_pos(int16_t row, int16_t column) {
-    gfx.textRow = static_cast<int16_t>(clamp_int(row, 1, GFX_TEXT_ROWS));
-    gfx.textColumn = static_cast<int16_t>(clamp_int(column, 1, GFX_TEXT_COLUMNS));
+    gfx.textRow = std::clamp(row, int16_t{1}, GFX_TEXT_ROWS);
+    gfx.textColumn = std::clamp(column, int16_t{1}, GFX_TEXT_COLUMNS);
 }
 
 // Moves every plane up one text row and clears the new bottom row to colour 0.
@@ -182,8 +176,8 @@ void gfx_put_char(uint8_t ch, int16_t colour) {
     }
     // The position is kept valid by gfx_set_text_pos; clamp anyway, since a
     // caller may have written the shared state directly.
-    const int row = clamp_int(gfx.textRow, 1, GFX_TEXT_ROWS);
-    const int column = clamp_int(gfx.textColumn, 1, GFX_TEXT_COLUMNS);
+    const int row = std::clamp(gfx.textRow, int16_t{1}, GFX_TEXT_ROWS);
+    const int column = std::clamp(gfx.textColumn, int16_t{1}, GFX_TEXT_COLUMNS);
     const int16_t c = clamp_colour(colour);
     // A cell is 8 pixels wide and starts on a byte boundary: one byte per
     // plane and pixel row, the glyph where the colour has the plane's bit.
@@ -210,5 +204,5 @@ void gfx_put_char(uint8_t ch, int16_t colour) {
 void gfx_out_text(const char* text) {
     if (!text) return;
     for (; *text; ++text)
-        gfx_put_char(static_cast<uint8_t>(*text), gfx.textColor);
+        gfx_put_char(static_cast<uint8_t>(*text), gfx.textColour);
 }

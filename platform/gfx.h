@@ -30,11 +30,10 @@ constexpr int GFX_CELL_WIDTH = 8;
 constexpr int GFX_CELL_HEIGHT = 14;
 
 struct GfxState {
-    int16_t mode;  // last mode set; GFX_MODE_RESTORE once the display was given back
-    bool released; // true after gfx_set_mode(-1): the display belongs to the host again
+    int16_t mode; // last mode set; GFX_MODE_RESTORE once the display was given back
     int16_t originX, originY;
-    int16_t color; // drawing colour, 0..15
-    int16_t textColor;
+    int16_t colour; // drawing colour, 0..15
+    int16_t textColour;
     int16_t curX, curY; // current position of moveto/lineto
     // 1-based; also the console's cursor. textColumn is 81 only after the
     // last cell of row 25 was filled, until the wrap that scrolls.

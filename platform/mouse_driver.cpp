@@ -1,5 +1,7 @@
 #include "platform/mouse_driver.h"
 
+#include <algorithm>
+
 #include "platform/ega_adapter.h"
 #include "platform/host.h"
 
@@ -7,10 +9,6 @@ MouseDriver mdrv;
 
 static constexpr int16_t MOUSE_HIDDEN_AFTER_RESET = -1;
 static constexpr uint16_t MOUSE_COUNT_MAX = 0xFFFF;
-
-static int clamp_int(int value, int lo, int hi) {
-    return value < lo ? lo : value > hi ? hi : value;
-}
 
 // What function 0 and installation share: pointer at the centre of the
 // screen, cursor hidden once, no presses.
@@ -27,8 +25,8 @@ static void reset_state() {
 }
 
 static void set_position(int x, int y) {
-    mdrv.x = static_cast<int16_t>(clamp_int(x, 0, EGA_WIDTH - 1));
-    mdrv.y = static_cast<int16_t>(clamp_int(y, 0, EGA_HEIGHT - 1));
+    mdrv.x = static_cast<int16_t>(std::clamp(x, 0, EGA_WIDTH - 1));
+    mdrv.y = static_cast<int16_t>(std::clamp(y, 0, EGA_HEIGHT - 1));
     ++mdrv.generation;
 }
 

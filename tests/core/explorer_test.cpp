@@ -2,26 +2,19 @@
 // and the field edits as the loop runs them.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "core/explorer.h"
 #include "panel/screen.h"
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"
 #include "platform/mouse_driver.h"
+#include "tests/support/screen_diff.h"
 #include "tests/support/test_host.h"
 
 namespace {
 
 constexpr ViewWindow DEFAULTS = {-2.2, 1.2, -1.7, 1.7};
 constexpr ViewWindow ZOOMED = {-1.0, -0.5, 0.25, 0.75};
-
-std::vector<uint8_t> screen() {
-    std::vector<uint8_t> pixels(EGA_WIDTH * EGA_HEIGHT);
-    ega_snapshot(pixels.data());
-    return pixels;
-}
 
 void expect_window(const ViewWindow& actual, const ViewWindow& expected) {
     EXPECT_EQ(actual.xMin, expected.xMin);
@@ -152,10 +145,11 @@ TEST_F(Explorer, EventsThatMatchNothingChangeNothing) {
         {true, 480, 300, 0}, {false, 0, 0, 't'}, {true, 300, 100, 0},
         {false, 0, 0, 'q'},  {false, 0, 0, 0},
     };
-    const auto before = screen();
+    const auto before = take_screen();
     for (const Case& c : cases) {
         EXPECT_TRUE(event(c.pressed, c.key, c.x, c.y));
-        EXPECT_EQ(screen(), before) << c.x << ", " << c.y << " key " << int{c.key};
+        EXPECT_EQ(changed_pixels(before, take_screen()), PixelSet{})
+            << c.x << ", " << c.y << " key " << int{c.key};
     }
     expect_defaults(state);
 }
@@ -224,18 +218,18 @@ TEST(ExplorerStartup, ShowsTheSevenDefaults) {
         gfx_set_text_pos(value.row, value.column);
         gfx_out_text(value.text);
     }
-    const auto expected = screen();
+    const auto expected = take_screen();
 
     test_machine_reset();
     ExplorerState state{};
     init_explorer(state);
     expect_defaults(state);
-    EXPECT_EQ(screen(), expected);
+    EXPECT_EQ(changed_pixels(expected, take_screen()), PixelSet{});
     EXPECT_TRUE(mdrv_cursor_visible());
 }
 
 TEST_F(Explorer, ClrAppliesThePendingWindow) {
-    const auto startup = screen();
+    const auto startup = take_screen();
     // Dirty the plot area, its frame and the four real values.
     gfx_set_color(12);
     gfx_rectangle(GFX_FILL, 20, 15, 440, 330);
@@ -251,13 +245,13 @@ TEST_F(Explorer, ClrAppliesThePendingWindow) {
     EXPECT_EQ(state.params.numX, 50);
     EXPECT_EQ(state.params.iterations, 30);
     // Only what lies outside the plot area and its frame stays dirty.
-    const auto after = screen();
+    const auto after = take_screen();
     for (int y = 0; y < EGA_HEIGHT; ++y)
         for (int x = 0; x < EGA_WIDTH; ++x) {
             const bool plot = x >= 28 && x <= 428 && y >= 22 && y <= 322;
             const bool dirty = x >= 20 && x <= 440 && y >= 15 && y <= 330;
             if (plot || !dirty) {
-                ASSERT_EQ(after[y * EGA_WIDTH + x], startup[y * EGA_WIDTH + x]) << x << ", " << y;
+                ASSERT_EQ(after.at(x, y), startup.at(x, y)) << x << ", " << y;
             }
         }
 }
@@ -295,7 +289,7 @@ TEST_F(Explorer, ClrKeepsAnEditMadeAfterTheZoom) {
 }
 
 TEST_F(Explorer, ResetRestoresDefaultsAndScreen) {
-    const auto startup = screen();
+    const auto startup = take_screen();
     state.current = ZOOMED;
     state.pending = ZOOMED;
     state.params = {10, 20, 30};
@@ -304,8 +298,7 @@ TEST_F(Explorer, ResetRestoresDefaultsAndScreen) {
     mdrv_move(300, 300);
     EXPECT_TRUE(event(false, 'r'));
     expect_defaults(state);
-    EXPECT_EQ(screen(), startup);
-    EXPECT_FALSE(gfx.released);
+    EXPECT_EQ(changed_pixels(startup, take_screen()), PixelSet{});
     EXPECT_EQ(gfx.mode, GFX_MODE_EGA_HIRES);
     EXPECT_EQ(mdrv.x, 0); // the mouse was set up again
     EXPECT_EQ(mdrv.y, 0);
@@ -313,7 +306,7 @@ TEST_F(Explorer, ResetRestoresDefaultsAndScreen) {
 
 TEST_F(Explorer, ExitByPressGivesTheDisplayBack) {
     EXPECT_FALSE(event(true, 0, 600, 300));
-    EXPECT_TRUE(gfx.released);
+    EXPECT_EQ(gfx.mode, GFX_MODE_RESTORE);
 }
 
 TEST(ExplorerMain, StartsAndEndsAtExit) {
@@ -321,7 +314,7 @@ TEST(ExplorerMain, StartsAndEndsAtExit) {
     test_at_waits({[] { test_type("E"); }});
     explorerState = ExplorerState{};
     EXPECT_NO_THROW(explorer_main());
-    EXPECT_TRUE(gfx.released);
+    EXPECT_EQ(gfx.mode, GFX_MODE_RESTORE);
     expect_defaults(explorerState);
     EXPECT_EQ(testHost.idleWaits, 1u);
 }

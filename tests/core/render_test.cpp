@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "core/explorer.h"
 #include "core/render.h"
@@ -12,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
+#include "tests/support/screen_diff.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -20,20 +20,6 @@ constexpr float BOUND = 1.0e15f;
 // A window far outside the set: every sample escapes within a few steps, so
 // every computed sample sets its pixel.
 constexpr ViewWindow FAR_WINDOW = {100.0, 200.0, 100.0, 200.0};
-
-std::vector<uint8_t> screen() {
-    std::vector<uint8_t> pixels(EGA_WIDTH * EGA_HEIGHT);
-    ega_snapshot(pixels.data());
-    return pixels;
-}
-
-// Pixels that differ between two snapshots.
-int changed_pixels(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
-    int count = 0;
-    for (size_t n = 0; n < before.size(); ++n)
-        count += before[n] != after[n];
-    return count;
-}
 
 class Render : public ::testing::Test {
   protected:
@@ -153,7 +139,7 @@ TEST_F(Render, PlaneStepsRoundOnceFromTheExtendedDifference) {
 
 TEST_F(Render, CaptionBusyWhileRunningAndIdleAfter) {
     use(FAR_WINDOW, 10, 10);
-    const auto before = screen();
+    const auto before = take_screen();
     bool busy = false, cursorShown = false;
     test_at_poll(1, [&] {
         // The "T" of START (row 18, column 60) is painted in colour 14 while busy.
@@ -167,7 +153,7 @@ TEST_F(Render, CaptionBusyWhileRunningAndIdleAfter) {
     EXPECT_TRUE(cursorShown);
     EXPECT_TRUE(mdrv_cursor_visible());
     // Only the 8 x 8 samples changed the screen: the caption is as it was.
-    EXPECT_EQ(changed_pixels(before, screen()), 64);
+    EXPECT_EQ(count_changed(before, take_screen()), 64);
 }
 
 // Which pixel columns of the first sample row are set, for numX below, at and above 400.
@@ -196,13 +182,10 @@ TEST_F(Render, PixelGridColumns) {
 
 TEST_F(Render, RowsAbove300LandOnTheBottomLine) {
     use(FAR_WINDOW, 3, 301);
-    const auto before = screen();
+    const auto before = take_screen();
     EXPECT_EQ(run(), POLLS_PER_SAMPLE * 299);
-    const auto after = screen();
-    for (size_t n = 0; n < before.size(); ++n)
-        if (n / EGA_WIDTH != 322) {
-            ASSERT_EQ(before[n], after[n]) << "pixel " << n % EGA_WIDTH << ", " << n / EGA_WIDTH;
-        }
+    for (const auto& [x, y] : changed_pixels(before, take_screen()))
+        ASSERT_EQ(y, 322) << "pixel " << x << ", " << y;
     EXPECT_GE(ega_pixel(29 + 133, 322), 9); // on the frame's bottom line
 }
 
@@ -217,9 +200,9 @@ TEST_F(Render, DegenerateGridsDrawNothing) {
                 use(FAR_WINDOW, bad, 300);
             else
                 use(FAR_WINDOW, 400, bad);
-            const auto before = screen();
+            const auto before = take_screen();
             EXPECT_EQ(run(), 0u) << (badX ? "numX " : "numY ") << bad;
-            EXPECT_EQ(changed_pixels(before, screen()), 0) << (badX ? "numX " : "numY ") << bad;
+            EXPECT_EQ(count_changed(before, take_screen()), 0) << (badX ? "numX " : "numY ") << bad;
         }
     }
 }
@@ -243,9 +226,9 @@ TEST_F(Render, IterationLimits) {
     for (const Case& c : cases) {
         fresh();
         use(c.window, 3, 3, c.iterations);
-        const auto before = screen();
+        const auto before = take_screen();
         EXPECT_EQ(run(), POLLS_PER_SAMPLE) << "iterations " << c.iterations;
-        EXPECT_EQ(changed_pixels(before, screen()), c.drawn) << "iterations " << c.iterations;
+        EXPECT_EQ(count_changed(before, take_screen()), c.drawn) << "iterations " << c.iterations;
     }
 }
 
@@ -259,15 +242,14 @@ TEST_F(Render, NonFiniteWindowsEndWithoutFault) {
     for (const ViewWindow& window : windows) {
         fresh();
         use(window, 10, 10);
-        const auto before = screen();
+        const auto before = take_screen();
         EXPECT_EQ(run(), POLLS_PER_SAMPLE * 8 * 8);
-        const auto after = screen();
+        const auto after = take_screen();
         for (int y = 0; y < EGA_HEIGHT; ++y)
             for (int x = 0; x < EGA_WIDTH; ++x) {
                 const bool inPlot = x > 28 && x < 428 && y > 22 && y < 322;
                 if (!inPlot) {
-                    ASSERT_EQ(after[y * EGA_WIDTH + x], before[y * EGA_WIDTH + x])
-                        << x << ", " << y;
+                    ASSERT_EQ(after.at(x, y), before.at(x, y)) << x << ", " << y;
                 }
             }
     }
@@ -294,9 +276,9 @@ TEST_F(Render, KeysDuringARun) {
         use(FAR_WINDOW, 10, 10);
         test_type(c.typed);
         if (c.scan != 0) test_key_scan(c.scan);
-        const auto before = screen();
+        const auto before = take_screen();
         render_set(state);
-        const int changed = changed_pixels(before, screen());
+        const int changed = count_changed(before, take_screen());
         EXPECT_EQ(changed, c.drawn) << "typed \"" << c.typed << "\" scan " << int{c.scan};
         EXPECT_EQ(state.lastKey, c.lastKey) << "typed \"" << c.typed << "\" scan " << int{c.scan};
         EXPECT_EQ(con_key_ready(), 0);
@@ -322,10 +304,10 @@ TEST_F(Render, PressesDuringARun) {
             mdrv_move(c.x, c.y);
             mdrv_press(0);
         });
-        const auto before = screen();
+        const auto before = take_screen();
         render_set(state);
-        EXPECT_EQ(changed_pixels(before, screen()), c.stops ? 4 : 64) << c.x << ", " << c.y;
-        EXPECT_EQ(mouse_presses(0), 0) << "the press was consumed";
+        EXPECT_EQ(count_changed(before, take_screen()), c.stops ? 4 : 64) << c.x << ", " << c.y;
+        EXPECT_EQ(mouse_presses(MOUSE_LEFT_BUTTON), 0) << "the press was consumed";
     }
 }
 
@@ -334,9 +316,9 @@ TEST_F(Render, PressOutsideStopThenTInTheSamePollStops) {
     mdrv_move(300, 100);
     mdrv_press(0);
     test_type("t");
-    const auto before = screen();
+    const auto before = take_screen();
     render_set(state);
-    EXPECT_EQ(changed_pixels(before, screen()), 0);
+    EXPECT_EQ(count_changed(before, take_screen()), 0);
     EXPECT_EQ(state.lastKey, 't');
 }
 
@@ -347,9 +329,9 @@ TEST_F(Render, PressOnStopStopsBeforeTheKeyIsRead) {
     mdrv_move(480, 300);
     mdrv_press(0);
     test_type("S");
-    const auto before = screen();
+    const auto before = take_screen();
     render_set(state);
-    EXPECT_EQ(changed_pixels(before, screen()), 0);
+    EXPECT_EQ(count_changed(before, take_screen()), 0);
     EXPECT_EQ(state.lastKey, 0);
     EXPECT_NE(con_key_ready(), 0);
 }
@@ -357,9 +339,9 @@ TEST_F(Render, PressOnStopStopsBeforeTheKeyIsRead) {
 TEST_F(Render, SecondRunDrawsOverTheFirst) {
     use(FAR_WINDOW, 10, 10);
     render_set(state);
-    const auto first = screen();
+    const auto first = take_screen();
     render_set(state);
-    EXPECT_EQ(changed_pixels(first, screen()), 0);
+    EXPECT_EQ(count_changed(first, take_screen()), 0);
     EXPECT_EQ(state.current.xMin, FAR_WINDOW.xMin); // START changes no window
     EXPECT_EQ(state.pending.xMin, -2.2);
 }
@@ -367,15 +349,15 @@ TEST_F(Render, SecondRunDrawsOverTheFirst) {
 TEST_F(Render, UnpolledRunDrawsTheSamePicture) {
     use({-2.2, 1.2, -1.7, 1.7}, 100, 75);
     EXPECT_EQ(run(), POLLS_PER_SAMPLE * 98 * 73);
-    const auto polled = screen();
+    const auto polled = take_screen();
     fresh();
     use({-2.2, 1.2, -1.7, 1.7}, 100, 75);
     const uint64_t before = testHost.polls;
     render_set_unpolled(state);
     EXPECT_EQ(testHost.polls, before);
     // The unpolled loops leave the caption alone; the plot area must match.
-    const auto unpolled = screen();
+    const auto unpolled = take_screen();
     for (int y = 22; y <= 322; ++y)
         for (int x = 28; x <= 428; ++x)
-            ASSERT_EQ(unpolled[y * EGA_WIDTH + x], polled[y * EGA_WIDTH + x]) << x << ", " << y;
+            ASSERT_EQ(unpolled.at(x, y), polled.at(x, y)) << x << ", " << y;
 }

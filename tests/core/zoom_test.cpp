@@ -10,7 +10,7 @@
 #include "platform/console.h"
 #include "platform/gfx.h"
 #include "platform/mouse_driver.h"
-#include "tests/ega/screen_diff.h"
+#include "tests/support/screen_diff.h"
 #include "tests/support/test_host.h"
 
 namespace {

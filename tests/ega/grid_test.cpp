@@ -3,7 +3,7 @@
 #include "ega/grid.h"
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"
-#include "tests/ega/screen_diff.h"
+#include "tests/support/screen_diff.h"
 #include "tests/support/test_host.h"
 
 namespace {

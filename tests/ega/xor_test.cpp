@@ -5,7 +5,7 @@
 #include "ega/xor.h"
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"
-#include "tests/ega/screen_diff.h"
+#include "tests/support/screen_diff.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -33,7 +33,7 @@ class XorTest : public ::testing::Test {
 };
 
 TEST_F(XorTest, PixelAtLastScreenPositionFlipsBitZeroOfLastByteInAllPlanes) {
-    ega_xor_pixel(639, 349, 15, EGA_FUNCTION_XOR);
+    ega_xor_pixel(639, 349, 15, GC_FUNCTION_XOR);
     const int last = 349 * 80 + 79;
     for (int p = 0; p < EGA_PLANES; ++p) {
         EXPECT_EQ(ega.plane[p][last], 0x01) << "plane " << p;
@@ -51,7 +51,7 @@ TEST_F(XorTest, PixelTakesOldXorColourAndLeavesItsByteNeighbours) {
         fill_pattern();
         ega_put_pixel(203, 40, c.old);
         const Screen before = take_screen();
-        ega_xor_pixel(203, 40, c.colour, EGA_FUNCTION_XOR);
+        ega_xor_pixel(203, 40, c.colour, GC_FUNCTION_XOR);
         const Screen after = take_screen();
         EXPECT_EQ(after.at(203, 40), c.expected) << int(c.old) << " ^ " << int(c.colour);
         EXPECT_EQ(changed_pixels(before, after), (PixelSet{{203, 40}}));
@@ -66,7 +66,7 @@ TEST_F(XorTest, PixelOffScreenTouchesNoRegisterAndNoPixel) {
     const Pixel offScreen[] = {{-1, 0},    {640, 0},     {0, -1},     {0, 350},    {-1, 349},
                                {639, 350}, {-32768, 10}, {32767, 10}, {10, 32767}, {10, -32768}};
     for (const auto& [x, y] : offScreen)
-        ega_xor_pixel(static_cast<int16_t>(x), static_cast<int16_t>(y), 15, EGA_FUNCTION_XOR);
+        ega_xor_pixel(static_cast<int16_t>(x), static_cast<int16_t>(y), 15, GC_FUNCTION_XOR);
     EXPECT_EQ(ega.portWrites, writes);
     EXPECT_TRUE(same_registers(registers(), regs));
     EXPECT_TRUE(changed_pixels(before, take_screen()).empty());
@@ -74,13 +74,13 @@ TEST_F(XorTest, PixelOffScreenTouchesNoRegisterAndNoPixel) {
 
 TEST_F(XorTest, PixelLeavesFunctionReplaceBitMaskFullAndMapMaskAtColour) {
     const Registers library = registers();
-    ega_xor_pixel(5, 5, 13, EGA_FUNCTION_XOR);
+    ega_xor_pixel(5, 5, 13, GC_FUNCTION_XOR);
     EXPECT_EQ(ega.gc[GC_DATA_ROTATE], GC_FUNCTION_REPLACE);
     EXPECT_EQ(ega.gc[GC_BIT_MASK], 0xFF);
     EXPECT_EQ(ega.seq[SEQ_MAP_MASK], 13);
 
     // With colour 15, as every caller passes, the library's state is back whole.
-    ega_xor_pixel(5, 5, 15, EGA_FUNCTION_XOR);
+    ega_xor_pixel(5, 5, 15, GC_FUNCTION_XOR);
     EXPECT_TRUE(same_registers(registers(), library));
 }
 
@@ -101,7 +101,7 @@ TEST_P(FrameShapes, ChangesTheOddPixelsOnceAndASecondCallRestores) {
     const FrameCase c = GetParam();
     fill_pattern();
     const Screen before = take_screen();
-    ega_xor_frame(c.x1, c.y1, c.x2, c.y2, 12, EGA_FUNCTION_XOR);
+    ega_xor_frame(c.x1, c.y1, c.x2, c.y2, 12, GC_FUNCTION_XOR);
     const Screen drawn = take_screen();
     const PixelSet changed = changed_pixels(before, drawn);
     EXPECT_EQ(changed.size(), c.changed);
@@ -109,7 +109,7 @@ TEST_P(FrameShapes, ChangesTheOddPixelsOnceAndASecondCallRestores) {
     for (const auto& [x, y] : changed)
         ASSERT_EQ(drawn.at(x, y), before.at(x, y) ^ 12) << x << "," << y;
 
-    ega_xor_frame(c.x1, c.y1, c.x2, c.y2, 12, EGA_FUNCTION_XOR);
+    ega_xor_frame(c.x1, c.y1, c.x2, c.y2, 12, GC_FUNCTION_XOR);
     EXPECT_TRUE(changed_pixels(before, take_screen()).empty());
 }
 
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(XorTest, FrameCornersKeepTheirColour) {
     fill_pattern();
     const Screen before = take_screen();
-    ega_xor_frame(100, 50, 200, 80, 15, EGA_FUNCTION_XOR);
+    ega_xor_frame(100, 50, 200, 80, 15, GC_FUNCTION_XOR);
     const Screen after = take_screen();
     for (const auto& [x, y] : {Pixel{100, 50}, Pixel{200, 50}, Pixel{100, 80}, Pixel{200, 80}})
         EXPECT_EQ(after.at(x, y), before.at(x, y)) << x << "," << y;
@@ -146,7 +146,7 @@ TEST_F(XorTest, FrameCornersKeepTheirColour) {
 
 TEST_F(XorTest, FrameLeavesTheLibraryRegisterStateWhole) {
     const Registers library = registers();
-    ega_xor_frame(100, 50, 200, 80, 13, EGA_FUNCTION_XOR);
+    ega_xor_frame(100, 50, 200, 80, 13, GC_FUNCTION_XOR);
     EXPECT_EQ(ega.gc[GC_SET_RESET], 0);
     EXPECT_EQ(ega.gc[GC_ENABLE_SET_RESET], 0);
     EXPECT_EQ(ega.gc[GC_DATA_ROTATE], GC_FUNCTION_REPLACE);
@@ -169,14 +169,14 @@ TEST_F(XorTest, FrameProgramsOnlyTheRegistersItNeeds) {
     for (const Case c : {Case{100, 50, 200, 80, 7 + 2 + 1 + 4 + 2}, Case{5, 50, 12, 80, 7 + 2 + 8},
                          Case{5, 50, 16, 80, 7 + 2 + 1 + 3 + 2}}) {
         const uint32_t before = ega.portWrites;
-        ega_xor_frame(c.x1, c.y1, c.x2, c.y2, 15, EGA_FUNCTION_XOR);
+        ega_xor_frame(c.x1, c.y1, c.x2, c.y2, 15, GC_FUNCTION_XOR);
         EXPECT_EQ(ega.portWrites - before, 2 * c.registerWrites) << c.x1 << ".." << c.x2;
     }
 }
 
 TEST_F(XorTest, LibraryDrawsInItsColoursAfterTheOverlays) {
-    ega_xor_pixel(300, 100, 15, EGA_FUNCTION_XOR);
-    ega_xor_frame(100, 50, 200, 80, 12, EGA_FUNCTION_XOR);
+    ega_xor_pixel(300, 100, 15, GC_FUNCTION_XOR);
+    ega_xor_frame(100, 50, 200, 80, 12, GC_FUNCTION_XOR);
 
     gfx_set_color(9);
     gfx_rectangle(GFX_FILL, 90, 40, 210, 110);
@@ -210,10 +210,10 @@ TEST_P(FrameOffScreen, ChangesOnlyTheOutlinesOnScreenPartAndRestores) {
     fill_pattern();
     const Screen before = take_screen();
     const Registers library = registers();
-    ega_xor_frame(c.x1, c.y1, c.x2, c.y2, 15, EGA_FUNCTION_XOR);
+    ega_xor_frame(c.x1, c.y1, c.x2, c.y2, 15, GC_FUNCTION_XOR);
     EXPECT_EQ(changed_pixels(before, take_screen()), odd_outline(c.x1, c.y1, c.x2, c.y2));
     EXPECT_TRUE(same_registers(registers(), library));
-    ega_xor_frame(c.x1, c.y1, c.x2, c.y2, 15, EGA_FUNCTION_XOR);
+    ega_xor_frame(c.x1, c.y1, c.x2, c.y2, 15, GC_FUNCTION_XOR);
     EXPECT_TRUE(changed_pixels(before, take_screen()).empty());
 }
 

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <vector>
-
 #include "mouse/mouse.h"
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
+#include "tests/support/screen_diff.h"
 #include "tests/support/test_host.h"
 
 class MouseTest : public ::testing::Test {
@@ -176,8 +174,7 @@ TEST_F(MouseTest, PressCountsClearedByEachQuery) {
 
 TEST_F(MouseTest, RequiredMouseMissingPrintsAndExits) {
     test_machine_reset(false);
-    std::vector<uint8_t> blank(EGA_WIDTH * EGA_HEIGHT), after(EGA_WIDTH * EGA_HEIGHT);
-    ega_snapshot(blank.data());
+    const Screen blank = take_screen();
     try {
         mouse_init(1);
         FAIL() << "mouse_init(1) returned without a driver";
@@ -186,11 +183,8 @@ TEST_F(MouseTest, RequiredMouseMissingPrintsAndExits) {
     }
     EXPECT_EQ(mousePresent, 0);
     // The message starts with a new line: its text stands on row 2.
-    ega_snapshot(after.data());
-    int lit = 0;
-    for (int y = 14; y < 28; ++y)
-        for (int x = 0; x < EGA_WIDTH; ++x)
-            lit += after[y * EGA_WIDTH + x] != 0;
-    EXPECT_GT(lit, 0);
-    EXPECT_TRUE(std::equal(after.begin(), after.begin() + 14 * EGA_WIDTH, blank.begin()));
+    const PixelSet lit = changed_pixels(blank, take_screen());
+    EXPECT_FALSE(lit.empty());
+    for (const auto& [x, y] : lit)
+        EXPECT_TRUE(y >= 14 && y < 28) << x << ", " << y;
 }

@@ -4,7 +4,7 @@
 #include "mouse/rubber_band.h"
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
-#include "tests/ega/screen_diff.h"
+#include "tests/support/screen_diff.h"
 #include "tests/support/test_host.h"
 
 namespace {

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "panel/fields.h"
+#include "panel/layout.h"
 #include "panel/screen.h"
 #include "platform/console.h"
 #include "platform/gfx.h"
-#include "tests/panel/cells.h"
+#include "tests/support/cells.h"
 #include "tests/support/test_host.h"
 
 static std::string format_real(double value) {
@@ -28,7 +29,7 @@ class FieldsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test_machine_reset();
-        draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
+        draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
     }
 };
 
@@ -84,14 +85,6 @@ TEST_F(FieldsTest, RealEntriesConvertAsTyped) {
     }
 }
 
-TEST_F(FieldsTest, NegativeRealShowsInFourteenCells) {
-    double value = 0;
-    type_line("-1.5");
-    edit_real_field(14, value);
-    EXPECT_STREQ(textBuffer, " -1.5000000000");
-    EXPECT_EQ(text_mismatch(14, 65, " -1.5000000000", 15), 0);
-}
-
 // 25 characters typed for a reader that takes 20: the rest and its newline
 // are the next edit's entry, read without waiting and without echo.
 TEST_F(FieldsTest, RestOfALongLineFeedsTheNextEdit) {
@@ -115,43 +108,53 @@ TEST_F(FieldsTest, NumOfXTakesEightyCharacters) {
     EXPECT_EQ(numY, 123);
 }
 
-TEST_F(FieldsTest, EchoBesideTheValueIsBlanked) {
-    int16_t value = 400;
-    type_line("+300");
-    edit_int_field(10, FIELD_LIMIT_NUM_X, value);
-    EXPECT_EQ(value, 300);
-    EXPECT_EQ(text_mismatch(10, 70, "300    ", 15), 0);
-    // Only the echo's cells are blanked: the panel's right border in column
-    // 79 is untouched.
-    EXPECT_EQ(ega_pixel(628, 9 * 14 + 5), FRAME_COLOR);
+// What an edit leaves on its row: the value and, beside it, blanks where the
+// echo of the entry stood; the panel's right border (column 79) only where
+// the echo did not reach it; what the echo wrapped onto the next row stays.
+TEST_F(FieldsTest, EchoIsBlankedOnTheFieldsRowOnly) {
+    struct Case {
+        const char* name;
+        int16_t row;
+        const char* keys; // typed, Enter included where the entry ends with it
+        double expected;
+        const char* shown; // from the value column on
+        bool borderKept;
+        const char* wrapped; // from column 1 of the next row; nullptr for nothing
+    } cases[] = {
+        {"sign beside the value", ROW_NUM_X, "+300\r", 300, "300    ", true, nullptr},
+        {"backspaced", ROW_ITERATIONS, "98765\b\b\b\r", 98, "98     ", true, nullptr},
+        {"end of input", ROW_NUM_Y, "12\x1a", 12, "12     ", true, nullptr},
+        {"negative real", ROW_X_MAX, "-1.5\r", -1.5, " -1.5000000000", true, nullptr},
+        {"real past column 80", ROW_Y_MIN, "1.000000000000000009\r", 1.0, "  1.0000000000  ", false,
+         "0009"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        test_type(c.keys);
+        double value = 0;
+        if (c.row <= ROW_ITERATIONS) {
+            int16_t number = 400;
+            edit_int_field(c.row, c.row == ROW_NUM_X ? FIELD_LIMIT_NUM_X : FIELD_LIMIT, number);
+            value = number;
+        } else {
+            edit_real_field(c.row, value);
+        }
+        EXPECT_EQ(value, c.expected) << c.name;
+        EXPECT_EQ(text_mismatch(c.row, value_column(c.row), c.shown, 15), 0) << c.name;
+        const int borderY = text_row_top(c.row) + 5;
+        EXPECT_EQ(ega_pixel(PANEL.x2, borderY) == FRAME_COLOUR, c.borderKept) << c.name;
+        if (c.wrapped) {
+            EXPECT_EQ(text_mismatch(c.row + 1, 1, c.wrapped, CON_TEXT_COLOUR), 0) << c.name;
+        }
+    }
 }
 
-TEST_F(FieldsTest, BackspacedEchoIsBlanked) {
-    int16_t value = 400;
-    type_line("98765\b\b\b");
-    edit_int_field(12, FIELD_LIMIT, value);
-    EXPECT_EQ(value, 98);
-    EXPECT_EQ(text_mismatch(12, 70, "98     ", 15), 0);
-}
-
-// A real echo of 20 characters runs past column 80: the cells it used on the
-// field's row are blanked, what it wrapped onto the next row stays.
-TEST_F(FieldsTest, LongRealEchoBlankedOnItsRowOnly) {
-    double value = 0;
-    type_line("1.000000000000000009");
-    edit_real_field(15, value);
-    EXPECT_EQ(value, 1.0);
-    EXPECT_EQ(text_mismatch(15, 65, "  1.0000000000  ", 15), 0);
-    EXPECT_EQ(text_mismatch(16, 1, "0009", CON_TEXT_COLOR), 0);
-}
-
+// End of input is cleared after it ended an entry: the next edit waits for typing.
 TEST_F(FieldsTest, EndOfInputEndsTheEntryAndTheNextEditWaits) {
     int16_t value = 400;
     test_type("12\x1a");
     edit_int_field(11, FIELD_LIMIT, value);
     EXPECT_EQ(value, 12);
-    EXPECT_EQ(text_mismatch(11, 70, "12     ", 15), 0);
-    EXPECT_EQ(ega_pixel(628, 10 * 14 + 5), FRAME_COLOR);
 
     uint64_t waits = testHost.blockedWaits;
     test_at_waits({[] { type_line("5"); }});

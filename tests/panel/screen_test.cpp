@@ -1,19 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <vector>
-
 #include "panel/screen.h"
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"
-#include "tests/panel/cells.h"
+#include "tests/support/cells.h"
+#include "tests/support/screen_diff.h"
 #include "tests/support/test_host.h"
-
-static std::vector<uint8_t> snapshot() {
-    std::vector<uint8_t> pixels(EGA_WIDTH * EGA_HEIGHT);
-    ega_snapshot(pixels.data());
-    return pixels;
-}
 
 class ScreenTest : public ::testing::Test {
   protected:
@@ -21,7 +13,7 @@ class ScreenTest : public ::testing::Test {
 };
 
 TEST_F(ScreenTest, BackgroundLeavesTopRowAndLeftColumn) {
-    draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
+    draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
     for (int x = 0; x < EGA_WIDTH; ++x)
         ASSERT_EQ(ega_pixel(x, 0), 0) << "x " << x;
     for (int y = 0; y < EGA_HEIGHT; ++y)
@@ -75,20 +67,20 @@ TEST_F(ScreenTest, EachColourParameterPaintsItsPart) {
 }
 
 TEST_F(ScreenTest, EmptyButtonCellsHoldOnlyPanelColour) {
-    draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
+    draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
     struct Cell {
         int x1, y1, x2, y2;
     } cells[] = {{516, 231, 572, 259}, {460, 259, 516, 287}};
     for (const Cell& c : cells)
         for (int y = c.y1 + 1; y < c.y2; ++y)
             for (int x = c.x1 + 1; x < c.x2; ++x)
-                ASSERT_EQ(ega_pixel(x, y), PANEL_COLOR) << "(" << x << "," << y << ")";
+                ASSERT_EQ(ega_pixel(x, y), PANEL_COLOUR) << "(" << x << "," << y << ")";
 }
 
 // The finished picture of the text: later items replace earlier cells, so each
 // hot-key letter stands in colour 14 inside its label or caption.
 TEST_F(ScreenTest, TextCellsShowLabelsCaptionsAndHotKeys) {
-    draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
+    draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
     struct Text {
         int row, column;
         const char* text;
@@ -139,21 +131,21 @@ TEST_F(ScreenTest, TextCellsShowLabelsCaptionsAndHotKeys) {
 }
 
 TEST_F(ScreenTest, SecondDrawGivesTheSamePicture) {
-    draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
-    std::vector<uint8_t> first = snapshot();
+    draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
+    const Screen first = take_screen();
     // What a run paints between two draws: a picture, an echo, a value.
     for (int y = 22; y <= 322; y += 3)
         ega_put_pixel(200, y, 9);
     gfx_set_text_color(15);
     gfx_set_text_pos(13, 65);
     gfx_out_text(" 1000.0000000000");
-    draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
-    EXPECT_TRUE(snapshot() == first);
+    draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
+    EXPECT_EQ(changed_pixels(first, take_screen()), PixelSet{});
 }
 
 TEST_F(ScreenTest, CaptionIdleRestoresWhatBusyChanged) {
-    draw_screen(PLOT_COLOR, PANEL_COLOR, FRAME_COLOR, RULE_COLOR);
-    std::vector<uint8_t> drawn = snapshot();
+    draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
+    const Screen drawn = take_screen();
     struct Case {
         Button button;
         int row, column;
@@ -161,9 +153,9 @@ TEST_F(ScreenTest, CaptionIdleRestoresWhatBusyChanged) {
     } cases[] = {{Button::Start, 18, 59, "START"}, {Button::Zoom, 22, 67, "ZOOM"}};
     for (const Case& c : cases) {
         caption_busy(c.button);
-        EXPECT_FALSE(snapshot() == drawn) << c.caption;
+        EXPECT_GT(count_changed(drawn, take_screen()), 0) << c.caption;
         EXPECT_EQ(text_mismatch(c.row, c.column, c.caption, 14), 0) << c.caption;
         caption_idle(c.button);
-        EXPECT_TRUE(snapshot() == drawn) << c.caption;
+        EXPECT_EQ(changed_pixels(drawn, take_screen()), PixelSet{}) << c.caption;
     }
 }

@@ -1,27 +1,16 @@
 // The console: key queue, two-byte keys, the line editor and its echo,
-// end of input, printing, and the idle wait.
+// end of input and printing.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
-#include "platform/font.h"
 #include "platform/gfx.h"
-#include "platform/mouse_driver.h"
+#include "tests/support/cells.h"
 #include "tests/support/test_host.h"
 
 namespace {
-
-// True when the cell shows ch in colour over colour 0, pixel for pixel.
-bool cell_shows(int row, int column, uint8_t ch, int colour) {
-    for (int dy = 0; dy < GFX_CELL_HEIGHT; ++dy)
-        for (int dx = 0; dx < GFX_CELL_WIDTH; ++dx) {
-            const int want = (font_8x14[ch][dy] & (0x80 >> dx)) ? colour : 0;
-            if (ega_pixel((column - 1) * 8 + dx, (row - 1) * 14 + dy) != want) return false;
-        }
-    return true;
-}
 
 // Reads n characters from the stream (fewer at end of input).
 std::string read_chars(int n) {
@@ -84,8 +73,8 @@ TEST(ConsoleLine, EchoesAtTheTextCursorAndEndsWithNewline) {
     gfx_set_text_pos(12, 70);
     test_type("42\r");
     EXPECT_EQ(read_chars(3), "42\n");
-    EXPECT_TRUE(cell_shows(12, 70, '4', CON_TEXT_COLOR));
-    EXPECT_TRUE(cell_shows(12, 71, '2', CON_TEXT_COLOR));
+    EXPECT_TRUE(cell_shows(12, 70, '4', CON_TEXT_COLOUR));
+    EXPECT_TRUE(cell_shows(12, 71, '2', CON_TEXT_COLOUR));
     // Enter echoes as a new line: the cursor goes to column 1 of the next row.
     EXPECT_EQ(gfx.textRow, 13);
     EXPECT_EQ(gfx.textColumn, 1);
@@ -110,8 +99,7 @@ TEST(ConsoleLine, EditingKeys) {
         EXPECT_EQ(read_chars(static_cast<int>(std::string(c.line).size())), c.line);
         if (!c.echo) continue;
         for (int i = 0; c.echo[i]; ++i)
-            EXPECT_TRUE(cell_shows(5, 10 + i, static_cast<uint8_t>(c.echo[i]), CON_TEXT_COLOR))
-                << "column " << 10 + i;
+            EXPECT_TRUE(cell_shows(5, 10 + i, c.echo[i], CON_TEXT_COLOUR)) << "column " << 10 + i;
     }
 }
 
@@ -122,7 +110,7 @@ TEST(ConsoleLine, CtrlJEndsTheLineAsEnterDoes) {
     EXPECT_EQ(read_chars(3), "12\n");
     // What follows is a line of its own, still in the key queue, not echoed yet.
     EXPECT_EQ(con_keys_queued(), 3);
-    EXPECT_TRUE(cell_shows(5, 12, ' ', CON_TEXT_COLOR));
+    EXPECT_TRUE(cell_shows(5, 12, ' ', CON_TEXT_COLOUR));
 }
 
 TEST(ConsoleLine, KeysWithoutCharacterAreIgnored) {
@@ -183,14 +171,14 @@ TEST(ConsolePrint, PaintsCellsAndNewlineGoesToColumnOne) {
     gfx_set_text_pos(25, 71);
     con_print("   ");
     for (int column = 71; column <= 73; ++column)
-        EXPECT_TRUE(cell_shows(25, column, ' ', CON_TEXT_COLOR));
+        EXPECT_TRUE(cell_shows(25, column, ' ', CON_TEXT_COLOUR));
     EXPECT_EQ(ega_pixel(73 * 8, 24 * 14), 3) << "column 74 is untouched";
 
     gfx_set_text_pos(3, 40);
     con_print("\n Mouse");
     EXPECT_EQ(gfx.textRow, 4);
     EXPECT_EQ(gfx.textColumn, 7);
-    EXPECT_TRUE(cell_shows(4, 2, 'M', CON_TEXT_COLOR));
+    EXPECT_TRUE(cell_shows(4, 2, 'M', CON_TEXT_COLOUR));
     EXPECT_EQ(ega_pixel(39 * 8, 2 * 14), 3) << "the newline paints nothing";
 }
 
@@ -220,13 +208,13 @@ TEST(ConsoleText, TheLastCellScrollsOnlyWhenTheNextCharacterComes) {
         gfx_set_text_pos(25, 79);
         w.write("ab");
         EXPECT_EQ(ega_pixel(0, 0), 7) << "scrolled on reaching the last cell";
-        EXPECT_TRUE(cell_shows(25, 79, 'a', CON_TEXT_COLOR));
-        EXPECT_TRUE(cell_shows(25, 80, 'b', CON_TEXT_COLOR));
+        EXPECT_TRUE(cell_shows(25, 79, 'a', CON_TEXT_COLOUR));
+        EXPECT_TRUE(cell_shows(25, 80, 'b', CON_TEXT_COLOUR));
 
         w.write("c");
         EXPECT_EQ(ega_pixel(0, 0), 0) << "row 1 scrolled off";
-        EXPECT_TRUE(cell_shows(24, 80, 'b', CON_TEXT_COLOR));
-        EXPECT_TRUE(cell_shows(25, 1, 'c', CON_TEXT_COLOR));
+        EXPECT_TRUE(cell_shows(24, 80, 'b', CON_TEXT_COLOUR));
+        EXPECT_TRUE(cell_shows(25, 1, 'c', CON_TEXT_COLOUR));
         EXPECT_EQ(gfx.textRow, 25);
         EXPECT_EQ(gfx.textColumn, 2);
     }
@@ -239,8 +227,8 @@ TEST(ConsoleText, BackspaceOnTheLastCellStaysOnRowTwentyFive) {
     gfx_set_text_pos(25, 79);
     test_type("ab\bc\r");
     EXPECT_EQ(read_chars(3), "ac\n");
-    EXPECT_TRUE(cell_shows(23, 79, 'a', CON_TEXT_COLOR));
-    EXPECT_TRUE(cell_shows(23, 80, 'c', CON_TEXT_COLOR));
+    EXPECT_TRUE(cell_shows(23, 79, 'a', CON_TEXT_COLOUR));
+    EXPECT_TRUE(cell_shows(23, 80, 'c', CON_TEXT_COLOUR));
     EXPECT_EQ(gfx.textRow, 25);
     EXPECT_EQ(gfx.textColumn, 1);
 }
@@ -255,44 +243,11 @@ TEST(ConsoleText, NewLineAfterTheLastCellOfARowAlwaysSkipsOneRow) {
         gfx_set_text_pos(row, 80);
         con_print("z\nq");
         const int zRow = row == 25 ? 23 : row;
-        EXPECT_TRUE(cell_shows(zRow, 80, 'z', CON_TEXT_COLOR));
-        EXPECT_TRUE(cell_shows(zRow + 2, 1, 'q', CON_TEXT_COLOR));
+        EXPECT_TRUE(cell_shows(zRow, 80, 'z', CON_TEXT_COLOUR));
+        EXPECT_TRUE(cell_shows(zRow + 2, 1, 'q', CON_TEXT_COLOUR));
         EXPECT_EQ(gfx.textRow, zRow + 2);
         EXPECT_EQ(gfx.textColumn, 2);
     }
-}
-
-TEST(ConsoleSys, ExitThrowsHostStopWithTheStatus) {
-    test_machine_reset();
-    try {
-        sys_exit(1);
-        FAIL() << "sys_exit returned";
-    } catch (const HostStop& stop) {
-        EXPECT_EQ(stop.status, 1);
-    }
-}
-
-TEST(ConsoleSys, IdleReturnsAtOnceForNewInputAndWaitsOtherwise) {
-    test_machine_reset();
-    test_at_waits({[] {}, [] {}, [] {}, [] {}, [] {}});
-    sys_idle();
-    EXPECT_EQ(testHost.idleWaits, 1u) << "nothing pending";
-
-    test_type("k");
-    sys_idle();
-    EXPECT_EQ(testHost.idleWaits, 1u) << "a new key";
-
-    mdrv_press(0);
-    sys_idle();
-    EXPECT_EQ(testHost.idleWaits, 1u) << "a new press";
-
-    // Input already seen but left unread (a key during a rubber band, a
-    // right-button press nobody queries) must not turn the wait into a spin.
-    mdrv_press(1);
-    sys_idle();
-    sys_idle();
-    EXPECT_EQ(testHost.idleWaits, 2u);
-    EXPECT_EQ(testHost.blockedWaits, 0u);
 }
 
 } // namespace

@@ -148,19 +148,17 @@ TEST(Gfx, ModeSixteenClearsAndResetsModeRestoreKeepsThePlanes) {
     gfx_set_color(4);
     gfx_rectangle(GFX_FILL, 0, 0, 639, 349);
     gfx_set_mode(GFX_MODE_RESTORE);
-    EXPECT_TRUE(gfx.released);
     EXPECT_EQ(gfx.mode, GFX_MODE_RESTORE);
     EXPECT_EQ(ega_pixel(639, 349), 4) << "the host shows the last screen";
 
     gfx_set_origin(3, 3);
     gfx_set_text_pos(7, 7);
     gfx_set_mode(GFX_MODE_EGA_HIRES);
-    EXPECT_FALSE(gfx.released);
     EXPECT_EQ(gfx.mode, GFX_MODE_EGA_HIRES);
     EXPECT_EQ(ega_pixel(639, 349), 0);
     EXPECT_EQ(gfx.originX, 0);
-    EXPECT_EQ(gfx.color, 15);
-    EXPECT_EQ(gfx.textColor, 15);
+    EXPECT_EQ(gfx.colour, 15);
+    EXPECT_EQ(gfx.textColour, 15);
     EXPECT_EQ(gfx.textRow, 1);
     EXPECT_EQ(gfx.textColumn, 1);
 }

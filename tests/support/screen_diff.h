@@ -1,7 +1,10 @@
-// Screen snapshots and their differences, for the overlay tests.
+// Screen snapshots and their differences, for every test that checks what a
+// routine drew.
 //
-// An overlay is checked by what it does to colours: take a Screen before,
-// draw, and compare pixel by pixel. Shared by the ega, mouse and core tests.
+// Drawing is checked by what it does to colours: take a Screen before, draw,
+// and compare pixel by pixel. changed_pixels names the pixels that differ,
+// so a failing comparison shows where; count_changed only counts them. The
+// exclusive-or overlays are checked against odd_outline on a fill_pattern.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +28,20 @@ inline Screen take_screen() {
     return s;
 }
 
-// Pixels whose colour differs between two screens, optionally only left of x limit.
-inline PixelSet changed_pixels(const Screen& before, const Screen& after, int xLimit = EGA_WIDTH) {
+// Pixels whose colour differs between two screens.
+inline PixelSet changed_pixels(const Screen& before, const Screen& after) {
     PixelSet out;
     for (int y = 0; y < EGA_HEIGHT; ++y)
-        for (int x = 0; x < xLimit; ++x)
+        for (int x = 0; x < EGA_WIDTH; ++x)
             if (before.at(x, y) != after.at(x, y)) out.insert({x, y});
     return out;
+}
+
+inline int count_changed(const Screen& before, const Screen& after) {
+    int count = 0;
+    for (size_t n = 0; n < before.colour.size(); ++n)
+        count += before.colour[n] != after.colour[n];
+    return count;
 }
 
 // Fills the screen with a pattern in which neighbouring pixels differ and all

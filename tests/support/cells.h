@@ -1,4 +1,4 @@
-// Reads text cells back from the screen for the panel tests.
+// Reads text cells back from the screen, for the panel and console tests.
 #pragma once
 
 #include <cstdint>
