@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/explorer.h"
+#include "egabrot_version.h"
 #include "host/common/wait_settle.h"
 #include "host/desktop/frame.h"
 #include "host/desktop/input.h"
@@ -151,7 +152,7 @@ static ParseResult parse_options(int argc, char** argv, Options& opt) {
             print_usage();
             return ParseResult::Exit;
         } else if (name == "--version") {
-            std::printf("egabrot %s\n", EGABROT_VERSION);
+            std::puts(EGABROT_VERSION_LINE);
             return ParseResult::Exit;
         } else if (name == "--no-mouse") {
             opt.noMouse = true;
