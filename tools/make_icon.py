@@ -3,7 +3,7 @@
 
 A picture of the whole set in the screen's own palette and colour cycle
 (escape steps mod 7 through colours 9 to 15, the set itself black), in a
-yellow frame on the screen's blue: egabrot-N.png, 8-bit indexed, for each
+yellow frame on the screen's blue: NxN.png, 8-bit indexed, for each
 size N the icon theme asks for, each rendered at its own size so that small
 icons stay sharp, and egabrot.svg, the 64-pixel picture as one path per
 colour, which scales to any size with the pixels kept square.
@@ -109,7 +109,7 @@ def main():
     args = parser.parse_args()
     os.makedirs(args.out_dir, exist_ok=True)
     for size in PNG_SIZES:
-        write_png(os.path.join(args.out_dir, f"egabrot-{size}.png"), render(size))
+        write_png(os.path.join(args.out_dir, f"{size}x{size}.png"), render(size))
     write_svg(os.path.join(args.out_dir, "egabrot.svg"), render(SVG_SIZE))
 
 
