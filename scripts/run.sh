@@ -6,6 +6,8 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 "$repo/scripts/deps.sh"
 # The desktop window is what a plain `egabrot` opens, so it is always built here.
-cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEGABROT_DESKTOP=ON >/dev/null
+# The build type is left as build/ has it (RelWithDebInfo when new; the test
+# command makes it Release), so the two scripts do not rebuild each other's.
+cmake -S "$repo" -B "$repo/build" -DEGABROT_DESKTOP=ON >/dev/null
 cmake --build "$repo/build" -j "$(nproc)" --target egabrot
 exec "$repo/build/egabrot" "$@"

@@ -47,3 +47,10 @@ build-headless/egabrot --help | grep -q -- '--script FILE'
 build-headless/egabrot --version | grep -q 'MIT License.*SIL Open Font License 1.1'
 tests/install/check_install.sh build-headless tests/install/files-headless.txt
 tests/install/check_install.sh build-minimal tests/install/files-desktop.txt --package
+
+# scripts/run.sh starts the program in the caller's folder: relative paths land there.
+repo=$PWD
+caller=$(mktemp -d "${TMPDIR:-/tmp}/egabrot-run.XXXXXX")
+(cd "$caller" && printf 'key e\n' | "$repo/scripts/run.sh" --headless --script - --screenshot shot.png >/dev/null)
+[ -f "$caller/shot.png" ] || { echo "FAIL: scripts/run.sh did not write shot.png in the caller's folder" >&2; exit 1; }
+rm -rf "$caller"
