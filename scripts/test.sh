@@ -43,8 +43,16 @@ build_quietly build-minimal 6 egabrot & pids+=($!)
 for pid in "${pids[@]}"; do wait "$pid"; done
 
 # Without the window the program is the headless host: --help and --version answer.
-build-headless/egabrot --help | grep -q -- '--script FILE'
-build-headless/egabrot --version | grep -q 'MIT License.*SIL Open Font License 1.1'
+build-headless/egabrot --help | grep -q -- '--script FILE' ||
+  { echo "FAIL: a headless-only egabrot --help gives no usage" >&2; exit 1; }
+build-headless/egabrot --version | grep -q 'MIT License.*SIL Open Font License 1.1' ||
+  { echo "FAIL: a headless-only egabrot --version names no licences" >&2; exit 1; }
+# The man page and the metainfo name the version the program reports.
+version=$(build-headless/egabrot --version | cut -d' ' -f2)
+grep -q "^\.TH EGABROT 1 .* \"egabrot $version\"" doc/egabrot.1 ||
+  { echo "FAIL: doc/egabrot.1 is not for egabrot $version" >&2; exit 1; }
+grep -q "<release version=\"$version\"" host/desktop/io.github.egabrot.metainfo.xml ||
+  { echo "FAIL: the metainfo has no release $version" >&2; exit 1; }
 tests/install/check_install.sh build-headless tests/install/files-headless.txt
 tests/install/check_install.sh build-minimal tests/install/files-desktop.txt --package
 
