@@ -6,7 +6,8 @@
 # checks what they install:
 #   build-headless/  no desktop window
 #   build-notests/   no tests (the benchmarks still link)
-#   build-minimal/   no tests and no benchmarks; its .deb and .tar.gz
+#   build-minimal/   no tests and no benchmarks, with dpkg-buildflags' flags;
+#                    its .deb and .tar.gz
 # Warnings are errors in every one of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,7 +30,10 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 configure() { cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DEGABROT_WERROR=ON "${@:2}" >/dev/null; }
 configure build-headless -DEGABROT_DESKTOP=OFF -DEGABROT_TESTS=OFF -DEGABROT_BENCH=OFF
 configure build-notests -DEGABROT_TESTS=OFF
-configure build-minimal -DEGABROT_TESTS=OFF -DEGABROT_BENCH=OFF
+# As a Debian package is built: no build type of ours, the distribution's flags.
+configure build-minimal -DEGABROT_TESTS=OFF -DEGABROT_BENCH=OFF -DCMAKE_BUILD_TYPE=None \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
 # The benchmark is what failed to link without the tests, so that is what
 # build-notests builds; the others build the program.
 build_quietly() {
