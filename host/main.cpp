@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "egabrot_version.h"
 #include "host/common/options.h"
 #include "host/headless/headless.h"
 #include "host/host_kind.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
         std::fputs(options_usage().c_str(), stdout);
         return 0;
     case OptionsAction::Version:
-        std::printf("egabrot %s\n", EGABROT_VERSION);
+        std::puts(EGABROT_VERSION_LINE);
         return 0;
     case OptionsAction::Bad:
         std::fprintf(stderr, "egabrot: %s (see egabrot --help)\n", error.c_str());

@@ -1,13 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages egabrot needs to build, test and run, when missing.
+# Installs the Debian packages egabrot needs, when missing.
+#
+#   scripts/deps.sh          what building and running needs
+#   scripts/deps.sh --test   that, and what the test command needs too
 set -euo pipefail
 
-packages=(
-  build-essential cmake clang libclang-rt-dev pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+# Compiler, CMake, and the two libraries the program links.
+build=(
+  build-essential cmake pkg-config
   zlib1g-dev libsdl2-dev
-  xvfb xdotool xauth python3
 )
+# clang and its sanitizer runtime for the second build; the test and benchmark
+# libraries; a virtual X server and its driver for the window's own test; the
+# validators of the desktop entry, the AppStream metainfo and the man page;
+# dpkg-shlibdeps for the .deb's dependencies.
+test=(
+  clang libclang-rt-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool xauth python3
+  desktop-file-utils appstream groff-base dpkg-dev
+)
+
+packages=("${build[@]}")
+case "${1:-}" in
+  "") ;;
+  --test) packages+=("${test[@]}") ;;
+  *) echo "usage: scripts/deps.sh [--test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

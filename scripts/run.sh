@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds egabrot and starts it. Arguments go to egabrot.
+# Installs what building needs, builds egabrot and starts it in the folder this
+# was run from, so the paths given to it are relative to that folder.
+# Arguments go to egabrot.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/deps.sh
+repo=$(cd "$(dirname "$0")/.." && pwd)
+"$repo/scripts/deps.sh"
 # The desktop window is what a plain `egabrot` opens, so it is always built here.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEGABROT_DESKTOP=ON >/dev/null
-cmake --build build -j "$(nproc)" --target egabrot
-exec build/egabrot "$@"
+# The build type is left as build/ has it (RelWithDebInfo when new; the test
+# command makes it Release), so the two scripts do not rebuild each other's.
+cmake -S "$repo" -B "$repo/build" -DEGABROT_DESKTOP=ON >/dev/null
+cmake --build "$repo/build" -j "$(nproc)" --target egabrot
+exec "$repo/build/egabrot" "$@"

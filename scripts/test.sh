@@ -1,19 +1,68 @@
 #!/usr/bin/env bash
 # Builds egabrot twice and runs the whole test suite on both builds:
-#   build/        GCC, optimised, with the benchmarks
-#   build-asan/   clang, AddressSanitizer and UndefinedBehaviorSanitizer
+#   build/           GCC, Release (-O3), with the benchmarks
+#   build-asan/      clang, AddressSanitizer and UndefinedBehaviorSanitizer
+# then builds the program in the configurations a packager may choose and
+# checks what they install:
+#   build-headless/  no desktop window
+#   build-notests/   no tests (the benchmarks still link)
+#   build-minimal/   no tests and no benchmarks, with dpkg-buildflags' flags;
+#                    its .deb and .tar.gz
+# Warnings are errors in every one of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh --test
 
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+  -DEGABROT_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DEGABROT_SANITIZE=ON >/dev/null
+  -DEGABROT_SANITIZE=ON -DEGABROT_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# The packagers' configurations, built side by side.
+configure() { cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DEGABROT_WERROR=ON "${@:2}" >/dev/null; }
+configure build-headless -DEGABROT_DESKTOP=OFF -DEGABROT_TESTS=OFF -DEGABROT_BENCH=OFF
+configure build-notests -DEGABROT_TESTS=OFF
+# As a Debian package is built: no build type of ours, the distribution's flags.
+configure build-minimal -DEGABROT_TESTS=OFF -DEGABROT_BENCH=OFF -DCMAKE_BUILD_TYPE=None \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+# The benchmark is what failed to link without the tests, so that is what
+# build-notests builds; the others build the program.
+build_quietly() {
+  cmake --build "$1" -j "$2" --target "$3" >"$1/build.log" 2>&1 ||
+    { cat "$1/build.log" >&2; echo "FAIL: $1 does not build" >&2; return 1; }
+}
+pids=()
+build_quietly build-headless 4 egabrot & pids+=($!)
+build_quietly build-notests 6 egabrot_bench & pids+=($!)
+build_quietly build-minimal 6 egabrot & pids+=($!)
+for pid in "${pids[@]}"; do wait "$pid"; done
+
+# Without the window the program is the headless host: --help and --version answer.
+build-headless/egabrot --help | grep -q -- '--script FILE' ||
+  { echo "FAIL: a headless-only egabrot --help gives no usage" >&2; exit 1; }
+build-headless/egabrot --version | grep -q 'MIT License.*SIL Open Font License 1.1' ||
+  { echo "FAIL: a headless-only egabrot --version names no licences" >&2; exit 1; }
+# The man page and the metainfo name the version the program reports.
+version=$(build-headless/egabrot --version | cut -d' ' -f2)
+grep -q "^\.TH EGABROT 1 .* \"egabrot $version\"" doc/egabrot.1 ||
+  { echo "FAIL: doc/egabrot.1 is not for egabrot $version" >&2; exit 1; }
+grep -q "<release version=\"$version\"" host/desktop/io.github.egabrot.metainfo.xml ||
+  { echo "FAIL: the metainfo has no release $version" >&2; exit 1; }
+tests/install/check_install.sh build-headless tests/install/files-headless.txt
+tests/install/check_install.sh build-minimal tests/install/files-desktop.txt --package
+
+# scripts/run.sh starts the program in the caller's folder: relative paths land there.
+repo=$PWD
+caller=$(mktemp -d "${TMPDIR:-/tmp}/egabrot-run.XXXXXX")
+(cd "$caller" && printf 'key e\n' | "$repo/scripts/run.sh" --headless --script - --screenshot shot.png >/dev/null)
+[ -f "$caller/shot.png" ] || { echo "FAIL: scripts/run.sh did not write shot.png in the caller's folder" >&2; exit 1; }
+rm -rf "$caller"

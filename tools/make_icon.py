@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""Generates host/desktop/egabrot.png, the program's icon for the desktop.
+"""Generates the program's icons for the desktop, in host/desktop/icons/.
 
-A 64x64 picture of the whole set in the screen's own palette and colour
-cycle (escape steps mod 7 through colours 9 to 15, the set itself black), in
-a yellow frame on the screen's blue, written as an 8-bit indexed PNG.
+A picture of the whole set in the screen's own palette and colour cycle
+(escape steps mod 7 through colours 9 to 15, the set itself black), in a
+yellow frame on the screen's blue: NxN.png, 8-bit indexed, for each
+size N the icon theme asks for, each rendered at its own size so that small
+icons stay sharp, and egabrot.svg, the 64-pixel picture as one path per
+colour, which scales to any size with the pixels kept square.
 
-    tools/make_icon.py [--out PNG] [--size N]
+    tools/make_icon.py [--out-dir DIR]
 """
 
 import argparse
+import os
 import struct
 import zlib
 
@@ -23,6 +27,9 @@ BACKGROUND, FRAME, INSIDE = 1, 14, 0
 ITERATIONS = 60
 # The plane shown: the whole set, a little left of centre, as the explorer opens.
 RE_MIN, RE_MAX, IM_MIN, IM_MAX = -2.2, 0.9, -1.55, 1.55
+# The hicolor theme's fixed-size folders that desktops look in.
+PNG_SIZES = (16, 32, 48, 64, 128, 256)
+SVG_SIZE = 64
 
 
 def colour_at(c):
@@ -71,14 +78,39 @@ def write_png(path, rows):
         f.write(png)
 
 
+def write_svg(path, rows):
+    """One path per colour; each horizontal run of a colour is one unit-high rectangle."""
+    size = len(rows)
+    runs = {}
+    for y, row in enumerate(rows):
+        x = 0
+        while x < size:
+            end = x
+            while end < size and row[end] == row[x]:
+                end += 1
+            runs.setdefault(row[x], []).append(f"M{x} {y}h{end - x}v1h-{end - x}z")
+            x = end
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
+        f'viewBox="0 0 {size} {size}" shape-rendering="crispEdges">',
+    ]
+    for colour in sorted(runs):
+        r, g, b = PALETTE[colour]
+        lines.append(f'<path fill="#{r:02x}{g:02x}{b:02x}" d="{"".join(runs[colour])}"/>')
+    lines.append("</svg>")
+    with open(path, "w", encoding="ascii") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", default="host/desktop/egabrot.png")
-    parser.add_argument("--size", type=int, default=64)
+    parser.add_argument("--out-dir", default="host/desktop/icons")
     args = parser.parse_args()
-    if not 16 <= args.size <= 1024:
-        parser.error("--size must be from 16 to 1024")
-    write_png(args.out, render(args.size))
+    os.makedirs(args.out_dir, exist_ok=True)
+    for size in PNG_SIZES:
+        write_png(os.path.join(args.out_dir, f"{size}x{size}.png"), render(size))
+    write_svg(os.path.join(args.out_dir, "egabrot.svg"), render(SVG_SIZE))
 
 
 if __name__ == "__main__":

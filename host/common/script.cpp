@@ -93,7 +93,8 @@ static void parse_key(LineReader& in, ScriptCommand& cmd) {
     if (name == "code") {
         std::string_view number = in.word();
         if (number.empty()) throw ParseFailure{"key code needs a number"};
-        text += " " + std::string(number);
+        text += ' ';
+        text += number;
         auto key = bios_key_parse(text);
         if (!key)
             throw ParseFailure{"bad key code " + quoted(number) + " (0..65535, decimal or 0x hex)"};

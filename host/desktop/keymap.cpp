@@ -142,8 +142,11 @@ KeyDown keymap_key_down(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod) {
     const char letter = key_letter(scancode, sym);
     const bool printable = letter || (sym >= 0x20 && sym < 0x7F);
     if (!printable) return KeyDown{std::nullopt, false};
-    if (alt) return KeyDown{alt_printable(letter, sym), true};
-    return KeyDown{ctrl_printable(letter, sym), true};
+    // Assigned rather than built in place: GCC 12 with the sanitizers takes the
+    // copy of an empty optional for a read of its unset value.
+    KeyDown down{std::nullopt, true};
+    down.key = alt ? alt_printable(letter, sym) : ctrl_printable(letter, sym);
+    return down;
 }
 
 // The next code point of a UTF-8 string, or -1 for a malformed sequence

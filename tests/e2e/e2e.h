@@ -51,8 +51,10 @@ class E2eTest : public testing::Test {
         std::ofstream(path("stdin.txt"), std::ios::binary) << stdinText;
         std::string cmd =
             "cd " + quote(dir.string()) + " && " + quote(EGABROT_BINARY) + " --headless";
-        for (const auto& a : args)
-            cmd += " " + quote(a);
+        for (const auto& a : args) {
+            cmd += ' ';
+            cmd += quote(a);
+        }
         cmd += " <stdin.txt >stdout.txt 2>stderr.txt";
         const int raw = std::system(cmd.c_str());
         RunResult r;

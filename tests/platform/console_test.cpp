@@ -137,7 +137,9 @@ TEST(ConsoleLine, ALongLineKeepsItsFirstCharactersAndTheNewline) {
     test_type(std::string(CON_LINE_MAX + 1, 'z').c_str()); // one too many; queue full with Enter
     test_type("\r");
     const std::string line = read_chars(CON_LINE_MAX + 1);
-    EXPECT_EQ(line, std::string(CON_LINE_MAX, 'z') + "\n");
+    std::string expected(CON_LINE_MAX, 'z');
+    expected += '\n';
+    EXPECT_EQ(line, expected);
     EXPECT_EQ(con_keys_queued(), 0);
 }
 

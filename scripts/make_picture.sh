@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Rebuilds doc/egabrot.png, the README's picture, with the headless host: the
+# explorer after a zoom into the valley between the set's main body and its
+# largest bulb, drawn with 250 iterations. Build egabrot first (scripts/run.sh
+# or cmake); BUILD_DIR picks another build than build/.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+egabrot=${BUILD_DIR:-$repo/build}/egabrot
+[ -x "$egabrot" ] || { echo "make_picture.sh: build $egabrot first" >&2; exit 1; }
+
+"$egabrot" --headless --script - --screenshot "$repo/doc/egabrot.png" <<'SCRIPT'
+# ITERATION: 250
+key i
+type 250
+key enter
+# ZOOM, then the rectangle's two corners, pressed one after the other
+key z
+click 192 157
+click 206 167
+# CLR applies the selection, START draws it
+key c
+key s
+SCRIPT

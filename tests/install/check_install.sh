@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Checks what a build installs against a checked-in list of files: a DESTDIR
+# install under /usr, and with --package the .deb and the .tar.gz that cpack
+# makes (the .deb's dependencies found by dpkg-shlibdeps included). The
+# installed man page, desktop entry and AppStream metainfo must pass their
+# validators without a warning.
+#
+#   check_install.sh BUILD_DIR EXPECTED_FILES [--package]
+set -euo pipefail
+
+build=$(realpath "${1:?usage: check_install.sh BUILD_DIR EXPECTED_FILES [--package]}")
+expected=$(realpath "${2:?usage: check_install.sh BUILD_DIR EXPECTED_FILES [--package]}")
+package=${3:-}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/egabrot-install.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL ($build): $*" >&2
+    exit 1
+}
+
+# The files of a tree, as absolute paths below its root, sorted.
+tree_files() { (cd "$1" && find . \( -type f -o -type l \) | sed 's#^\.##' | LC_ALL=C sort); }
+
+same_files() {
+    local what=$1 actual=$2
+    if ! diff -u <(LC_ALL=C sort "$expected") "$actual" >"$work/diff"; then
+        cat "$work/diff" >&2
+        fail "$what installs other files than ${expected#"$PWD"/}"
+    fi
+}
+
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
+tree_files "$work/root" >"$work/installed"
+same_files "DESTDIR install" "$work/installed"
+
+root=$work/root/usr/share
+groff -man -ww -z "$root/man/man1/egabrot.1" 2>"$work/man.txt"
+[ -s "$work/man.txt" ] && { cat "$work/man.txt" >&2; fail "the man page has warnings"; }
+for entry in "$root"/applications/*.desktop; do
+    [ -e "$entry" ] || continue
+    out=$(desktop-file-validate "$entry" 2>&1) || true
+    [ -n "$out" ] && { echo "$out" >&2; fail "desktop-file-validate: $(basename "$entry")"; }
+done
+for meta in "$root"/metainfo/*.xml; do
+    [ -e "$meta" ] || continue
+    appstreamcli validate --no-net --pedantic "$meta" >"$work/meta.txt" 2>&1 ||
+        { cat "$work/meta.txt" >&2; fail "appstreamcli validate: $(basename "$meta")"; }
+done
+
+if [ "$package" = --package ]; then
+    (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.txt" 2>&1) ||
+        { cat "$work/cpack.txt" >&2; fail "cpack failed"; }
+    deb=$(echo "$work"/pkg/*.deb)
+    tgz=$(echo "$work"/pkg/*.tar.gz)
+    [ -f "$deb" ] && [ -f "$tgz" ] || fail "cpack made no .deb and .tar.gz"
+
+    dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sed 's#^\.##' | LC_ALL=C sort \
+        >"$work/deb"
+    same_files ".deb" "$work/deb"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for lib in libc6 libsdl2 zlib1g; do
+        grep -q "$lib" <<<"$depends" || fail ".deb depends on '$depends', not on $lib"
+    done
+
+    # The archive holds one folder, egabrot-VERSION-SYSTEM, standing for /usr.
+    tar -tzf "$tgz" | grep -v '/$' | sed 's#^[^/]*#/usr#' | LC_ALL=C sort >"$work/tgz"
+    same_files ".tar.gz" "$work/tgz"
+fi
+echo "install check passed: $(wc -l <"$expected") files${package:+, .deb and .tar.gz}"
