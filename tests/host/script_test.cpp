@@ -200,9 +200,12 @@ static ScriptCommand prefixed(ScriptCommand cmd, uint32_t count, bool afterPolls
 }
 
 static std::string describe(const ScriptCommand& cmd) {
-    std::string text = std::to_string(static_cast<int>(cmd.action)) + ":";
-    for (const BiosKey& key : cmd.keys)
-        text += " " + std::to_string(key.word());
+    std::string text = std::to_string(static_cast<int>(cmd.action));
+    text += ':';
+    for (const BiosKey& key : cmd.keys) {
+        text += ' ';
+        text += std::to_string(key.word());
+    }
     return text.substr(0, 80);
 }
 
