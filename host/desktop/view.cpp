@@ -44,16 +44,12 @@ ViewRect view_fit(int outW, int outH, bool squarePixels) {
     return r;
 }
 
-static int clamp_int(int v, int lo, int hi) {
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
 bool view_to_screen(const ViewRect& picture, int wx, int wy, int& sx, int& sy) {
     const long long dx = static_cast<long long>(wx) - picture.x;
     const long long dy = static_cast<long long>(wy) - picture.y;
     const bool inside = dx >= 0 && dy >= 0 && dx < picture.w && dy < picture.h;
-    sx = clamp_int(floor_div(dx * EGA_WIDTH, picture.w), 0, EGA_WIDTH - 1);
-    sy = clamp_int(floor_div(dy * EGA_HEIGHT, picture.h), 0, EGA_HEIGHT - 1);
+    sx = std::clamp(floor_div(dx * EGA_WIDTH, picture.w), 0, EGA_WIDTH - 1);
+    sy = std::clamp(floor_div(dy * EGA_HEIGHT, picture.h), 0, EGA_HEIGHT - 1);
     return inside;
 }
 
@@ -62,13 +58,13 @@ bool view_to_screen(const ViewRect& picture, int wx, int wy, int& sx, int& sy) {
 static int span_middle(int p, int n, int size) {
     const int first = ceil_div(static_cast<long long>(p) * size, n);
     const int last = ceil_div(static_cast<long long>(p + 1) * size, n) - 1;
-    if (last < first) return clamp_int(first, 0, size - 1);
+    if (last < first) return std::clamp(first, 0, size - 1);
     return first + (last - first) / 2;
 }
 
 void view_to_window(const ViewRect& picture, int sx, int sy, int& wx, int& wy) {
-    sx = clamp_int(sx, 0, EGA_WIDTH - 1);
-    sy = clamp_int(sy, 0, EGA_HEIGHT - 1);
+    sx = std::clamp(sx, 0, EGA_WIDTH - 1);
+    sy = std::clamp(sy, 0, EGA_HEIGHT - 1);
     wx = picture.x + span_middle(sx, EGA_WIDTH, picture.w);
     wy = picture.y + span_middle(sy, EGA_HEIGHT, picture.h);
 }
