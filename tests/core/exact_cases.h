@@ -16,6 +16,18 @@
 
 constexpr bool HAVE_X87 = LDBL_MANT_DIG == 64;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 struct StepCase {
     float zRe, zIm, cRe, cIm;
 };

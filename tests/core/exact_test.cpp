@@ -77,17 +77,8 @@ bool probe(Kernel kernel, const StepCase& s, double modulus2, std::string& failu
     return true;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int SCALE = 16; // sanitised, unoptimised: a sixteenth of the cases
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int SCALE = 16;
-#else
-constexpr int SCALE = 1;
-#endif
-#else
-constexpr int SCALE = 1;
-#endif
+// Sanitised, unoptimised builds take a sixteenth of the cases.
+constexpr int SCALE = SANITIZED ? 16 : 1;
 
 } // namespace
 

@@ -90,6 +90,8 @@ TEST_F(RenderThreads, SamePictureForEveryThreadCountAndKernel) {
         {{-0.7436444, -0.7436434, 0.1318255, 0.13182625}, 23, 19, 32767},
     };
     for (const Case& c : cases) {
+        // Sanitised builds leave out the costliest grids.
+        if (SANITIZED && static_cast<double>(c.iterations) * c.numX * c.numY > 1.0e7) continue;
         const Outcome one = draw(c.window, c.numX, c.numY, c.iterations, 1, Kernel::Portable);
         for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2})
             for (int threads : {1, 2, MANY})
