@@ -2,44 +2,38 @@
 #include <cmath>
 
 #include "core/exact.h"
+#include "core/kernel_lanes.h"
 #include "core/kernels.h"
 
-static int16_t escape_count_portable(float cRe, float cIm, int16_t iterations, double threshold) {
-    const double below = exact_below(threshold);
-    const double cError = std::fabs(double{cRe}) * 0x1p-50;
-    float zRe = 0.0f, zIm = 0.0f;
-    double re2 = 0.0, im2 = 0.0;
-    for (int k = 1; k <= iterations; ++k) {
-        const double t = re2 - im2;
-        const double y = t + cRe;
-        const double e = std::fabs(t) * 0x1p-49 + cError;
-        const float reLow = static_cast<float>(y - e);
-        const float reHigh = static_cast<float>(y + e);
-        const double q = double{zRe} * zIm * 2.0;
-        const double yi = q + cIm;
-        const double ei = std::fabs(yi) * 0x1p-50;
-        const float imLow = static_cast<float>(yi - ei);
-        const float imHigh = static_cast<float>(yi + ei);
-        if (exact_float_bits(reLow) == exact_float_bits(reHigh) &&
-            exact_float_bits(imLow) == exact_float_bits(imHigh)) {
-            zRe = reLow;
-            zIm = imLow;
-        } else {
-            exact_step(zRe, zIm, cRe, cIm);
-        }
-        re2 = double{zRe} * zRe;
-        im2 = double{zIm} * zIm;
-        const double s = re2 + im2;
-        if (s >= below && (s > threshold || exact_modulus(zRe, zIm) >= threshold))
-            return static_cast<int16_t>(k);
+namespace {
+// One lane a group, in plain doubles: the groups interleave samples, which
+// lets a scalar processor overlap their dependent chains.
+struct ScalarLanes {
+    static constexpr int WIDTH = 1;
+    static constexpr int GROUPS = 4;
+    using D = double;
+    using M = bool;
+    static D set(double v) { return v; }
+    static D load(const double* p) { return *p; }
+    static void store(double* p, D v) { *p = v; }
+    static D add(D a, D b) { return a + b; }
+    static D sub(D a, D b) { return a - b; }
+    static D mul(D a, D b) { return a * b; }
+    static D abs(D a) { return std::fabs(a); }
+    static float to_float(D a) { return static_cast<float>(a); }
+    static D to_double(float a) { return a; }
+    static M brackets_hold(float reLow, float reHigh, float imLow, float imHigh) {
+        return exact_float_bits(reLow) == exact_float_bits(reHigh) &&
+               exact_float_bits(imLow) == exact_float_bits(imHigh);
     }
-    return iterations;
-}
+    static int event_bits(M held, D modulus, D below) { return !held || modulus >= below; }
+    static int bits(M held) { return held; }
+};
+} // namespace
 
 void kernel_portable(const float* re, const float* im, int size, int16_t iterations,
                      double threshold, int16_t* counts) {
-    for (int n = 0; n < size; ++n)
-        counts[n] = escape_count_portable(re[n], im[n], iterations, threshold);
+    lane_kernel<ScalarLanes>(re, im, size, iterations, threshold, counts);
 }
 
 bool kernel_available(Kernel kernel) {

@@ -10,7 +10,9 @@
 namespace {
 struct Sse2Lanes {
     static constexpr int WIDTH = 2;
+    static constexpr int GROUPS = 3;
     using D = __m128d;
+    using M = __m128d;
     static D set(double v) { return _mm_set1_pd(v); }
     static D load(const double* p) { return _mm_load_pd(p); }
     static void store(double* p, D v) { _mm_store_pd(p, v); }
@@ -20,13 +22,19 @@ struct Sse2Lanes {
     static D abs(D a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
     static __m128 to_float(D a) { return _mm_cvtpd_ps(a); }
     static D to_double(__m128 a) { return _mm_cvtps_pd(a); }
-    static int same_bits(__m128 a, __m128 b) {
-        // Only the low two floats are lanes.
-        return _mm_movemask_ps(
-                   _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b)))) &
-               3;
+    // All ones in a lane whose two brackets each rounded to one float; the
+    // lanes are the low two floats, widened to 64 bits.
+    static M brackets_hold(__m128 reLow, __m128 reHigh, __m128 imLow, __m128 imHigh) {
+        const __m128i re = _mm_cmpeq_epi32(_mm_castps_si128(reLow), _mm_castps_si128(reHigh));
+        const __m128i im = _mm_cmpeq_epi32(_mm_castps_si128(imLow), _mm_castps_si128(imHigh));
+        const __m128i both = _mm_and_si128(re, im);
+        return _mm_castsi128_pd(_mm_unpacklo_epi32(both, both));
     }
-    static int at_least(D a, D b) { return _mm_movemask_pd(_mm_cmpge_pd(a, b)); }
+    static int event_bits(M held, D modulus, D below) {
+        const D ones = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        return _mm_movemask_pd(_mm_or_pd(_mm_andnot_pd(held, ones), _mm_cmpge_pd(modulus, below)));
+    }
+    static int bits(M held) { return _mm_movemask_pd(held); }
 };
 } // namespace
 

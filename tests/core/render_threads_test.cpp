@@ -84,9 +84,12 @@ TEST_F(RenderThreads, SamePictureForEveryThreadCountAndKernel) {
         int16_t numX, numY, iterations;
     };
     const Case cases[] = {
-        {DEFAULT_VIEW, 400, 300, 60},  {HEAVY_VIEW, 199, 151, 1000},
-        {DEFAULT_VIEW, 123, 77, 250},  {DEFAULT_VIEW, 1001, 7, 60},
-        {DEFAULT_VIEW, 9, 997, 60},    {HEAVY_VIEW, 3, 3, 32767},
+        {DEFAULT_VIEW, 400, 300, 60},
+        {HEAVY_VIEW, 199, 151, 1000},
+        {DEFAULT_VIEW, 123, 77, 250},
+        {DEFAULT_VIEW, 1001, 7, 60},
+        {DEFAULT_VIEW, 9, 997, 60},
+        {HEAVY_VIEW, 3, 3, 32767},
         {{-0.7436444, -0.7436434, 0.1318255, 0.13182625}, 23, 19, 32767},
     };
     for (const Case& c : cases) {
