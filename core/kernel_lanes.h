@@ -33,7 +33,8 @@ template <int Width> struct LaneFeed {
     int size;
     int next;
     int busy;
-    int64_t tick; // steps every lane has made since the kernel began
+    int64_t tick;     // steps every lane has made since the kernel began
+    int64_t lastTick; // the busiest lane's last step; -1 when that lane ended
     void start(LaneGroup<Width>& g, int lane) {
         const bool have = next < size;
         g.sample[lane] = have ? next : -1;
@@ -68,6 +69,7 @@ void finish_lane(LaneGroup<Width>& g, int lane, bool held, int16_t iterations, d
     const int64_t steps = feed.tick - g.start[lane];
     if (escaped || steps >= iterations) {
         counts[g.sample[lane]] = escaped ? static_cast<int16_t>(steps) : iterations;
+        if (g.start[lane] + iterations - 1 == feed.lastTick) feed.lastTick = -1;
         --feed.busy;
         feed.start(g, lane);
         return;
@@ -87,7 +89,7 @@ void lane_kernel(const float* re, const float* im, int size, int16_t iterations,
         return;
     }
     const double below = exact_below(threshold);
-    LaneFeed<W> feed{re, im, size, 0, 0, 0};
+    LaneFeed<W> feed{re, im, size, 0, 0, 0, -1};
     LaneGroup<W> groups[G];
     for (LaneGroup<W>& g : groups)
         for (int lane = 0; lane < W; ++lane)
@@ -113,19 +115,16 @@ void lane_kernel(const float* re, const float* im, int size, int16_t iterations,
     for (int g = 0; g < G; ++g)
         load(g);
 
-    int64_t lastTick = -1;
     while (feed.busy > 0) {
-        // The busiest lane's last step is every lane's event; that lane is
-        // another only after a lane ended.
-        if (lastTick < feed.tick) {
+        // The busiest lane's last step is every lane's event.
+        if (feed.lastTick < 0) {
             int64_t oldest = feed.tick;
             for (const LaneGroup<W>& g : groups)
                 for (int lane = 0; lane < W; ++lane)
                     if (g.sample[lane] >= 0 && g.start[lane] < oldest) oldest = g.start[lane];
-            lastTick = oldest + iterations - 1;
+            feed.lastTick = oldest + iterations - 1;
         }
-        const int busyBefore = feed.busy;
-        const int nextBefore = feed.next;
+        const int64_t lastTick = feed.lastTick;
 
         D newRe[G], newIm[G], nextRe2[G], nextIm2[G];
         M held[G];
@@ -146,8 +145,11 @@ void lane_kernel(const float* re, const float* im, int size, int16_t iterations,
                 const D ei = L::mul(L::abs(yi), scale50);
                 const auto imLow = L::to_float(L::sub(yi, ei));
                 const auto imHigh = L::to_float(L::add(yi, ei));
-                newRe[g] = L::to_double(reLow);
-                newIm[g] = L::to_double(imLow);
+                // y itself rounds to the float both brackets round to when
+                // they hold; taken from y, the next step need not wait for
+                // the brackets.
+                newRe[g] = L::to_double(L::to_float(y));
+                newIm[g] = L::to_double(L::to_float(yi));
                 nextRe2[g] = L::mul(newRe[g], newRe[g]);
                 nextIm2[g] = L::mul(newIm[g], newIm[g]);
                 held[g] = L::brackets_hold(reLow, reHigh, imLow, imHigh);
@@ -190,8 +192,6 @@ void lane_kernel(const float* re, const float* im, int size, int16_t iterations,
             }
             load(g);
         }
-        // A lane that ended may have been the busiest.
-        if (feed.busy != busyBefore || feed.next != nextBefore) lastTick = -1;
     }
 }
 
