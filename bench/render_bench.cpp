@@ -190,12 +190,13 @@ template <bool Polled> void BM_Render(benchmark::State& bench, const BenchView* 
     render_set_threads(0);
 }
 
-// A window far outside the set: every count is a step or two, so what is
-// timed is the drawing loop itself, per sample.
+// A window far outside the set, every count a step or two, drawn with all
+// threads: the workers take the counts, and what is timed is the drawing
+// loop itself, per sample (polled: two polls and a pixel write).
 void BM_DrawingLoop(benchmark::State& bench) {
     BenchView far = {"far", {100.0, 200.0, 100.0, 200.0}, 400, 300, 60};
     ExplorerState state = prepare(far);
-    render_set_threads(1);
+    render_set_threads(0);
     const bool polled = bench.range(0) != 0;
     for (auto _ : bench) {
         if (polled)
@@ -237,7 +238,8 @@ int register_all() {
         ->ArgName("polled")
         ->Arg(1)
         ->Arg(0)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     return 0;
 }
 [[maybe_unused]] const int registered = register_all();

@@ -207,8 +207,24 @@ struct JobScope {
             compute_chunk(pool.job, chunk, slot.counts);
             return slot.counts;
         }
-        while (slot.ready.load(std::memory_order_acquire) != chunk)
-            std::this_thread::yield();
+        // A worker has it: meanwhile compute a chunk further on, if one is
+        // free and the ring has room, rather than wait idle.
+        while (slot.ready.load(std::memory_order_acquire) != chunk) {
+            int64_t ahead = -1;
+            {
+                std::lock_guard<std::mutex> hold(pool.lock);
+                if (pool.nextChunk < pool.job.chunks &&
+                    pool.nextChunk < pool.consumed + pool.ringSize)
+                    ahead = pool.nextChunk++;
+            }
+            if (ahead < 0) {
+                std::this_thread::yield();
+                continue;
+            }
+            Slot& other = pool.ring[ahead % pool.ringSize];
+            compute_chunk(pool.job, ahead, other.counts);
+            other.ready.store(ahead, std::memory_order_release);
+        }
         return slot.counts;
     }
     // The chunk is drawn: its slot may take a chunk further ahead.
