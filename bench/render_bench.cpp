@@ -29,6 +29,7 @@
 #include "core/explorer.h"
 #include "core/kernels.h"
 #include "core/render.h"
+#include "tests/core/exact_cases.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -69,35 +70,6 @@ Samples samples(const BenchView& view) {
             s.im.push_back(exact_sum_float(i * double{stepY}, static_cast<float>(w.yMin)));
         }
     return s;
-}
-
-// The scalar x87 loop: what the drawing computed before the exact kernels.
-void x87_counts(const BenchView& view, std::vector<int16_t>& counts) {
-    using Ext = long double;
-    const ViewWindow& w = view.window;
-    const float baseRe = static_cast<float>(w.xMin), baseIm = static_cast<float>(w.yMin);
-    const float stepX = static_cast<float>((Ext{w.xMax} - w.xMin) / view.numX);
-    const float stepY = static_cast<float>((Ext{w.yMax} - w.yMin) / view.numY);
-    size_t n = 0;
-    for (int i = 1; i < view.numY - 1; ++i) {
-        const float cIm = static_cast<float>(static_cast<Ext>(i) * stepY + baseIm);
-        for (int j = 1; j < view.numX - 1; ++j) {
-            const float cRe = static_cast<float>(static_cast<Ext>(j) * stepX + baseRe);
-            float zRe = 0, zIm = 0;
-            int count = view.iterations;
-            for (int k = 1; k <= view.iterations; ++k) {
-                const float re = static_cast<float>(Ext{zRe} * zRe - Ext{zIm} * zIm + cRe);
-                const float im = static_cast<float>(Ext{zRe} * zIm * 2.0 + cIm);
-                zRe = re;
-                zIm = im;
-                if (std::sqrt(static_cast<double>(Ext{zRe} * zRe + Ext{zIm} * zIm)) >= BOUND) {
-                    count = k;
-                    break;
-                }
-            }
-            counts[n++] = static_cast<int16_t>(count);
-        }
-    }
 }
 
 // The share of steps whose brackets or escape test leave the fast path, by
@@ -147,11 +119,13 @@ void BM_WarmUp(benchmark::State& bench) {
     }
 }
 
+// The scalar x87 loop (the tests' reference): what the drawing computed
+// before the exact kernels.
 void BM_X87(benchmark::State& bench, const BenchView* view) {
-    std::vector<int16_t> counts(static_cast<size_t>(view->numX - 2) * (view->numY - 2));
+    const View reference{view->name, view->window, view->numX, view->numY, view->iterations};
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : bench) {
-        x87_counts(*view, counts);
+        std::vector<int16_t> counts = reference_counts(reference);
         benchmark::DoNotOptimize(counts.data());
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;

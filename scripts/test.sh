@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds egabrot twice and runs the whole test suite on both builds:
+# Builds egabrot three times and runs the whole test suite on each build:
 #   build/        GCC, optimised, with the benchmarks
 #   build-asan/   clang, AddressSanitizer and UndefinedBehaviorSanitizer
+#   build-ld64/   GCC with a 64-bit long double (below)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
