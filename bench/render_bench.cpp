@@ -1,37 +1,158 @@
-// The renderer's cost, with and without the poll after every sample.
+// The drawing's speed, side by side with a plain scalar x87 loop.
 //
-// Each view runs twice: render_set (captions and two polls per sample, the
-// press count and the key status) and render_set_unpolled (the same sample
-// loops alone). The difference is what polling costs; it should stay within
-// a few per cent of a run. The polls go to the unit tests' host, whose
-// host_poll is a counter and a check, as a real host's is on this path.
+// For each view (the start-up view, a heavy one on the boundary in the valley
+// between the main cardioid and the period-2 bulb, and a deep one with 5000
+// iterations) the first benchmark is the scalar x87 loop: every sample's
+// count in long double, one sample at a time, as the drawing was defined.
+// Every later benchmark of that view reports `x87_ratio`, that loop's time
+// over its own, so the figures of one run compare on one machine:
+//   Kernel/<view>/<kernel>      a kernel alone over every sample, one thread
+//   RenderSet/<view>/<threads>  render_set with its polls, the best kernel
+//   Unpolled/<view>/all         the same loops without polls, all threads
+// The portable kernel's benchmark also reports `fallback`, the share of steps
+// the exact routines made. DrawingLoop measures what render_set costs per
+// sample besides the counts: the two polls and the pixel write.
+//
+// Cold cores run slow for their first 100 to 200 ms, so WarmUp keeps every
+// core busy for half a second first. Other processes on the machine share
+// its cores: run the benchmarks on an idle machine for figures to quote.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/exact.h"
 #include "core/explorer.h"
+#include "core/kernels.h"
 #include "core/render.h"
+#include "tests/core/exact_cases.h"
 #include "tests/support/test_host.h"
 
 namespace {
 
-// The start-up view: 398 x 298 samples, 60 iterations.
-constexpr ViewWindow DEFAULT_VIEW = {-2.2, 1.2, -1.7, 1.7};
-// A small window on the set's boundary in the valley between the main
-// cardioid and the period-2 bulb: most samples take hundreds of steps.
-constexpr ViewWindow HEAVY_VIEW = {-0.7445, -0.7425, 0.130650, 0.132150};
-constexpr int64_t SAMPLES = 398 * 298;
+struct BenchView {
+    const char* name;
+    ViewWindow window;
+    int16_t numX, numY, iterations;
+};
+const BenchView VIEWS[] = {
+    {"default", {-2.2, 1.2, -1.7, 1.7}, 400, 300, 60},
+    {"heavy", {-0.7445, -0.7425, 0.130650, 0.132150}, 400, 300, 1000},
+    {"deep", {-0.74369, -0.74359, 0.13178, 0.131855}, 160, 120, 5000},
+};
+constexpr float BOUND = 1.0e15f;
 
-ExplorerState prepare(ViewWindow window, int16_t iterations) {
+// Seconds per run of the x87 loop, by view, measured first in the same run.
+std::map<std::string, double> x87Seconds;
+
+void report_ratio(benchmark::State& bench, const BenchView& view) {
+    const auto found = x87Seconds.find(view.name);
+    if (found == x87Seconds.end() || bench.iterations() == 0) return;
+    bench.counters["x87_ratio"] = benchmark::Counter(
+        found->second * static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+}
+
+struct Samples {
+    std::vector<float> re, im;
+};
+Samples samples(const BenchView& view) {
+    const ViewWindow& w = view.window;
+    const float stepX = exact_plane_step(w.xMax, w.xMin, view.numX);
+    const float stepY = exact_plane_step(w.yMax, w.yMin, view.numY);
+    Samples s;
+    for (int i = 1; i < view.numY - 1; ++i)
+        for (int j = 1; j < view.numX - 1; ++j) {
+            s.re.push_back(exact_sum_float(j * double{stepX}, static_cast<float>(w.xMin)));
+            s.im.push_back(exact_sum_float(i * double{stepY}, static_cast<float>(w.yMin)));
+        }
+    return s;
+}
+
+// The share of steps whose brackets or escape test leave the fast path, by
+// the portable kernel's tests.
+double fallback_share(const BenchView& view) {
+    const Samples s = samples(view);
+    const double threshold = escape_threshold(BOUND);
+    const double below = exact_below(threshold);
+    uint64_t steps = 0, slow = 0;
+    for (size_t n = 0; n < s.re.size(); ++n) {
+        const double cRe = s.re[n], cIm = s.im[n];
+        float zRe = 0, zIm = 0;
+        for (int k = 1; k <= view.iterations; ++k) {
+            const double t = double{zRe} * zRe - double{zIm} * zIm;
+            const double y = t + cRe, e = std::fabs(t) * 0x1p-49 + std::fabs(cRe) * 0x1p-50;
+            const double yi = double{zRe} * zIm * 2.0 + cIm, ei = std::fabs(yi) * 0x1p-50;
+            const bool held = exact_float_bits(static_cast<float>(y - e)) ==
+                                  exact_float_bits(static_cast<float>(y + e)) &&
+                              exact_float_bits(static_cast<float>(yi - ei)) ==
+                                  exact_float_bits(static_cast<float>(yi + ei));
+            exact_step(zRe, zIm, s.re[n], s.im[n]);
+            const double m = double{zRe} * zRe + double{zIm} * zIm;
+            ++steps;
+            slow += !held || (m >= below && m <= threshold);
+            if (exact_modulus(zRe, zIm) >= threshold) break;
+        }
+    }
+    return static_cast<double>(slow) / static_cast<double>(steps);
+}
+
+ExplorerState prepare(const BenchView& view) {
     test_machine_reset();
     ExplorerState state{};
     init_explorer(state);
-    state.current = window;
-    state.params.iterations = iterations;
+    state.current = view.window;
+    state.params = {view.numX, view.numY, view.iterations};
     return state;
 }
 
-template <bool Polled>
-void run_view(benchmark::State& bench, ViewWindow window, int16_t iterations) {
-    ExplorerState state = prepare(window, iterations);
+void BM_WarmUp(benchmark::State& bench) {
+    for (auto _ : bench) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        ExplorerState state = prepare(VIEWS[1]);
+        render_set_threads(0);
+        while (std::chrono::steady_clock::now() < end)
+            render_set_unpolled(state);
+    }
+}
+
+// The scalar x87 loop (the tests' reference): what the drawing computed
+// before the exact kernels.
+void BM_X87(benchmark::State& bench, const BenchView* view) {
+    const View reference{view->name, view->window, view->numX, view->numY, view->iterations};
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : bench) {
+        std::vector<int16_t> counts = reference_counts(reference);
+        benchmark::DoNotOptimize(counts.data());
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    x87Seconds[view->name] = spent.count() / static_cast<double>(bench.iterations());
+}
+
+void BM_Kernel(benchmark::State& bench, const BenchView* view, Kernel kernel) {
+    if (!kernel_available(kernel)) {
+        bench.SkipWithError("not on this processor");
+        return;
+    }
+    const Samples s = samples(*view);
+    std::vector<int16_t> counts(s.re.size());
+    const double threshold = escape_threshold(BOUND);
+    for (auto _ : bench) {
+        kernel_escape_counts(kernel, s.re.data(), s.im.data(), static_cast<int>(s.re.size()),
+                             view->iterations, threshold, counts.data());
+        benchmark::DoNotOptimize(counts.data());
+    }
+    report_ratio(bench, *view);
+    if (kernel == Kernel::Portable) bench.counters["fallback"] = fallback_share(*view);
+}
+
+template <bool Polled> void BM_Render(benchmark::State& bench, const BenchView* view) {
+    ExplorerState state = prepare(*view);
+    render_set_threads(static_cast<int>(bench.range(0)));
+    render_set_kernel(kernel_best());
     for (auto _ : bench) {
         if constexpr (Polled)
             render_set(state);
@@ -39,25 +160,62 @@ void run_view(benchmark::State& bench, ViewWindow window, int16_t iterations) {
             render_set_unpolled(state);
         benchmark::ClobberMemory();
     }
-    bench.SetItemsProcessed(bench.iterations() * SAMPLES);
+    report_ratio(bench, *view);
+    render_set_threads(0);
 }
 
-void BM_DefaultView(benchmark::State& bench) {
-    run_view<true>(bench, DEFAULT_VIEW, 60);
+// A window far outside the set, every count a step or two, drawn with all
+// threads: the workers take the counts, and what is timed is the drawing
+// loop itself, per sample (polled: two polls and a pixel write).
+void BM_DrawingLoop(benchmark::State& bench) {
+    BenchView far = {"far", {100.0, 200.0, 100.0, 200.0}, 400, 300, 60};
+    ExplorerState state = prepare(far);
+    render_set_threads(0);
+    const bool polled = bench.range(0) != 0;
+    for (auto _ : bench) {
+        if (polled)
+            render_set(state);
+        else
+            render_set_unpolled(state);
+        benchmark::ClobberMemory();
+    }
+    bench.counters["per_sample"] =
+        benchmark::Counter(398.0 * 298.0 * static_cast<double>(bench.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    render_set_threads(0);
 }
-void BM_DefaultViewUnpolled(benchmark::State& bench) {
-    run_view<false>(bench, DEFAULT_VIEW, 60);
+
+int register_all() {
+    benchmark::RegisterBenchmark("WarmUp", BM_WarmUp)->Iterations(1)->Unit(benchmark::kMillisecond);
+    const int all = static_cast<int>(std::thread::hardware_concurrency());
+    for (const BenchView& view : VIEWS) {
+        const std::string name = view.name;
+        benchmark::RegisterBenchmark(("X87/" + name).c_str(), BM_X87, &view)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+        for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2})
+            benchmark::RegisterBenchmark(("Kernel/" + name + "/" + kernel_name(kernel)).c_str(),
+                                         BM_Kernel, &view, kernel)
+                ->Unit(benchmark::kMillisecond);
+        auto* render =
+            benchmark::RegisterBenchmark(("RenderSet/" + name).c_str(), BM_Render<true>, &view);
+        render->Unit(benchmark::kMillisecond)->UseRealTime();
+        for (int threads : {1, 2, 4, 8})
+            if (threads < all) render->Arg(threads);
+        render->Arg(all);
+        benchmark::RegisterBenchmark(("Unpolled/" + name).c_str(), BM_Render<false>, &view)
+            ->Arg(all)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("DrawingLoop", BM_DrawingLoop)
+        ->ArgName("polled")
+        ->Arg(1)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    return 0;
 }
-void BM_HeavyView(benchmark::State& bench) {
-    run_view<true>(bench, HEAVY_VIEW, 1000);
-}
-void BM_HeavyViewUnpolled(benchmark::State& bench) {
-    run_view<false>(bench, HEAVY_VIEW, 1000);
-}
+[[maybe_unused]] const int registered = register_all();
 
 } // namespace
-
-BENCHMARK(BM_DefaultView)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DefaultViewUnpolled)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeavyView)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeavyViewUnpolled)->Unit(benchmark::kMillisecond);

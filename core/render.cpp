@@ -1,7 +1,16 @@
 #include "core/render.h"
 
-#include <cmath>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
+#include "core/exact.h"
+#include "core/kernels.h"
 #include "mouse/mouse.h"
 #include "panel/screen.h"
 #include "platform/console.h"
@@ -10,20 +19,229 @@
 constexpr int16_t FIRST_SET_COLOUR = 9; // colours 9..15 cycle with period 7
 constexpr int16_t COLOUR_CYCLE = 7;
 
-int16_t escape_count(float sampleRe, float sampleIm, int16_t iterations, float escapeBound) {
-    using Ext = long double;
-    float zRe = 0.0f;
-    float zIm = 0.0f;
-    // k is an int so that iterations 32767 ends after its last step.
-    for (int k = 1; k <= iterations; ++k) {
-        const float newRe = static_cast<float>(Ext{zRe} * zRe - Ext{zIm} * zIm + sampleRe);
-        const float newIm = static_cast<float>(Ext{zRe} * zIm * 2.0 + sampleIm);
-        zRe = newRe;
-        zIm = newIm;
-        const double modulus = std::sqrt(static_cast<double>(Ext{zRe} * zRe + Ext{zIm} * zIm));
-        if (modulus >= escapeBound) return static_cast<int16_t>(k);
+// The samples of a drawing are cut into chunks, each a run of one row, in
+// the drawing's order. A chunk holds at most CHUNK_SAMPLES samples and about
+// CHUNK_STEPS iteration steps at the worst, so that a stopped drawing waits
+// for no worker longer than a millisecond or so, and a chunk still carries
+// enough work to pay for claiming it.
+constexpr int CHUNK_SAMPLES = 2048;
+constexpr int CHUNK_MIN_SAMPLES = 16;
+constexpr int CHUNK_STEPS = 1 << 18;
+// Workers run at most this many chunks ahead of the drawing loop: the counts
+// waiting to be drawn take RING_SLOTS x 4 kB, whatever numX and numY are.
+constexpr int RING_SLOTS = 512;
+constexpr int MAX_WORKERS = 255;
+
+namespace {
+
+// What a worker needs to compute any chunk of one drawing.
+struct Job {
+    int numX;
+    int16_t iterations;
+    double threshold;
+    float baseRe, baseIm, planeStepX, planeStepY;
+    int chunkSamples;
+    int chunksPerRow;
+    int64_t chunks;
+    Kernel kernel;
+};
+
+struct Slot {
+    std::atomic<int64_t> ready{-1}; // the chunk whose counts are here, -1 none
+    int16_t counts[CHUNK_SAMPLES];
+};
+
+// Worker threads and the ring of chunks computed ahead. Chunks are claimed in
+// order under the lock (nextChunk), by the workers or by the drawing loop when
+// it finds its next chunk unclaimed; a worker may claim only while the chunk
+// lies within RING_SLOTS of the drawing loop (consumed). Between drawings the
+// workers sleep on `work`.
+struct Pool {
+    std::mutex lock;
+    std::condition_variable work;
+    std::condition_variable idle;
+    std::vector<std::thread> threads;
+    std::unique_ptr<Slot[]> ring;
+    int ringSize = 0;
+    Job job{};
+    bool active = false;
+    bool quit = false;
+    int64_t nextChunk = 0;
+    int64_t consumed = 0;
+    int busy = 0;    // workers computing a chunk
+    int waiting = 0; // workers asleep for want of room in the ring
+
+    ~Pool() { stop_workers(); }
+    void stop_workers();
+    void start_workers(int count);
+    void worker();
+};
+
+Pool pool;
+int threadsWanted = 0; // 0: one per processor
+Kernel kernelInUse = kernel_best();
+
+} // namespace
+
+static void compute_chunk(const Job& job, int64_t chunk, int16_t* counts) {
+    const int row = static_cast<int>(chunk / job.chunksPerRow) + 1;
+    const int first = static_cast<int>(chunk % job.chunksPerRow) * job.chunkSamples + 1;
+    const int size = std::min(job.chunkSamples, job.numX - 1 - first);
+    float re[CHUNK_SAMPLES], im[CHUNK_SAMPLES];
+    // Each sample is computed afresh from its row or column number; the
+    // product of a 15-bit count and a float step is exact in double.
+    const float sampleIm = exact_sum_float(static_cast<double>(row) * job.planeStepY, job.baseIm);
+    for (int n = 0; n < size; ++n) {
+        re[n] = exact_sum_float(static_cast<double>(first + n) * job.planeStepX, job.baseRe);
+        im[n] = sampleIm;
     }
-    return iterations;
+    kernel_escape_counts(job.kernel, re, im, size, job.iterations, job.threshold, counts);
+}
+
+void Pool::worker() {
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+        if (quit) return;
+        if (!active || nextChunk >= job.chunks) {
+            work.wait(hold);
+            continue;
+        }
+        if (nextChunk >= consumed + ringSize) {
+            // Sleep until half the ring is free, not at every chunk drawn.
+            ++waiting;
+            work.wait(hold);
+            --waiting;
+            continue;
+        }
+        const int64_t chunk = nextChunk++;
+        const Job mine = job;
+        ++busy;
+        hold.unlock();
+        Slot& slot = ring[chunk % ringSize];
+        compute_chunk(mine, chunk, slot.counts);
+        slot.ready.store(chunk, std::memory_order_release);
+        hold.lock();
+        if (--busy == 0) idle.notify_all();
+    }
+}
+
+void Pool::stop_workers() {
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        quit = true;
+    }
+    work.notify_all();
+    for (std::thread& thread : threads)
+        thread.join();
+    threads.clear();
+    quit = false;
+}
+
+void Pool::start_workers(int count) {
+    ringSize = count > 0 ? RING_SLOTS : 1;
+    ring = std::make_unique<Slot[]>(ringSize);
+    for (int n = 0; n < count; ++n) {
+        try {
+            threads.emplace_back([this] { worker(); });
+        } catch (const std::system_error&) {
+            break; // fewer workers: the drawing loop computes what they leave
+        }
+    }
+}
+
+void render_set_threads(int threads) {
+    threadsWanted = std::max(threads, 0);
+}
+
+void render_set_kernel(Kernel kernel) {
+    kernelInUse = kernel_available(kernel) ? kernel : Kernel::Portable;
+}
+
+// Starts a drawing's job in the pool; ends it whichever way the drawing loop
+// leaves (done, stopped, or a host unwinding through a poll), waiting for the
+// workers to finish the chunks they hold.
+namespace {
+struct JobScope {
+    explicit JobScope(const Job& job) {
+        int threads = threadsWanted;
+        if (threads == 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+        const int workers = std::clamp(threads - 1, 0, MAX_WORKERS);
+        if (pool.ring == nullptr || static_cast<int>(pool.threads.size()) != workers) {
+            pool.stop_workers();
+            pool.start_workers(workers);
+        }
+        for (int n = 0; n < pool.ringSize; ++n)
+            pool.ring[n].ready.store(-1, std::memory_order_relaxed);
+        {
+            std::lock_guard<std::mutex> hold(pool.lock);
+            pool.job = job;
+            pool.nextChunk = 0;
+            pool.consumed = 0;
+            pool.active = true;
+        }
+        pool.work.notify_all();
+    }
+    ~JobScope() {
+        std::unique_lock<std::mutex> hold(pool.lock);
+        pool.active = false;
+        pool.idle.wait(hold, [] { return pool.busy == 0; });
+    }
+    JobScope(const JobScope&) = delete;
+    JobScope& operator=(const JobScope&) = delete;
+
+    // The counts of the chunk the drawing loop needs next.
+    const int16_t* take(int64_t chunk) {
+        Slot& slot = pool.ring[chunk % pool.ringSize];
+        if (slot.ready.load(std::memory_order_acquire) == chunk) return slot.counts;
+        bool mine = false;
+        {
+            std::lock_guard<std::mutex> hold(pool.lock);
+            if (pool.nextChunk == chunk) {
+                ++pool.nextChunk;
+                mine = true;
+            }
+        }
+        if (mine) {
+            compute_chunk(pool.job, chunk, slot.counts);
+            return slot.counts;
+        }
+        // A worker has it: meanwhile compute a chunk further on, if one is
+        // free and the ring has room, rather than wait idle.
+        while (slot.ready.load(std::memory_order_acquire) != chunk) {
+            int64_t ahead = -1;
+            {
+                std::lock_guard<std::mutex> hold(pool.lock);
+                if (pool.nextChunk < pool.job.chunks &&
+                    pool.nextChunk < pool.consumed + pool.ringSize)
+                    ahead = pool.nextChunk++;
+            }
+            if (ahead < 0) {
+                std::this_thread::yield();
+                continue;
+            }
+            Slot& other = pool.ring[ahead % pool.ringSize];
+            compute_chunk(pool.job, ahead, other.counts);
+            other.ready.store(ahead, std::memory_order_release);
+        }
+        return slot.counts;
+    }
+    // The chunk is drawn: its slot may take a chunk further ahead.
+    static void done(int64_t chunk) {
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> hold(pool.lock);
+            pool.consumed = chunk + 1;
+            wake = pool.waiting > 0 && pool.nextChunk < pool.consumed + pool.ringSize / 2;
+        }
+        if (wake) pool.work.notify_all();
+    }
+};
+} // namespace
+
+int16_t escape_count(float sampleRe, float sampleIm, int16_t iterations, float escapeBound) {
+    int16_t count = 0;
+    kernel_portable(&sampleRe, &sampleIm, 1, iterations, escape_threshold(escapeBound), &count);
+    return count;
 }
 
 // True when the run must stop: a press with the pointer now on STOP, or t/T.
@@ -39,44 +257,58 @@ static bool poll_stop(ExplorerState& state) {
     return false;
 }
 
-// The sample loops, with or without the poll after each sample.
+// The sample loops, with or without the poll after each sample. Escape counts
+// come from the pool, in the loops' own order; the polls and pixel writes are
+// made here, one sample at a time, as if each count had just been computed.
 template <bool Poll> static void render_samples(ExplorerState& state) {
-    using Ext = long double;
     const ViewWindow& window = state.current;
     const int numX = state.params.numX;
     const int numY = state.params.numY;
     const int16_t iterations = state.params.iterations;
-    // Copied once: the polls are calls the compiler cannot see through, and
-    // reading these from state after each one would cost every sample.
-    const float escapeBound = state.escapeBound;
 
-    const float baseRe = static_cast<float>(window.xMin);
-    const float baseIm = static_cast<float>(window.yMin);
+    Job job{};
+    job.numX = numX;
+    job.iterations = iterations;
+    job.threshold = escape_threshold(state.escapeBound);
+    job.baseRe = static_cast<float>(window.xMin);
+    job.baseIm = static_cast<float>(window.yMin);
     // A zero count has no step; 0 keeps every sample of that axis at its base
     // (no column is sampled then anyway, and rows only count).
-    const float planeStepX =
-        numX == 0 ? 0.0f : static_cast<float>((Ext{window.xMax} - window.xMin) / numX);
-    const float planeStepY =
-        numY == 0 ? 0.0f : static_cast<float>((Ext{window.yMax} - window.yMin) / numY);
+    job.planeStepX = numX == 0 ? 0.0f : exact_plane_step(window.xMax, window.xMin, numX);
+    job.planeStepY = numY == 0 ? 0.0f : exact_plane_step(window.yMax, window.yMin, numY);
     const int16_t pixelStepX = numX == 0 ? 0 : static_cast<int16_t>(RENDER_SPAN_X / numX);
     const int16_t pixelStepY = numY == 0 ? 0 : static_cast<int16_t>(RENDER_SPAN_Y / numY);
+    // Rows without a column draw and poll nothing.
+    if (numX - 2 < 1 || numY - 2 < 1) return;
+
+    job.chunkSamples =
+        std::clamp(CHUNK_STEPS / std::max<int>(iterations, 1), CHUNK_MIN_SAMPLES, CHUNK_SAMPLES);
+    job.chunksPerRow = (numX - 2 + job.chunkSamples - 1) / job.chunkSamples;
+    job.chunks = static_cast<int64_t>(job.chunksPerRow) * (numY - 2);
+    job.kernel = kernelInUse;
+    JobScope scope(job);
 
     // Counters are ints: numX or numY of 32767 must not wrap them. The pixel
     // coordinates are 16-bit and wrap as such (converted, never overflowed).
+    int64_t chunk = 0;
     for (int i = 1; i < numY - 1; ++i) {
-        const float sampleIm = static_cast<float>(static_cast<Ext>(i) * planeStepY + baseIm);
         const int16_t pixelY = static_cast<int16_t>(RENDER_ORIGIN_Y - i * pixelStepY);
-        for (int j = 1; j < numX - 1; ++j) {
-            const float sampleRe = static_cast<float>(static_cast<Ext>(j) * planeStepX + baseRe);
-            const int16_t pixelX = static_cast<int16_t>(j * pixelStepX + RENDER_ORIGIN_X);
-            const int escapeCount = escape_count(sampleRe, sampleIm, iterations, escapeBound);
-            if constexpr (Poll) {
-                if (poll_stop(state)) return;
+        for (int first = 1; first < numX - 1; first += job.chunkSamples, ++chunk) {
+            const int16_t* counts = scope.take(chunk);
+            const int last = std::min(first + job.chunkSamples, numX - 1);
+            for (int j = first; j < last; ++j) {
+                const int16_t pixelX = static_cast<int16_t>(j * pixelStepX + RENDER_ORIGIN_X);
+                const int escapeCount = counts[j - first];
+                if constexpr (Poll) {
+                    if (poll_stop(state)) return;
+                }
+                if (escapeCount <= iterations - 2) {
+                    gfx_set_color(
+                        static_cast<int16_t>(escapeCount % COLOUR_CYCLE + FIRST_SET_COLOUR));
+                    gfx_set_pixel(pixelX, pixelY);
+                }
             }
-            if (escapeCount <= iterations - 2) {
-                gfx_set_color(static_cast<int16_t>(escapeCount % COLOUR_CYCLE + FIRST_SET_COLOUR));
-                gfx_set_pixel(pixelX, pixelY);
-            }
+            JobScope::done(chunk);
         }
     }
 }

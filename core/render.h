@@ -5,16 +5,30 @@
 // area for each sample that escaped early enough, in colour escapeCount mod 7
 // + 9. After every sample it polls: a press on STOP or the key t ends the
 // run. Sample points and iterates are floats; every expression is evaluated
-// in x87 extended precision (long double) and rounded once when stored, which
-// is what gives the picture its exact pixels.
+// as in extended precision (64-bit mantissa) and rounded once when stored,
+// which is what gives the picture its exact pixels; exact.h emulates that on
+// every machine, and the kernels of kernels.h iterate with it.
+//
+// Escape counts are computed ahead of the drawing loop by worker threads, in
+// the loop's order; the loop still polls after every sample and sets every
+// pixel itself, so the thread count changes nothing but the speed.
 #pragma once
 
 #include <cstdint>
 
 #include "core/explorer.h"
+#include "core/kernels.h"
 #include "panel/layout.h" // RENDER_ORIGIN_X/Y, RENDER_SPAN_X/Y: where the samples fall
 
 void render_set(ExplorerState& state);
+
+// Threads a drawing uses, the drawing loop's own included: 1 computes every
+// count in the drawing loop, 0 (the default) one thread per processor.
+// Takes effect at the next drawing.
+void render_set_threads(int threads);
+// The kernel the drawing uses (default: kernel_best()); one this processor
+// lacks gives the portable kernel.
+void render_set_kernel(Kernel kernel);
 
 // The sample loops of render_set alone: no captions, no polls. For the
 // benchmarks, which weigh the cost of polling against the drawing.

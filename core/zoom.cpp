@@ -1,5 +1,7 @@
 #include "core/zoom.h"
 
+#include "core/exact.h"
+
 #include "ega/grid.h"
 #include "ega/xor.h"
 #include "mouse/mouse.h"
@@ -28,16 +30,15 @@ void zoom_command(ExplorerState& state) {
 }
 
 // Each right-hand side is evaluated in extended precision and rounded once,
-// when stored into its double.
+// when stored into its double (exact.h emulates that evaluation).
 void pixel_to_plane(const ExplorerState& state, int16_t px, int16_t py, double& re, double& im) {
-    using ext = long double;
     const ViewWindow& w = state.current;
-    const double sx = static_cast<double>((ext(w.xMax) - ext(w.xMin)) / ext(PLOT_WIDTH));
-    const double ox = static_cast<double>(ext(w.xMax) - ext(sx) * ext(PLOT_RIGHT));
-    re = static_cast<double>(ext(px) * ext(sx) + ext(ox));
-    const double sy = static_cast<double>((ext(w.yMin) - ext(w.yMax)) / ext(PLOT_HEIGHT));
-    const double oy = static_cast<double>(ext(w.yMax) - ext(sy) * ext(PLOT_TOP));
-    im = static_cast<double>(ext(py) * ext(sy) + ext(oy));
+    const double sx = exact_span_step(w.xMax, w.xMin, static_cast<int>(PLOT_WIDTH));
+    const double ox = exact_sub_product(w.xMax, sx, PLOT_RIGHT);
+    re = exact_product_add(px, sx, ox);
+    const double sy = exact_span_step(w.yMin, w.yMax, static_cast<int>(PLOT_HEIGHT));
+    const double oy = exact_sub_product(w.yMax, sy, PLOT_TOP);
+    im = exact_product_add(py, sy, oy);
 }
 
 // The corners come as the user marked them, not put in order: a reversed or

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/render.h"
 #include "egabrot_version.h"
 #include "host/common/options.h"
 #include "host/headless/headless.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     case OptionsAction::Run:
         break;
     }
+    render_set_threads(options.threads);
     if (options.headless) {
         hostKind = HostKind::Headless;
         return headless_main(options);

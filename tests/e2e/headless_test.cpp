@@ -223,6 +223,19 @@ TEST_F(Headless, AfterPollsStopsADrawing) {
     EXPECT_EQ(399 * 299 - count_colour(screen(), 29, 23, 427, 321, 0), stopped);
 }
 
+// The worker threads change only the speed: one thread and fifteen stop the
+// same drawing on the same sample, at the same poll.
+TEST_F(Headless, ThreadCountChangesNoPixel) {
+    const std::string script = "key s\nafter 30000 polls key t\n";
+    ASSERT_EQ(run_with_state(script, {"--threads", "1"}, true).status, 0);
+    const IndexedImage one = screen();
+    const std::string oneState = read(path("state.json"));
+    RunResult r = run_with_state(script, {"--threads", "15"}, true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(screen().pixels, one.pixels);
+    EXPECT_EQ(read(path("state.json")), oneState);
+}
+
 // While the command loop waits it goes on polling, so an `after` counts
 // its polls there too; at a blocked read no poll can come, and the `after`
 // is delivered at once instead of hanging the run.

@@ -1,0 +1,198 @@
+// The lane machinery of the kernels, shared by kernel_scalar.cpp (one lane a
+// group, plain doubles), kernel_sse2.cpp and kernel_avx2.cpp, each of which
+// supplies the operations (L) for its width. Everything here has internal
+// linkage: the AVX2 file is compiled for AVX2, and none of its code may be
+// shared with the baseline build. It calls only the out-of-line routines of
+// exact.h.
+//
+// L::GROUPS groups of L::WIDTH lanes step together, independent chains that
+// hide each other's latency. A step whose brackets fail or whose modulus may
+// have reached the threshold is an event; so is every lane's step when the
+// busiest lane reaches its last one. At an event the groups are written out,
+// each event lane is finished in scalar code (exact_step, exact_modulus), a
+// lane whose sample ended takes the next sample, and the groups are loaded
+// again.
+#pragma once
+
+#include <cstdint>
+
+#include "core/exact.h"
+
+namespace {
+
+template <int Width> struct LaneGroup {
+    alignas(32) double zRe[Width], zIm[Width], oldRe[Width], oldIm[Width];
+    alignas(32) double cRe[Width], cIm[Width], cError[Width];
+    int64_t start[Width]; // the kernel's step count when the sample began
+    int sample[Width];    // -1: the lane has no sample, and stays at the point 0
+};
+
+template <int Width> struct LaneFeed {
+    const float* re;
+    const float* im;
+    int size;
+    int next;
+    int busy;
+    int64_t tick;     // steps every lane has made since the kernel began
+    int64_t lastTick; // the busiest lane's last step; -1 when that lane ended
+    void start(LaneGroup<Width>& g, int lane) {
+        const bool have = next < size;
+        g.sample[lane] = have ? next : -1;
+        g.cRe[lane] = have ? re[next] : 0.0;
+        g.cIm[lane] = have ? im[next] : 0.0;
+        g.cError[lane] = (g.cRe[lane] < 0 ? -g.cRe[lane] : g.cRe[lane]) * 0x1p-50;
+        g.zRe[lane] = 0.0;
+        g.zIm[lane] = 0.0;
+        g.start[lane] = tick;
+        if (have) {
+            ++next;
+            ++busy;
+        }
+    }
+};
+
+// The scalar end of an event lane's step: the fast result when its brackets
+// held, the exact one from the old z otherwise; then the escape test and the
+// lane's end.
+template <int Width>
+void finish_lane(LaneGroup<Width>& g, int lane, bool held, int16_t iterations, double threshold,
+                 double below, LaneFeed<Width>& feed, int16_t* counts) {
+    float zRe = static_cast<float>(g.zRe[lane]);
+    float zIm = static_cast<float>(g.zIm[lane]);
+    if (!held) {
+        zRe = static_cast<float>(g.oldRe[lane]);
+        zIm = static_cast<float>(g.oldIm[lane]);
+        exact_step(zRe, zIm, static_cast<float>(g.cRe[lane]), static_cast<float>(g.cIm[lane]));
+    }
+    const double s = double{zRe} * zRe + double{zIm} * zIm;
+    const bool escaped = s >= below && (s > threshold || exact_modulus(zRe, zIm) >= threshold);
+    const int64_t steps = feed.tick - g.start[lane];
+    if (escaped || steps >= iterations) {
+        counts[g.sample[lane]] = escaped ? static_cast<int16_t>(steps) : iterations;
+        if (g.start[lane] + iterations - 1 == feed.lastTick) feed.lastTick = -1;
+        --feed.busy;
+        feed.start(g, lane);
+        return;
+    }
+    g.zRe[lane] = zRe;
+    g.zIm[lane] = zIm;
+}
+
+template <class L>
+void lane_kernel(const float* re, const float* im, int size, int16_t iterations, double threshold,
+                 int16_t* counts) {
+    constexpr int W = L::WIDTH;
+    constexpr int G = L::GROUPS;
+    if (iterations < 1) {
+        for (int n = 0; n < size; ++n)
+            counts[n] = iterations;
+        return;
+    }
+    const double below = exact_below(threshold);
+    LaneFeed<W> feed{re, im, size, 0, 0, 0, -1};
+    LaneGroup<W> groups[G];
+    for (LaneGroup<W>& g : groups)
+        for (int lane = 0; lane < W; ++lane)
+            feed.start(g, lane);
+
+    using D = typename L::D;
+    using M = typename L::M;
+    const D vBelow = L::set(below);
+    const D scale49 = L::set(0x1p-49);
+    const D scale50 = L::set(0x1p-50);
+
+    D zRe[G], zIm[G], re2[G], im2[G], cRe[G], cIm[G], cError[G];
+    auto load = [&](int g) {
+        zRe[g] = L::load(groups[g].zRe);
+        zIm[g] = L::load(groups[g].zIm);
+        cRe[g] = L::load(groups[g].cRe);
+        cIm[g] = L::load(groups[g].cIm);
+        cError[g] = L::load(groups[g].cError);
+        re2[g] = L::mul(zRe[g], zRe[g]);
+        im2[g] = L::mul(zIm[g], zIm[g]);
+    };
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g)
+        load(g);
+
+    while (feed.busy > 0) {
+        // The busiest lane's last step is every lane's event.
+        if (feed.lastTick < 0) {
+            int64_t oldest = feed.tick;
+            for (const LaneGroup<W>& g : groups)
+                for (int lane = 0; lane < W; ++lane)
+                    if (g.sample[lane] >= 0 && g.start[lane] < oldest) oldest = g.start[lane];
+            feed.lastTick = oldest + iterations - 1;
+        }
+        const int64_t lastTick = feed.lastTick;
+
+        D newRe[G], newIm[G], nextRe2[G], nextIm2[G];
+        M held[G];
+        int events[G];
+        bool last = false;
+        for (;;) {
+            last = feed.tick == lastTick;
+            int any = 0;
+#pragma GCC unroll 4
+            for (int g = 0; g < G; ++g) {
+                const D t = L::sub(re2[g], im2[g]);
+                const D y = L::add(t, cRe[g]);
+                const D e = L::add(L::mul(L::abs(t), scale49), cError[g]);
+                const auto reLow = L::to_float(L::sub(y, e));
+                const auto reHigh = L::to_float(L::add(y, e));
+                const D q = L::mul(zRe[g], zIm[g]);
+                const D yi = L::add(L::add(q, q), cIm[g]);
+                const D ei = L::mul(L::abs(yi), scale50);
+                const auto imLow = L::to_float(L::sub(yi, ei));
+                const auto imHigh = L::to_float(L::add(yi, ei));
+                // y itself rounds to the float both brackets round to when
+                // they hold; taken from y, the next step need not wait for
+                // the brackets.
+                newRe[g] = L::to_double(L::to_float(y));
+                newIm[g] = L::to_double(L::to_float(yi));
+                nextRe2[g] = L::mul(newRe[g], newRe[g]);
+                nextIm2[g] = L::mul(newIm[g], newIm[g]);
+                held[g] = L::brackets_hold(reLow, reHigh, imLow, imHigh);
+                events[g] = L::event_bits(held[g], L::add(nextRe2[g], nextIm2[g]), vBelow);
+                any |= events[g];
+            }
+            ++feed.tick;
+            if (any != 0 || last) break;
+#pragma GCC unroll 4
+            for (int g = 0; g < G; ++g) {
+                zRe[g] = newRe[g];
+                zIm[g] = newIm[g];
+                re2[g] = nextRe2[g];
+                im2[g] = nextIm2[g];
+            }
+        }
+        // A group without events takes its step in its registers; the others
+        // are finished lane by lane and loaded again.
+#pragma GCC unroll 4
+        for (int g = 0; g < G; ++g) {
+            const int eventBits = last ? (1 << W) - 1 : events[g];
+            if (eventBits == 0) {
+                zRe[g] = newRe[g];
+                zIm[g] = newIm[g];
+                re2[g] = nextRe2[g];
+                im2[g] = nextIm2[g];
+                continue;
+            }
+            LaneGroup<W>& group = groups[g];
+            L::store(group.oldRe, zRe[g]);
+            L::store(group.oldIm, zIm[g]);
+            L::store(group.zRe, newRe[g]);
+            L::store(group.zIm, newIm[g]);
+            const int heldBits = L::bits(held[g]);
+            for (int bits = eventBits; bits != 0; bits &= bits - 1) {
+                const int lane = __builtin_ctz(static_cast<unsigned>(bits));
+                if (group.sample[lane] >= 0)
+                    finish_lane(group, lane, (heldBits >> lane & 1) != 0, iterations, threshold,
+                                below, feed, counts);
+            }
+            load(g);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+// The portable kernel and the choice of kernel.
+#include <cmath>
+
+#include "core/exact.h"
+#include "core/kernel_lanes.h"
+#include "core/kernels.h"
+
+namespace {
+// One lane a group, in plain doubles: the groups interleave samples, which
+// lets a scalar processor overlap their dependent chains.
+struct ScalarLanes {
+    static constexpr int WIDTH = 1;
+    static constexpr int GROUPS = 4;
+    using D = double;
+    using M = bool;
+    static D set(double v) { return v; }
+    static D load(const double* p) { return *p; }
+    static void store(double* p, D v) { *p = v; }
+    static D add(D a, D b) { return a + b; }
+    static D sub(D a, D b) { return a - b; }
+    static D mul(D a, D b) { return a * b; }
+    static D abs(D a) { return std::fabs(a); }
+    static float to_float(D a) { return static_cast<float>(a); }
+    static D to_double(float a) { return a; }
+    static M brackets_hold(float reLow, float reHigh, float imLow, float imHigh) {
+        return exact_float_bits(reLow) == exact_float_bits(reHigh) &&
+               exact_float_bits(imLow) == exact_float_bits(imHigh);
+    }
+    static int event_bits(M held, D modulus, D below) { return !held || modulus >= below; }
+    static int bits(M held) { return held; }
+};
+} // namespace
+
+void kernel_portable(const float* re, const float* im, int size, int16_t iterations,
+                     double threshold, int16_t* counts) {
+    lane_kernel<ScalarLanes>(re, im, size, iterations, threshold, counts);
+}
+
+bool kernel_available(Kernel kernel) {
+    switch (kernel) {
+    case Kernel::Portable:
+        return true;
+#if defined(__x86_64__)
+    case Kernel::Sse2:
+        return true; // every x86-64 processor has it
+    case Kernel::Avx2:
+        return __builtin_cpu_supports("avx2");
+#endif
+    default:
+        return false;
+    }
+}
+
+Kernel kernel_best() {
+    if (kernel_available(Kernel::Avx2)) return Kernel::Avx2;
+    if (kernel_available(Kernel::Sse2)) return Kernel::Sse2;
+    return Kernel::Portable;
+}
+
+const char* kernel_name(Kernel kernel) {
+    switch (kernel) {
+    case Kernel::Sse2:
+        return "sse2";
+    case Kernel::Avx2:
+        return "avx2";
+    default:
+        return "portable";
+    }
+}
+
+void kernel_escape_counts(Kernel kernel, const float* re, const float* im, int size,
+                          int16_t iterations, double threshold, int16_t* counts) {
+    switch (kernel) {
+#if defined(__x86_64__)
+    case Kernel::Sse2:
+        kernel_sse2(re, im, size, iterations, threshold, counts);
+        return;
+    case Kernel::Avx2:
+        kernel_avx2(re, im, size, iterations, threshold, counts);
+        return;
+#endif
+    default:
+        kernel_portable(re, im, size, iterations, threshold, counts);
+        return;
+    }
+}

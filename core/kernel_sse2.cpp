@@ -1,0 +1,46 @@
+// The SSE2 kernel: three groups of two double lanes. SSE2 is part of
+// every x86-64 processor, so this file needs no options of its own.
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include "core/kernel_lanes.h"
+#include "core/kernels.h"
+
+namespace {
+struct Sse2Lanes {
+    static constexpr int WIDTH = 2;
+    static constexpr int GROUPS = 3;
+    using D = __m128d;
+    using M = __m128d;
+    static D set(double v) { return _mm_set1_pd(v); }
+    static D load(const double* p) { return _mm_load_pd(p); }
+    static void store(double* p, D v) { _mm_store_pd(p, v); }
+    static D add(D a, D b) { return _mm_add_pd(a, b); }
+    static D sub(D a, D b) { return _mm_sub_pd(a, b); }
+    static D mul(D a, D b) { return _mm_mul_pd(a, b); }
+    static D abs(D a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+    static __m128 to_float(D a) { return _mm_cvtpd_ps(a); }
+    static D to_double(__m128 a) { return _mm_cvtps_pd(a); }
+    // All ones in a lane whose two brackets each rounded to one float; the
+    // lanes are the low two floats, widened to 64 bits.
+    static M brackets_hold(__m128 reLow, __m128 reHigh, __m128 imLow, __m128 imHigh) {
+        const __m128i re = _mm_cmpeq_epi32(_mm_castps_si128(reLow), _mm_castps_si128(reHigh));
+        const __m128i im = _mm_cmpeq_epi32(_mm_castps_si128(imLow), _mm_castps_si128(imHigh));
+        const __m128i both = _mm_and_si128(re, im);
+        return _mm_castsi128_pd(_mm_unpacklo_epi32(both, both));
+    }
+    static int event_bits(M held, D modulus, D below) {
+        const D ones = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        return _mm_movemask_pd(_mm_or_pd(_mm_andnot_pd(held, ones), _mm_cmpge_pd(modulus, below)));
+    }
+    static int bits(M held) { return _mm_movemask_pd(held); }
+};
+} // namespace
+
+void kernel_sse2(const float* re, const float* im, int size, int16_t iterations, double threshold,
+                 int16_t* counts) {
+    lane_kernel<Sse2Lanes>(re, im, size, iterations, threshold, counts);
+}
+
+#endif

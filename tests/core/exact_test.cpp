@@ -1,0 +1,238 @@
+// The exact arithmetic and the kernels against the x87 extended evaluation
+// (long double with a 64-bit mantissa), which is the definition of every
+// pixel. Where long double is another type the same cases are checked
+// against stored x87 results (exact_reference.inc); where it is the x87
+// type, the stored results are checked too, so the table stays true.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/exact.h"
+#include "core/kernels.h"
+#include "tests/core/exact_cases.h"
+
+namespace {
+
+constexpr float BOUND = 1.0e15f;
+
+uint64_t double_bits(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
+// Bit for bit, but any NaN equals any NaN: no NaN ever escapes, whatever its
+// payload.
+bool same(float a, float b) {
+    return (std::isnan(a) && std::isnan(b)) || exact_float_bits(a) == exact_float_bits(b);
+}
+bool same(double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || double_bits(a) == double_bits(b);
+}
+
+std::vector<Kernel> kernels() {
+    std::vector<Kernel> all;
+    for (Kernel k : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2})
+        if (kernel_available(k)) all.push_back(k);
+    return all;
+}
+
+// The step in plain double arithmetic, rounded once to float: what the
+// constructed families are there to catch.
+StepResult double_result(const StepCase& s) {
+    const auto re = static_cast<float>(double{s.zRe} * s.zRe - double{s.zIm} * s.zIm + s.cRe);
+    const auto im = static_cast<float>(double{s.zRe} * s.zIm * 2.0 + s.cIm);
+    return {re, im, double{re} * re + double{im} * im};
+}
+
+StepResult exact_result(const StepCase& s) {
+    float re = s.zRe, im = s.zIm;
+    exact_step(re, im, s.cRe, s.cIm);
+    return {re, im, exact_modulus(re, im)};
+}
+
+// The escape test of a stored modulus, as the drawing makes it.
+bool reference_escapes(double modulus, float bound) {
+    return std::sqrt(modulus) >= bound;
+}
+
+// A step probe for the kernels, which start from z = 0: step 1 gives z = c
+// exactly, step 2 gives the case's step from z = c. With the threshold at the
+// modulus of step 2 the sample must escape at step 2; one double higher it
+// must not. A kernel whose step 2 is off by one float in the dominant part
+// fails one of the two. Returns false when the probe says nothing (step 1
+// already that high, or a modulus of 0 or NaN).
+bool probe(Kernel kernel, const StepCase& s, double modulus2, std::string& failure) {
+    const double modulus1 = double{s.cRe} * s.cRe + double{s.cIm} * s.cIm;
+    if (!(modulus2 > 0) || !(modulus1 < modulus2) || std::isinf(modulus2)) return false;
+    int16_t count = 0;
+    kernel_escape_counts(kernel, &s.cRe, &s.cIm, 1, 3, modulus2, &count);
+    if (count != 2) failure = "does not escape at its modulus";
+    kernel_escape_counts(kernel, &s.cRe, &s.cIm, 1, 3, std::nextafter(modulus2, INFINITY), &count);
+    if (count == 2) failure = "escapes below its modulus";
+    return true;
+}
+
+// Sanitised, unoptimised builds take a sixteenth of the cases.
+constexpr int SCALE = SANITIZED ? 16 : 1;
+
+} // namespace
+
+// Every family of near-tie steps: the step, the stored modulus and its escape
+// test, bit for bit; millions of steps where the x87 type is at hand.
+TEST(ExactStep, NearTieFamiliesMatchTheExtendedEvaluation) {
+    if (!HAVE_X87) GTEST_SKIP() << "long double is not the x87 type: see StoredResults";
+    const double threshold = escape_threshold(BOUND);
+    for (int family = 0; family < STEP_FAMILIES; ++family) {
+        std::mt19937_64 rng(1000 + family);
+        int mismatches = 0, doubleMisses = 0;
+        for (int n = 0; n < 400000 / SCALE; ++n) {
+            const StepCase s = step_case(family, rng);
+            const StepResult want = reference_step(s);
+            const StepResult got = exact_result(s);
+            const StepResult plain = double_result(s);
+            doubleMisses += !same(plain.re, want.re) || !same(plain.im, want.im) ||
+                            !same(plain.modulus, want.modulus);
+            const bool ok = same(got.re, want.re) && same(got.im, want.im) &&
+                            same(got.modulus, want.modulus) &&
+                            (got.modulus >= threshold) == reference_escapes(want.modulus, BOUND);
+            if (!ok && ++mismatches <= 5)
+                ADD_FAILURE() << step_family_name(family) << ": " << describe(s) << " gives "
+                              << got.re << ", " << got.im << ", " << got.modulus << "; x87 "
+                              << want.re << ", " << want.im << ", " << want.modulus;
+        }
+        EXPECT_EQ(mismatches, 0) << step_family_name(family);
+        // The constructed near ties are ones that plain double gets wrong often.
+        if (family == 2 || family == 4 || family == 8) {
+            EXPECT_GT(doubleMisses, 400000 / SCALE / 20) << step_family_name(family);
+        }
+    }
+}
+
+// The kernels' fast path and its brackets, probed at step 2 of constructed
+// samples whose c^2 + c lies on or next to a tie at the 64-bit or the float
+// rounding.
+TEST(Kernels, StepProbesAtTies) {
+    if (!HAVE_X87) GTEST_SKIP() << "long double is not the x87 type: see StoredResults";
+    for (Kernel kernel : kernels())
+        for (int family = 0; family < PROBE_FAMILIES; ++family) {
+            std::mt19937_64 rng(2000 + family);
+            int probes = 0, failures = 0;
+            for (int n = 0; n < 100000 / SCALE; ++n) {
+                const StepCase s = probe_case(family, rng);
+                std::string failure;
+                probes += probe(kernel, s, reference_step(s).modulus, failure);
+                if (!failure.empty() && ++failures <= 5)
+                    ADD_FAILURE() << kernel_name(kernel) << ": " << describe(s) << " " << failure;
+            }
+            EXPECT_EQ(failures, 0) << kernel_name(kernel) << " " << probe_family_name(family);
+            EXPECT_GT(probes, 40000 / SCALE) << probe_family_name(family);
+        }
+}
+
+TEST(ExactStep, EscapeThresholdIsTheSquareRootTest) {
+    // m >= threshold exactly when sqrt(m) >= bound, for m around bound^2.
+    for (float bound : {BOUND, 1.0f, 3.0f, 4.0e-20f, 1.0e30f, FLT_TRUE_MIN, FLT_MAX}) {
+        const double threshold = escape_threshold(bound);
+        double m = double{bound} * bound;
+        for (int n = 0; n < 8; ++n)
+            m = std::nextafter(m, 0.0);
+        for (int n = 0; n < 16; ++n, m = std::nextafter(m, INFINITY))
+            EXPECT_EQ(m >= threshold, std::sqrt(m) >= bound) << bound << " " << m;
+    }
+    EXPECT_EQ(escape_threshold(0.0f), 0.0);
+    EXPECT_EQ(escape_threshold(-1.0f), 0.0);
+    EXPECT_TRUE(std::isnan(escape_threshold(NAN)));
+    EXPECT_EQ(escape_threshold(INFINITY), INFINITY);
+}
+
+// Plane steps, sample coordinates and pixel_to_plane's three expressions for
+// random windows, counts and pixels.
+TEST(ExactWindow, RandomWindowsMatchTheExtendedEvaluation) {
+    if (!HAVE_X87) GTEST_SKIP() << "long double is not the x87 type: see StoredResults";
+    std::mt19937_64 rng(3000);
+    int mismatches = 0;
+    for (int n = 0; n < 300000 / SCALE; ++n) {
+        const WindowCase w = window_case(rng);
+        const WindowResult want = reference_window(w);
+        const WindowResult got = exact_window(w);
+        if (!same_window(got, want) && ++mismatches <= 5) ADD_FAILURE() << describe(w);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Every sample's count on every view, for every kernel. Sanitised builds take
+// the views that cost least.
+TEST(Kernels, ViewsMatchTheExtendedEvaluationSampleBySample) {
+    for (const View& view : views()) {
+        const double cost = static_cast<double>(view.numX) * view.numY * view.iterations;
+        if (SCALE > 1 && cost > 3.0e6) continue;
+        std::vector<int16_t> want;
+        if (HAVE_X87) {
+            want = reference_counts(view);
+            EXPECT_EQ(counts_hash(want), stored_view_hash(view)) << "stale table: " << view.name;
+        }
+        for (Kernel kernel : kernels()) {
+            const std::vector<int16_t> got = kernel_counts(view, kernel);
+            if (!HAVE_X87) {
+                EXPECT_EQ(counts_hash(got), stored_view_hash(view))
+                    << view.name << ", " << kernel_name(kernel);
+                continue;
+            }
+            ASSERT_EQ(got.size(), want.size());
+            int mismatches = 0;
+            for (size_t n = 0; n < got.size(); ++n)
+                if (got[n] != want[n] && ++mismatches <= 5)
+                    ADD_FAILURE() << view.name << ", " << kernel_name(kernel) << ": sample " << n
+                                  << " counts " << got[n] << ", x87 " << want[n];
+            EXPECT_EQ(mismatches, 0) << view.name << ", " << kernel_name(kernel);
+        }
+    }
+}
+
+// The checked-in x87 results: what a machine without the x87 type checks.
+TEST(StoredResults, StepsWindowsAndProbes) {
+    const double threshold = escape_threshold(BOUND);
+    for (const StoredStep& stored : stored_steps()) {
+        const StepCase s = stored_case(stored);
+        const StepResult want = stored_result(stored);
+        if (HAVE_X87) {
+            const StepResult live = reference_step(s);
+            ASSERT_TRUE(same(live.re, want.re) && same(live.im, want.im) &&
+                        same(live.modulus, want.modulus))
+                << "stale table: " << describe(s);
+        }
+        const StepResult got = exact_result(s);
+        EXPECT_TRUE(same(got.re, want.re) && same(got.im, want.im) &&
+                    same(got.modulus, want.modulus))
+            << describe(s);
+        EXPECT_EQ(got.modulus >= threshold, reference_escapes(want.modulus, BOUND)) << describe(s);
+        if (s.zRe == s.cRe && s.zIm == s.cIm)
+            for (Kernel kernel : kernels()) {
+                std::string failure;
+                probe(kernel, s, want.modulus, failure);
+                EXPECT_TRUE(failure.empty())
+                    << kernel_name(kernel) << ": " << describe(s) << " " << failure;
+            }
+    }
+    for (const StoredWindow& stored : stored_windows()) {
+        const WindowCase w = stored_window_case(stored);
+        const WindowResult want = stored_window_result(stored);
+        if (HAVE_X87) {
+            ASSERT_TRUE(same_window(reference_window(w), want)) << "stale table";
+        }
+        EXPECT_TRUE(same_window(exact_window(w), want)) << describe(w);
+    }
+}
+
+// Prints exact_reference.inc from the x87 evaluation. To regenerate, run
+//   test_core --gtest_also_run_disabled_tests --gtest_filter='*PrintReferenceTables'
+// and keep the lines from "// Generated" to "// clang-format on".
+TEST(StoredResults, DISABLED_PrintReferenceTables) {
+    ASSERT_TRUE(HAVE_X87);
+    print_reference_tables();
+}
