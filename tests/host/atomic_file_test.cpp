@@ -137,13 +137,12 @@ TEST_F(AtomicFile, FifoAndSocketAreWrittenInPlace) {
     EXPECT_EQ(drain(reader), bytes);
     EXPECT_TRUE(fs::is_fifo(fifo));
 
-    // Socket paths are short (sun_path): this one lives in the working folder.
-    const std::string socketPath = "egabrot_af_" + std::to_string(getpid()) + ".sock";
-    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    const std::string socketPath = path("sock");
     sockaddr_un address{};
+    if (socketPath.size() >= sizeof address.sun_path) GTEST_SKIP() << "socket path too long";
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    unlink(socketPath.c_str());
     ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(listen(server, 1), 0);
     EXPECT_TRUE(write_ok(socketPath, bytes));
@@ -154,7 +153,6 @@ TEST_F(AtomicFile, FifoAndSocketAreWrittenInPlace) {
     }
     close(server);
     EXPECT_TRUE(fs::is_socket(socketPath));
-    unlink(socketPath.c_str());
 }
 
 // A device is written, not replaced, and a full one is an error.

@@ -1,0 +1,75 @@
+// Fuzz target: whole headless sessions, run in-process.
+//
+// The bytes are decoded into a valid script (fuzz/session_script.h), which
+// headless_main runs from a memory file with its screenshot and state going
+// into a private folder. Every run must end with status 0 and its outputs
+// written; and since the process is not restarted, each input runs twice and
+// both runs must give the same files, which shows that nothing of one run
+// leaks into the next.
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "fuzz/session_script.h"
+#include "host/headless/headless.h"
+#include "mouse/mouse.h"
+#include "platform/ega_adapter.h"
+
+void host_poll() {
+    headless_poll();
+}
+
+void host_wait(HostWait why) {
+    headless_wait(why);
+}
+
+static std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+static std::string output_folder() {
+    // A memory file system where there is one: the outputs are fsynced.
+    char folder[] = "/dev/shm/egabrot-fuzz-XXXXXX";
+    if (!mkdtemp(folder)) std::abort();
+    return folder;
+}
+
+// One run as a fresh process would see it; the screenshot and state bytes.
+static std::string run_once(const std::string& scriptPath, const std::string& folder, bool mouse) {
+    // What a process starts with that the explorer does not set itself.
+    ega_reset();
+    mousePresent = 0;
+    cursorShown = 0;
+    std::string screenshot = folder + "/final.png", state = folder + "/final.json";
+    std::string args[] = {"egabrot",  "--headless", "--script", scriptPath,  "--screenshot",
+                          screenshot, "--state",    state,      "--no-mouse"};
+    char* argv[9];
+    for (int i = 0; i < 9; ++i)
+        argv[i] = args[i].data();
+    const int status = headless_main(mouse ? 8 : 9, argv);
+    if (status != 0) std::abort();
+    const std::string png = read_file(screenshot), json = read_file(state);
+    if (png.empty() || json.empty()) std::abort();
+    unlink(screenshot.c_str());
+    unlink(state.c_str());
+    return png + json;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string folder = output_folder();
+    static const int scriptFd = memfd_create("egabrot-session", MFD_CLOEXEC);
+    if (scriptFd < 0) std::abort();
+    const bool mouse = size == 0 || (data[0] & 1) == 0;
+    const std::string script = session_script::decode(data, size, folder);
+    if (ftruncate(scriptFd, 0) != 0 ||
+        pwrite(scriptFd, script.data(), script.size(), 0) != static_cast<ssize_t>(script.size()))
+        std::abort();
+    const std::string scriptPath = "/proc/self/fd/" + std::to_string(scriptFd);
+    if (run_once(scriptPath, folder, mouse) != run_once(scriptPath, folder, mouse)) std::abort();
+    return 0;
+}
