@@ -43,10 +43,30 @@ static int close_checked(int fd) {
     return close(fd) == 0 ? 0 : errno;
 }
 
-static int write_standard_output(const std::string& bytes) {
+// An open descriptor of this process: standard output for "-", and where a
+// path names one (/dev/stdout, /dev/fd/N, /proc/self/fd/N) it is written
+// as it stands, at its offset, in its append mode, whatever it is open on.
+static int write_descriptor(int fd, const std::string& bytes) {
     // Whatever the program printed before goes first.
-    if (std::fflush(stdout) != 0) return errno;
-    return write_all(STDOUT_FILENO, bytes, false);
+    if (fd == STDOUT_FILENO && std::fflush(stdout) != 0) return errno;
+    if (fd == STDERR_FILENO && std::fflush(stderr) != 0) return errno;
+    return write_all(fd, bytes, false);
+}
+
+// N for /proc/self/fd/N, /proc/PID/fd/N of this process and /dev/fd/N; else -1.
+static int descriptor_named(const std::string& path) {
+    const std::string prefixes[] = {"/proc/self/fd/", "/proc/" + std::to_string(getpid()) + "/fd/",
+                                    "/dev/fd/"};
+    for (const std::string& prefix : prefixes) {
+        if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size()) continue;
+        int fd = 0;
+        for (size_t i = prefix.size(); i < path.size(); ++i) {
+            if (path[i] < '0' || path[i] > '9' || fd > 100000000) return -1;
+            fd = fd * 10 + (path[i] - '0');
+        }
+        return fd;
+    }
+    return -1;
 }
 
 static std::string folder_of(const std::string& path) {
@@ -58,10 +78,13 @@ static std::string folder_of(const std::string& path) {
 
 // The path with every symbolic link at its end followed, so that the file
 // written is the link's destination. A dangling link gives the name it
-// points to, which is then created.
-static int follow_links(const std::string& path, std::string& out) {
+// points to, which is then created. A link to one of the process's own
+// descriptors (their targets under /proc are no paths) gives the descriptor.
+static int follow_links(const std::string& path, std::string& out, int& descriptor) {
     out = path;
     for (int hop = 0;; ++hop) {
+        descriptor = descriptor_named(out);
+        if (descriptor >= 0) return 0;
         struct stat st;
         if (lstat(out.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
         if (hop == SYMLINK_MAX_HOPS) return ELOOP;
@@ -187,10 +210,12 @@ static int write_in_place(const std::string& path, const std::string& bytes) {
 }
 
 static int write_file(const std::string& path, const std::string& bytes) {
-    if (path == "-") return write_standard_output(bytes);
+    if (path == "-") return write_descriptor(STDOUT_FILENO, bytes);
     if (path.empty()) return ENOENT;
     std::string target;
-    if (int err = follow_links(path, target)) return err;
+    int descriptor = -1;
+    if (int err = follow_links(path, target, descriptor)) return err;
+    if (descriptor >= 0) return write_descriptor(descriptor, bytes);
     if (target.back() == '/') return EISDIR;
 
     struct stat st;

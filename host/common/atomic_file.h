@@ -1,10 +1,10 @@
 // Output files written whole or not at all, at the place the user named.
 //
-// "-" is standard output. A path that names a character or block device, a
-// FIFO or a socket is written in place (opened for writing, or connected to),
-// never replaced: /dev/null stays a device, a FIFO's reader gets the bytes.
-// A symbolic link is followed to its destination, which is written as the
-// link stays.
+// "-" is standard output, and a path to one of the process's descriptors
+// (/dev/stdout, /dev/stderr, /dev/fd/N) is that descriptor. A path that names a character or block
+// device, a FIFO or a socket is written in place (opened for writing, or connected to), never
+// replaced: /dev/null stays a device, a FIFO's reader gets the bytes. A symbolic link is followed
+// to its destination, which is written as the link stays.
 //
 // Anything else (a regular file or a new name) is replaced atomically: the
 // bytes go to a file in the destination's own folder (so the rename cannot

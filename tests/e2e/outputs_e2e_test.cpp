@@ -22,6 +22,17 @@ TEST_F(Outputs, DashIsStandardOutput) {
     EXPECT_FALSE(fs::exists(path("-")));
 }
 
+// /dev/stdout and /dev/fd/N are the descriptors they name, whatever those are
+// open on (here the files the fixture redirects them to).
+TEST_F(Outputs, DescriptorPathsAreTheirDescriptors) {
+    if (!fs::is_symlink("/dev/stdout")) GTEST_SKIP() << "no /dev/stdout link here";
+    RunResult r = run_script("state /dev/fd/2\n", {"--state", "/dev/stdout"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("{", 0), 0u) << r.out;
+    EXPECT_EQ(r.err.rfind("{", 0), 0u) << r.err;
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+}
+
 TEST_F(Outputs, FullDeviceFailsWithStatusOne) {
     if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     for (const char* option : {"--state", "--screenshot"}) {
