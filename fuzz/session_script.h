@@ -29,6 +29,7 @@ constexpr int MAX_COMMANDS = 48;
 constexpr int MAX_TYPED = 12;
 constexpr int MAX_DIGITS_PER_LINE = 2;
 constexpr int MAX_REPEAT = 3;
+constexpr int SCREEN_WIDTH = 640, SCREEN_HEIGHT = 350;
 
 constexpr const char* KEY_NAMES[] = {
     "s",        "S",          "e",      "z",     "Z",     "g",    "r",         "c",   "C",     "x",
@@ -94,9 +95,9 @@ class Writer {
             return text.empty() ? "" : "type " + text;
         }
         case 4:
-            return "move " + coordinate(in) + " " + coordinate(in);
+            return "move " + position(in);
         case 5:
-            return (op & 0x10 ? "rclick " : "click ") + coordinate(in) + " " + coordinate(in);
+            return (op & 0x10 ? "rclick " : "click ") + position(in);
         case 6:
             return op & 0x10 ? "rclick" : "click";
         case 7: {
@@ -118,9 +119,16 @@ class Writer {
     }
 
   private:
-    // Anywhere in the script's range, the screen's edges and beyond included.
-    static std::string coordinate(Decoder& in) {
-        return std::to_string(static_cast<int16_t>(in.word()));
+    // Mostly on the screen, where the buttons and fields are; otherwise
+    // anywhere in the script's range, the screen's edges and beyond.
+    static std::string coordinate(Decoder& in, int screenSize) {
+        const uint16_t word = in.word();
+        if (word & 0x8000) return std::to_string(static_cast<int16_t>(word << 1));
+        return std::to_string(word % screenSize);
+    }
+    static std::string position(Decoder& in) {
+        const std::string x = coordinate(in, SCREEN_WIDTH);
+        return x + " " + coordinate(in, SCREEN_HEIGHT);
     }
 
     std::string outDir_;
