@@ -1,11 +1,11 @@
 // Fuzz target: whole headless sessions, run in-process.
 //
 // The bytes are decoded into a valid script (fuzz/session_script.h), which
-// headless_main runs from a memory file with its screenshot and state going
-// into a private folder. Every run must end with status 0 and its outputs
-// written; and since the process is not restarted, each input runs twice and
-// both runs must give the same files, which shows that nothing of one run
-// leaks into the next.
+// headless_main runs from a memory file, its state and the script's outputs
+// going into a private folder. Every run must end with status 0 and its
+// state written; and since the process is not restarted, each input runs
+// twice and both runs must give the same state and screen, which shows that
+// nothing of one run leaks into the next.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -39,25 +39,27 @@ static std::string output_folder() {
     return folder;
 }
 
-// One run as a fresh process would see it; the screenshot and state bytes.
+// One run as a fresh process would see it: its state file and the screen.
+// The final screen is compared as planes, not as a PNG: compressing it would
+// take most of each run (the script's own screenshots still write PNGs).
 static std::string run_once(const std::string& scriptPath, const std::string& folder, bool mouse) {
     // What a process starts with that the explorer does not set itself.
     ega_reset();
     mousePresent = 0;
     cursorShown = 0;
-    std::string screenshot = folder + "/final.png", state = folder + "/final.json";
-    std::string args[] = {"egabrot",  "--headless", "--script", scriptPath,  "--screenshot",
-                          screenshot, "--state",    state,      "--no-mouse"};
-    char* argv[9];
-    for (int i = 0; i < 9; ++i)
+    std::string state = folder + "/final.json";
+    std::string args[] = {"egabrot", "--headless", "--script",  scriptPath,
+                          "--state", state,        "--no-mouse"};
+    constexpr int argCount = sizeof args / sizeof args[0];
+    char* argv[argCount];
+    for (int i = 0; i < argCount; ++i)
         argv[i] = args[i].data();
-    const int status = headless_main(mouse ? 8 : 9, argv);
+    const int status = headless_main(mouse ? argCount - 1 : argCount, argv);
     if (status != 0) std::abort();
-    const std::string png = read_file(screenshot), json = read_file(state);
-    if (png.empty() || json.empty()) std::abort();
-    unlink(screenshot.c_str());
+    const std::string json = read_file(state);
+    if (json.empty()) std::abort();
     unlink(state.c_str());
-    return png + json;
+    return json + std::string(reinterpret_cast<const char*>(ega.plane), sizeof ega.plane);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
