@@ -102,7 +102,8 @@ class Writer {
             return op & 0x10 ? "rclick" : "click";
         case 7: {
             const std::string inner = command(in);
-            if (inner.empty() || inner.rfind("after", 0) == 0) return inner;
+            // An `after` cannot hold another, not even inside a `repeat`.
+            if (inner.empty() || inner.find("after ") != std::string::npos) return inner;
             return "after " + std::to_string(in.word()) + " polls " + inner;
         }
         case 8: {
