@@ -22,7 +22,10 @@ static constexpr mode_t NEW_FILE_MODE = 0666;
 // to whoever writes it.
 static constexpr mode_t KEPT_MODE_BITS = 0777;
 
-// Every result below is 0 or an errno value.
+// Every result below is 0 or an errno value, or CANNOT_LINK: an anonymous
+// file was written but cannot be given a name here (no /proc, and no
+// capability to link by descriptor).
+static constexpr int CANNOT_LINK = -1;
 
 static int write_all(int fd, const std::string& bytes, bool socket) {
     size_t done = 0;
@@ -125,7 +128,8 @@ static int link_anonymous(int fd, const std::string& name) {
     if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
     if (errno != ENOENT) return errno;
     // No /proc: the same by descriptor, which needs CAP_DAC_READ_SEARCH.
-    return linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+    if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    return errno == EPERM ? CANNOT_LINK : errno;
 }
 
 // Links the file under a fresh hidden name and renames that over `path`:
@@ -180,7 +184,10 @@ static int replace_through_named_temp(const std::string& path, const std::string
 static int replace_file(const std::string& path, const std::string& bytes, bool exists,
                         mode_t mode) {
     const int fd = open(folder_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (fd >= 0) return replace_anonymously(fd, path, bytes, exists, mode);
+    if (fd >= 0) {
+        const int err = replace_anonymously(fd, path, bytes, exists, mode);
+        return err == CANNOT_LINK ? replace_through_named_temp(path, bytes, exists, mode) : err;
+    }
     // The file system (or the kernel, with EISDIR) has no anonymous files.
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
         return replace_through_named_temp(path, bytes, exists, mode);
