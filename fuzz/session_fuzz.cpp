@@ -8,6 +8,7 @@
 // nothing of one run leaks into the next.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -32,11 +33,22 @@ static std::string read_file(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-static std::string output_folder() {
-    // A memory file system where there is one: the outputs are fsynced.
-    char folder[] = "/dev/shm/egabrot-fuzz-XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    return folder;
+// A memory file system's folder: the outputs are fsynced. Removed at exit.
+static std::string outputFolder;
+
+static void remove_output_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(outputFolder, ignored);
+}
+
+static const std::string& output_folder() {
+    char inMemory[] = "/dev/shm/egabrot-fuzz-XXXXXX", onDisk[] = "/tmp/egabrot-fuzz-XXXXXX";
+    const char* folder = mkdtemp(inMemory);
+    if (!folder) folder = mkdtemp(onDisk);
+    if (!folder) std::abort();
+    outputFolder = folder;
+    std::atexit(remove_output_folder);
+    return outputFolder;
 }
 
 // One run as a fresh process would see it: its state file and the screen.
