@@ -9,6 +9,7 @@
 #   build-notests/   no tests (the benchmarks still link)
 #   build-minimal/   no tests and no benchmarks, with dpkg-buildflags' flags;
 #                    its .deb and .tar.gz
+# and runs each fuzz target (build-fuzz/) for a bounded time.
 # Warnings are errors in every one of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +26,7 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DEGABROT_SANITIZE=ON -DEGABROT_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 # build-ld64/: long double of 64 bits, standing in for machines without the
@@ -76,3 +78,22 @@ caller=$(mktemp -d "${TMPDIR:-/tmp}/egabrot-run.XXXXXX")
 (cd "$caller" && printf 'key e\n' | "$repo/scripts/run.sh" --headless --script - --screenshot shot.png >/dev/null)
 [ -f "$caller/shot.png" ] || { echo "FAIL: scripts/run.sh did not write shot.png in the caller's folder" >&2; exit 1; }
 rm -rf "$caller"
+
+# ---- Fuzz targets: each for a bounded time, the three at once; any finding fails ----
+fuzz_seconds=${EGABROT_FUZZ_SECONDS:-30}
+scripts/fuzz.sh --build
+fuzz_failed=()
+fuzz_pids=()
+for target in script fields session; do
+  EGABROT_FUZZ_NO_BUILD=1 scripts/fuzz.sh "$target" "$fuzz_seconds" \
+    >"build-fuzz/$target.log" 2>&1 &
+  fuzz_pids+=("$target:$!")
+done
+for entry in "${fuzz_pids[@]}"; do
+  wait "${entry#*:}" || fuzz_failed+=("${entry%%:*}")
+done
+for target in "${fuzz_failed[@]}"; do
+  tail -n 60 "build-fuzz/$target.log"
+  echo "fuzz target $target failed: see build-fuzz/$target.log and build-fuzz/findings/"
+done
+[ ${#fuzz_failed[@]} -eq 0 ]

@@ -4,8 +4,10 @@
 
 namespace {
 
-// What is left of one line, read word by word. A word ends at a blank or at
-// '#', which starts a comment; `type` alone reads the raw rest.
+// What is left of one line, read word by word. A word ends at a blank; a '#'
+// starts a comment only where a word could start (at the start of the line
+// or after a blank), so paths and values may hold one. `type` alone reads the
+// raw rest.
 struct LineReader {
     std::string_view rest;
 
@@ -22,7 +24,7 @@ struct LineReader {
     std::string_view word() {
         if (at_end()) return {};
         size_t n = 0;
-        while (n < rest.size() && !blank(rest[n]) && rest[n] != '#')
+        while (n < rest.size() && !blank(rest[n]))
             ++n;
         std::string_view w = rest.substr(0, n);
         rest.remove_prefix(n);
@@ -31,7 +33,10 @@ struct LineReader {
     // The rest up to a comment, blanks trimmed at both ends.
     std::string_view until_comment() {
         skip_blanks();
-        std::string_view text = rest.substr(0, rest.find('#'));
+        size_t hash = rest.find('#');
+        while (hash != std::string_view::npos && hash > 0 && !blank(rest[hash - 1]))
+            hash = rest.find('#', hash + 1);
+        std::string_view text = rest.substr(0, hash);
         while (!text.empty() && blank(text.back()))
             text.remove_suffix(1);
         rest = {};
@@ -191,6 +196,10 @@ static void parse_command(LineReader& in, ScriptCommand& cmd) {
 
 bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error) {
     commands.clear();
+    // Editors that save UTF-8 may put a byte-order mark first.
+    static constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
+        text.remove_prefix(byteOrderMark.size());
     int line = 0;
     while (!text.empty()) {
         ++line;
@@ -274,7 +283,8 @@ std::optional<std::string> script_print(const ScriptCommand& cmd) {
     if (cmd.count != 1) line += "repeat " + std::to_string(cmd.count) + " ";
     if (cmd.afterPolls) line += "after " + std::to_string(cmd.polls) + " polls ";
     line += *action;
-    // What the words above cannot tell (a path's outer blanks or '#', a CR
+    // What the words above cannot tell (a path's outer blanks or a '#' after
+    // a blank, a CR
     // ending a typed text, a number out of range, a field the action does
     // not use) shows as a line that reads back as another command.
     std::vector<ScriptCommand> back;

@@ -7,7 +7,8 @@
 // hold.
 //
 // One command per line; blank lines and lines whose first non-blank
-// character is '#' are ignored; leading and trailing blanks are trimmed.
+// character is '#' are ignored; leading and trailing blanks are trimmed. A
+// UTF-8 byte-order mark before the first line is skipped.
 //
 //   key K              one key: a character as typed (s, S, +), a name
 //                      (enter, esc, tab, backspace, space, up, down, left,
@@ -27,8 +28,10 @@
 //                      (0..1000000000) since the command before it was
 //                      delivered, even in the middle of a drawing
 //
-// Except in the text of `type`, a '#' starts a comment that runs to the end
-// of the line, so the # key is written `type #` or `key code 0x0423`.
+// Except in the text of `type`, a '#' at the start of a line or after a
+// blank starts a comment that runs to the end of the line; elsewhere it is
+// part of the word or path (`screenshot a#b.png` writes a#b.png). The # key
+// is written `type #` or `key code 0x0423`.
 #pragma once
 
 #include <cstdint>

@@ -36,7 +36,7 @@ TEST(Script, BadLinesAreReportedWithLineAndReason) {
         {"key code 0xG", "bad key code '0xG' (0..65535, decimal or 0x hex)"},
         {"type", "type needs text"},
         {"type ", "type needs text"},
-        {"type#x", "type needs text"},
+        {"type#x", "unknown command 'type#x'"},
         {"move", "move needs X and Y"},
         {"move 10", "move needs X and Y"},
         {"move 10 y", "bad number 'y' for Y"},
@@ -60,6 +60,9 @@ TEST(Script, BadLinesAreReportedWithLineAndReason) {
         {"after 5 polls", "missing command"},
         {"after 5 polls after 6 polls key t", "after cannot hold another after"},
         {std::string("type a\0b", 8), "type cannot type a NUL character"},
+        {"key s#x", "unknown key 's#x'"},
+        {"move 1 2#3", "bad number '2#3' for Y"},
+        {"\xEF\xBB\xBFkey s", "unknown command '\\xef\\xbb\\xbfkey'"},
     };
     // clang-format on
     for (const auto& [line, message] : cases) {
@@ -129,6 +132,37 @@ TEST(Script, TypeTakesTheRestOfTheLineLiterally) {
     EXPECT_EQ(words(cmds[0]), (std::vector<uint16_t>{0x3920, 0x1E61, 0x3920, 0x3062, 0x3920}));
     EXPECT_EQ(words(cmds[1]), (std::vector<uint16_t>{0x0423}));
     EXPECT_EQ(words(cmds[2]), (std::vector<uint16_t>{0x1709}));
+}
+
+// A '#' starts a comment only where a word could start, so paths may hold one.
+TEST(Script, HashInsideAWordIsNotAComment) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"screenshot a#b.png", "a#b.png"},
+        {"state out#1.json # the end", "out#1.json"},
+        {"screenshot #1.png", nullptr},
+        {"screenshot a b\t# c", "a b"},
+        {"state a #b", "a"},
+        {"state ##", nullptr},
+    };
+    for (const auto& [line, expected] : cases) {
+        std::vector<ScriptCommand> commands;
+        ScriptError error;
+        const bool ok = script_parse(line, commands, error);
+        EXPECT_EQ(ok, expected != nullptr) << line;
+        if (ok && expected) {
+            EXPECT_EQ(commands.at(0).path, expected) << line;
+        }
+    }
+    auto cmds = parse_ok("key s # comment\nclick 1 2 #\n");
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(words(cmds[0]), std::vector<uint16_t>{0x1F73});
+}
+
+// A UTF-8 byte-order mark opening the file is skipped; anywhere else it is text.
+TEST(Script, LeadingByteOrderMarkIsSkipped) {
+    EXPECT_EQ(parse_ok("\xEF\xBB\xBFkey s\n").size(), 1u);
+    EXPECT_TRUE(parse_ok("\xEF\xBB\xBF# comment\n").empty());
+    EXPECT_EQ(words(parse_ok("\xEF\xBB\xBFtype \xEF").at(0)), std::vector<uint16_t>{0x00EF});
 }
 
 TEST(Script, CommentsAndBlankLinesOnly) {
@@ -239,6 +273,7 @@ TEST(Script, PrintedCommandsParseBackToThemselves) {
     cases.push_back(at(ScriptAction::RightClick, -1, 400));
     cases.push_back(output(ScriptAction::Screenshot, "out dir/pic 1.png"));
     cases.push_back(output(ScriptAction::State, "/tmp/s.json"));
+    cases.push_back(output(ScriptAction::State, "a#b.json"));
 
     const ScriptCommand s = key_command(BiosKey{0x1F, 's'});
     cases.push_back(prefixed(s, 0, false, 0));
@@ -286,7 +321,7 @@ TEST(Script, CommandsNoLineHoldsAreNotPrinted) {
         output(ScriptAction::Screenshot, ""),
         output(ScriptAction::Screenshot, " lead.png"),
         output(ScriptAction::State, "trail.json "),
-        output(ScriptAction::State, "a#b.json"),
+        output(ScriptAction::State, "a #b.json"), // the blank makes '#' a comment
         prefixed(command(ScriptAction::Click), SCRIPT_MAX_REPEAT + 1, false, 0),
         prefixed(command(ScriptAction::Click), 1, true, SCRIPT_MAX_POLLS + 1),
         pollsWithoutAfter,

@@ -1,0 +1,27 @@
+// Fuzz target: the script parser on arbitrary bytes. A script is accepted
+// or refused with a line number and a one-line reason; nothing else may
+// happen, and what is accepted stays within the format's limits.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "host/common/script.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::vector<ScriptCommand> commands;
+    ScriptError error;
+    if (!script_parse(text, commands, error)) {
+        const std::string message = script_error_text(error);
+        if (error.line < 1 || message.find('\n') != std::string::npos) std::abort();
+        return 0;
+    }
+    for (const ScriptCommand& cmd : commands) {
+        if (cmd.count > SCRIPT_MAX_REPEAT || cmd.polls > SCRIPT_MAX_POLLS) std::abort();
+        if ((cmd.action == ScriptAction::Screenshot || cmd.action == ScriptAction::State) &&
+            cmd.path.empty())
+            std::abort();
+    }
+    return 0;
+}
