@@ -41,6 +41,7 @@
   let settled = false;     // waiting settled, nothing handed in since
   let settledWaiters = [];
   let wakeSleep = null;
+  let firstFrameMs = null; // since the page began to load
   const turnResolvers = [];
   const turnChannel = new MessageChannel();
   turnChannel.port1.onmessage = () => { const resolve = turnResolvers.shift(); if (resolve) resolve(); };
@@ -72,6 +73,7 @@
         image32[i] = (v & 0xFF00FF00) | ((v >>> 16) & 0xFF) | ((v & 0xFF) << 16);
       }
       context.putImageData(image, 0, 0);
+      if (firstFrameMs === null) firstFrameMs = performance.now();
     },
     // A task's turn: a message to ourselves comes back after the browser has
     // handled what was waiting and painted if a frame was due, without the
@@ -427,6 +429,7 @@
     // The session so far as a headless script, and the link that replays it.
     record, link: () => linkFor(record()),
     screenshot: screenshotPng,
+    get firstFrameMs() { return firstFrameMs; },
     moduleOptions: () => ({
       egabrotPage: pageHooks,
       onRuntimeInitialized() { started(this); },
