@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libsdl2-dev
   xvfb xdotool xauth python3
+  emscripten chromium node-acorn nodejs
 )
 
 missing=()
@@ -15,10 +16,23 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Some builds of nodejs bring npm along, and Debian's npm then cannot be installed.
+command -v npm >/dev/null || missing+=(npm)
+# The browser tests' one npm package, pinned by tests/web/package-lock.json;
+# installed again only when the lock file is newer than what is installed.
+web_test_deps() {
+  local web
+  web="$(dirname "$0")/../tests/web"
+  [ -d "$web" ] || return 0
+  [ "$web/node_modules/.package-lock.json" -nt "$web/package-lock.json" ] && return 0
+  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+}
+
+[ ${#missing[@]} -eq 0 ] && { web_test_deps; exit 0; }
 
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 echo "egabrot: installing ${missing[*]}"
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+web_test_deps

@@ -56,7 +56,7 @@ before(async () => {
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
   origin = `http://127.0.0.1:${server.address().port}`;
   browser = await chromium.launch({ executablePath: chromiumPath(), headless: true,
-                                    args: ['--no-sandbox'] });
+                                    args: ['--no-sandbox', '--disable-dev-shm-usage'] });
 });
 
 after(async () => {
