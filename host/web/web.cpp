@@ -15,7 +15,7 @@
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
 
-// The page side of the host (page/egabrot.js defines Module.egabrotPage).
+// The page side of the host (page/page.js defines Module.egabrotPage).
 
 EM_JS(int, page_mouse_wanted, (), { return Module.egabrotPage.mouse ? 1 : 0; });
 
@@ -122,8 +122,7 @@ void host_wait(HostWait why) {
 // come as characters.
 void web_key_named(int namedKey, unsigned mods) {
     if (namedKey < 0 || namedKey > static_cast<int>(NamedKey::F12)) return;
-    if (auto key = bios_named_key(static_cast<NamedKey>(namedKey), mods))
-        web_input_push_key(*key);
+    if (auto key = bios_named_key(static_cast<NamedKey>(namedKey), mods)) web_input_push_key(*key);
 }
 
 void web_key_char(int ch) {

@@ -4,7 +4,7 @@
 // - presents the 640x350 screen into the page's canvas, with the mouse
 //   driver's cursor drawn into the frame only (host/desktop/frame);
 // - takes keys as BIOS words, the pointer and its buttons (and taps) from
-//   the page (page/egabrot.js) through exported functions, and hands them
+//   the page (page/page.js) through exported functions, and hands them
 //   over by the rules of web_input;
 // - plays a headless script (a shared link, a dropped file) and keeps the
 //   session's record, which the page turns into a link;

@@ -14,7 +14,7 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, w
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { inflateSync } from 'node:zlib';
+import { deflateRawSync, inflateSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -171,6 +171,7 @@ test('keys s and g, typed values in every field, played scripts', async (t) => {
   const cases = [
     { what: 'grid', keys: 'g', script: 'key g\n' },
     { what: 'START by s', keys: 's', script: 'key s\n' },
+    { what: 'EXIT by e', keys: 'e', script: 'key e\n' },
     { what: 'fields by hot key',
       keys: 'x40\ny15\ni12\n', script: 'key x\ntype 40\nkey enter\nkey y\ntype 15\nkey enter\nkey i\ntype 12\nkey enter\n' },
   ];
@@ -227,6 +228,25 @@ test('zoom by pointer, CLR, START; the copied link replays to the same screen', 
   assert.deepEqual(await webState(opened), reference.state);
   await page.close();
   await opened.close();
+});
+
+test('a link any tool makes plays; a damaged link or script plays nothing', async () => {
+  const script = 'key g\nkey x\ntype 33\nkey enter\n';
+  const fragment = '#s=' + deflateRawSync(script).toString('base64url');
+  const page = await openPage('', fragment);
+  const reference = native(script);
+  assertSameScreen(await webScreen(page), reference.pixels, 'a link made by zlib');
+  assert.deepEqual(await webState(page), reference.state);
+  await assert.rejects(page.evaluate(() => window.egabrot.play('key nosuchkey\n')),
+                       /script:1:/);
+  await page.close();
+
+  for (const damaged of ['#s=@@@', '#s=' + Buffer.from('not deflate').toString('base64url')]) {
+    const broken = await openPage('', damaged);
+    assert.match(await broken.locator('#status').textContent(), /^egabrot: /);
+    assertSameScreen(await webScreen(broken), native('').pixels, 'a damaged link ' + damaged);
+    await broken.close();
+  }
 });
 
 test('STOP by t in the middle of a drawing; the record replays with after N polls', async () => {
