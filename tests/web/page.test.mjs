@@ -251,13 +251,39 @@ test('a link any tool makes plays; a damaged link or script plays nothing', asyn
 
 test('STOP by t in the middle of a drawing; the record replays with after N polls', async () => {
   const page = await openPage();
+  await typeText(page, 'i30000\n'); // a drawing of seconds, even natively
   await page.keyboard.press('s');
-  await page.waitForTimeout(150);
+  await page.waitForTimeout(200);
   await press(page, 't');
   const record = await webRecord(page);
   assert.match(record, /after \d+ polls key t/);
   await assertRecordReplays(page, 'STOP');
   await page.close();
+});
+
+test('touch: the key strip, digits through the phone keyboard, a tap is a press', async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 700 }, hasTouch: true,
+                                             isMobile: true });
+  const page = await context.newPage();
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+  await settled(page);
+  assert.ok(await page.locator('#keys').isVisible(), 'the key strip shows on a small screen');
+  await page.locator('#keys button[data-char="x"]').tap();
+  await settled(page);
+  await page.locator('#digits').tap();
+  await page.keyboard.type('40');
+  await page.keyboard.press('Enter');
+  await settled(page);
+  const box = await page.locator('#screen').boundingBox();
+  const [gx, gy] = [516 + 28, 259 + 14]; // GRID
+  await page.touchscreen.tap(box.x + (gx + 0.5) * box.width / WIDTH, box.y + (gy + 0.5) * box.height / HEIGHT);
+  await settled(page);
+  const reference = native(`key x\ntype 40\nkey enter\nclick ${gx} ${gy}\n`);
+  assert.equal((await webState(page)).numX, 40);
+  assertSameScreen(await webScreen(page), reference.pixels, 'touch');
+  await assertRecordReplays(page, 'touch (record)');
+  await context.close();
 });
 
 test('no mouse: ?nomouse reports no driver', async () => {

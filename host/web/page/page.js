@@ -412,6 +412,10 @@
     if (file) playFile(file);
   });
 
+  // A link pasted over this page's address changes only the fragment; the
+  // session it holds replays from the start, in a fresh explorer.
+  window.addEventListener('hashchange', () => { if (location.hash.startsWith('#s=')) location.reload(); });
+
   async function started(module) {
     mod = module;
     canvas.focus({ preventScroll: true });
