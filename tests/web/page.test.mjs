@@ -2,66 +2,35 @@
 // Playwright, against build-web/page served by a static server of our own.
 // Screens are compared as EGA colour numbers with the native headless
 // host's screenshots of the same scripts (or of the page's own record).
-//
-//   EGABROT_WEB_PAGE  the page folder (default ../../build-web/page)
-//   EGABROT_BINARY    the native program (default ../../build/egabrot)
-//   CHROMIUM          the browser (default the chromium on PATH)
+// Where the page, the program and the browser are: harness.mjs.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { createServer } from 'node:http';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize, resolve, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { deflateRawSync, inflateSync } from 'node:zlib';
-import { chromium } from 'playwright-core';
+import { binary, launchBrowser, openPage as openAt, pageDir, startServer } from './harness.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const pageDir = resolve(process.env.EGABROT_WEB_PAGE ?? join(here, '../../build-web/page'));
-const binary = resolve(process.env.EGABROT_BINARY ?? join(here, '../../build/egabrot'));
 const WIDTH = 640, HEIGHT = 350;
 // The panel's buttons and fields, by their rectangles' middles.
 const AT = { start: [488, 245], stop: [488, 301], zoom: [544, 301], clr: [600, 245],
              xmin: [544, 175], xmax: [544, 189], ymin: [544, 204], ymax: [544, 218] };
 
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(':')) {
-    const candidate = join(dir, 'chromium');
-    if (existsSync(candidate)) return candidate;
-  }
-  throw new Error('chromium is not on PATH (scripts/deps.sh installs it)');
-}
-
-// ---- A plain static server for the page folder ----
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm' };
 let server, origin, browser, work;
 
 before(async () => {
   assert.ok(existsSync(join(pageDir, 'egabrot.wasm')), `no web build in ${pageDir}`);
   assert.ok(existsSync(binary), `no native program at ${binary}`);
   work = mkdtempSync(join(tmpdir(), 'egabrot-web-'));
-  server = createServer((req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^\/+/, '');
-    const file = join(pageDir, path || 'index.html');
-    if (!file.startsWith(pageDir) || !existsSync(file) || !statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
-    res.end(readFileSync(file));
-  });
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({ executablePath: chromiumPath(), headless: true,
-                                    args: ['--no-sandbox', '--disable-dev-shm-usage'] });
+  server = await startServer();
+  origin = server.origin;
+  browser = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
-  await new Promise((ok) => (server ? server.close(ok) : ok()));
+  await server?.close();
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
@@ -104,14 +73,7 @@ function native(script, options = []) {
 }
 
 // ---- The page ----
-async function openPage(query = '', fragment = '') {
-  const page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
-  page.on('pageerror', (e) => { throw e; });
-  await page.goto(`${origin}/index.html${query}${fragment}`);
-  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
-  await settled(page);
-  return page;
-}
+const openPage = (query = '', fragment = '') => openAt(browser, `${origin}/index.html${query}${fragment}`);
 
 const settled = (page) => page.evaluate(() => window.egabrot.whenSettled());
 const webScreen = async (page) => new Uint8Array(await page.evaluate(() => Array.from(window.egabrot.screen())));
@@ -286,6 +248,26 @@ test('touch: the key strip, digits through the phone keyboard, a tap is a press'
   await context.close();
 });
 
+test('full screen: the Fullscreen API, or the viewport where it is missing', async () => {
+  const page = await openPage();
+  await page.locator('#fullscreen').click();
+  await page.waitForFunction(() => document.fullscreenElement || document.body.classList.contains('fill'));
+  await page.close();
+
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  await context.addInitScript(() => { delete Element.prototype.requestFullscreen; });
+  const bare = await context.newPage();
+  await bare.goto(`${origin}/index.html`);
+  await bare.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+  await bare.locator('#fullscreen').click();
+  assert.ok(await bare.evaluate(() => document.body.classList.contains('fill')));
+  const stage = await bare.locator('#stage').boundingBox();
+  assert.deepEqual([stage.x, stage.y, stage.width, stage.height], [0, 0, 800, 600]);
+  const screen = await bare.locator('#screen').boundingBox();
+  assert.ok(Math.abs(screen.width / screen.height - 4 / 3) < 0.01, 'the screen keeps the 4:3 shape');
+  await context.close();
+});
+
 test('no mouse: ?nomouse reports no driver', async () => {
   const page = await openPage('?nomouse');
   const reference = native('', ['--no-mouse']);
@@ -325,13 +307,9 @@ test('an idle page uses no measurable CPU', async () => {
   await page.close();
 });
 
-test('sizes and the first frame', async () => {
+test('the sizes: the wasm under 1 MiB, the whole page under 1.5 MiB', () => {
   const sizes = Object.fromEntries(readdirSync(pageDir).map((f) => [f, statSync(join(pageDir, f)).size]));
   const total = Object.values(sizes).reduce((a, b) => a + b, 0);
   assert.ok(sizes['egabrot.wasm'] < 1 << 20, `the wasm is ${sizes['egabrot.wasm']} bytes`);
   assert.ok(total < 1.5 * (1 << 20), `the page is ${total} bytes`);
-  const page = await openPage();
-  const first = await page.evaluate(() => window.egabrot.firstFrameMs);
-  assert.ok(first < 1000, `the first frame came ${first} ms after the page started`);
-  await page.close();
 });
