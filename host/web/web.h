@@ -15,7 +15,7 @@
 // unwinds it to the browser at two points: every 16 ms of polling (so the
 // page shows the drawing and takes events while a drawing runs) and at a
 // settled wait with nothing to hand over, where it sleeps until the page
-// brings input. An idle tab runs no code.
+// brings input (or a second goes by): an idle tab does next to nothing.
 #pragma once
 
 #include <cstdint>
