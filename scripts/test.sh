@@ -8,6 +8,8 @@
 #   build-notests/   no tests (the benchmarks still link)
 #   build-minimal/   no tests and no benchmarks, with dpkg-buildflags' flags;
 #                    its .deb and .tar.gz
+# and last the web page:
+#   build-web/       emscripten; the page in Chromium against build/'s screens
 # Warnings are errors in every one of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -66,3 +68,9 @@ caller=$(mktemp -d "${TMPDIR:-/tmp}/egabrot-run.XXXXXX")
 (cd "$caller" && printf 'key e\n' | "$repo/scripts/run.sh" --headless --script - --screenshot shot.png >/dev/null)
 [ -f "$caller/shot.png" ] || { echo "FAIL: scripts/run.sh did not write shot.png in the caller's folder" >&2; exit 1; }
 rm -rf "$caller"
+
+# The web page (build-web/page) in Debian's Chromium, compared with the native build above.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DEGABROT_WERROR=ON >/dev/null
+cmake --build build-web -j "$jobs"
+(cd tests/web && EGABROT_BINARY=../../build/egabrot node --test page.test.mjs)

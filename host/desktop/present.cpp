@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/desktop/frame.h"
+#include "host/common/frame.h"
 #include "host/desktop/view.h"
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"

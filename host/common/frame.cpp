@@ -1,4 +1,4 @@
-#include "host/desktop/frame.h"
+#include "host/common/frame.h"
 
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"

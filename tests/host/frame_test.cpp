@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "host/desktop/frame.h"
+#include "host/common/frame.h"
 #include "mouse/mouse.h"
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"

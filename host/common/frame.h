@@ -1,5 +1,5 @@
-// The frame the window shows: the screen's pixels in the default palette,
-// with the mouse driver's cursor drawn over them.
+// The frame a window or the web page shows: the screen's pixels in the
+// default palette, with the mouse driver's cursor drawn over them.
 //
 // The cursor is our own arrow, 11 x 16 screen pixels with its hot spot at the
 // tip, drawn at the driver's position while the driver shows it. It lives
