@@ -211,6 +211,27 @@ test('a link any tool makes plays; a damaged link or script plays nothing', asyn
   }
 });
 
+test('a played script keeps its timing, the user goes on after it, the record replays', async () => {
+  // The screenshot and state lines write nothing here but take their wait
+  // as in a headless run: the `after` counts from the screenshot, once the
+  // drawing is done, so t finds the picture whole.
+  const script = 'key s\nscreenshot played.png\nstate played.json\nafter 500 polls key t\n';
+  const page = await openPage();
+  await page.evaluate((s) => window.egabrot.play(s), script);
+  const reference = native(script);
+  assertSameScreen(await webScreen(page), reference.pixels, 'played with a screenshot line');
+  assert.deepEqual(await webState(page), reference.state);
+  // Then the user: keys made by the BIOS table, Alt and Ctrl ones included.
+  await press(page, 'g');
+  await press(page, 'Alt+x');
+  await press(page, 'Control+BracketLeft');
+  const record = await webRecord(page);
+  assert.ok(record.includes(script), 'the script, as played');
+  assert.match(record, /key g\nkey alt\+x\nkey code 0x1a1b\n$/); // Ctrl+[, not Esc
+  await assertRecordReplays(page, 'played, then the user');
+  await page.close();
+});
+
 test('STOP by t in the middle of a drawing; the record replays with after N polls', async () => {
   const page = await openPage();
   await typeText(page, 'i30000\n'); // a drawing of seconds, even natively
