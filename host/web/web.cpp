@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,18 +37,9 @@ EM_JS(void, page_ended, (), { Module.egabrotPage.ended(); });
 
 namespace {
 
-struct CursorLook {
-    bool visible;
-    int16_t x, y;
-    bool operator==(const CursorLook&) const = default;
-};
-
 struct Web {
     int pollCountdown;
     double nextTurn; // when the browser gets its next turn, in ms of emscripten_get_now
-    uint32_t shownEga;
-    CursorLook shownCursor;
-    bool presented;
     bool mouse;
     bool exited;
     std::string record; // the session so far, as a headless script
@@ -70,27 +60,11 @@ static constexpr int QUIET_SLEEP_MS = 1000;
 
 static uint32_t framePixels[EGA_WIDTH * EGA_HEIGHT];
 static uint8_t screenIndexes[EGA_WIDTH * EGA_HEIGHT];
-static uint8_t shownScreen[EGA_WIDTH * EGA_HEIGHT];
 
-static CursorLook cursor_look() {
-    if (!mdrv_cursor_visible()) return CursorLook{false, 0, 0};
-    return CursorLook{true, mdrv.x, mdrv.y};
-}
-
-// Presents the frame when the screen or the cursor changed since the last
-// one. Display-memory writes that leave the screen as it was (the rubber
-// band redraws its outline at every pass) present nothing.
 static void present_if_changed() {
-    const bool cursorMoved = !(cursor_look() == web.shownCursor);
-    if (web.presented && !cursorMoved && ega.generation == web.shownEga) return;
-    static uint8_t now[EGA_WIDTH * EGA_HEIGHT];
-    ega_snapshot(now);
-    web.shownEga = ega.generation;
-    if (web.presented && !cursorMoved && std::memcmp(now, shownScreen, sizeof now) == 0) return;
-    std::memcpy(shownScreen, now, sizeof now);
-    frame_build(shownScreen, framePixels, EGA_WIDTH * 4);
-    web.shownCursor = cursor_look();
-    web.presented = true;
+    if (!frame_due()) return;
+    frame_build(frame_latest(), framePixels, EGA_WIDTH * 4);
+    frame_shown();
     page_present(framePixels);
 }
 
@@ -218,6 +192,7 @@ int main() {
     web.mouse = page_mouse_wanted() != 0;
     web.pollCountdown = POLL_CLOCK_INTERVAL;
     web.record = script_record_header(web.mouse);
+    frame_watch_reset();
     con_reset();
     mdrv_install(web.mouse);
     feeder_reset();

@@ -68,4 +68,29 @@ TEST(FrameCursor, ClippedAtTheScreensEdges) {
         ASSERT_EQ(px[EGA_HEIGHT * EGA_WIDTH + x], 0x12345678u) << x;
 }
 
+// A frame is due for new colours or a moved or hidden cursor, not for
+// display-memory writes that leave the colours as they were.
+TEST(FrameWatch, DueOnlyForWhatAFrameWouldShow) {
+    test_machine_reset(true);
+    mouse_init(0);
+    frame_watch_reset();
+    EXPECT_TRUE(frame_due()); // nothing shown yet
+    frame_shown();
+    EXPECT_FALSE(frame_due());
+    ega_put_pixel(5, 5, ega_pixel(5, 5)); // written, the same colour
+    EXPECT_FALSE(frame_due());
+    ega_put_pixel(5, 5, 9);
+    EXPECT_TRUE(frame_due());
+    EXPECT_EQ(frame_latest()[5 * EGA_WIDTH + 5], 9);
+    frame_shown();
+    EXPECT_FALSE(frame_due());
+    mdrv_move(40, 30);
+    EXPECT_TRUE(frame_due());
+    frame_shown();
+    mouse_hide(1);
+    EXPECT_TRUE(frame_due());
+    frame_shown();
+    EXPECT_FALSE(frame_due());
+}
+
 } // namespace
