@@ -2,7 +2,8 @@
 # Installs the Debian packages egabrot needs, when missing.
 #
 #   scripts/deps.sh          what building and running needs
-#   scripts/deps.sh --test   that, and what the test command needs too
+#   scripts/deps.sh --web    that, and what building and serving the web page needs
+#   scripts/deps.sh --test   all that, and what the test command needs too
 set -euo pipefail
 
 # Compiler, CMake, and the two libraries the program links.
@@ -19,13 +20,20 @@ test=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth python3
   desktop-file-utils appstream groff-base dpkg-dev
+  chromium
+)
+# The web page: emscripten, the node its optimizer runs on with the acorn
+# module it loads, and python3's static server for scripts/web.sh.
+web=(
+  emscripten node-acorn nodejs python3
 )
 
 packages=("${build[@]}")
 case "${1:-}" in
   "") ;;
-  --test) packages+=("${test[@]}") ;;
-  *) echo "usage: scripts/deps.sh [--test]" >&2; exit 2 ;;
+  --web) packages+=("${web[@]}") ;;
+  --test) packages+=("${web[@]}" "${test[@]}") ;;
+  *) echo "usage: scripts/deps.sh [--web | --test]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -34,10 +42,24 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The browser tests drive Chromium with one npm package. Some builds of
+# nodejs bring npm along, and Debian's npm then cannot be installed.
+if [ "${1:-}" = --test ] && ! command -v npm >/dev/null; then missing+=(npm); fi
+# That package, pinned by tests/web/package-lock.json; installed again only
+# when the lock file is newer than what is installed.
+web_test_deps() {
+  [ "${1:-}" = --test ] || return 0
+  local dir
+  dir="$(dirname "$0")/../tests/web"
+  [ "$dir/node_modules/.package-lock.json" -nt "$dir/package-lock.json" ] && return 0
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+}
+
+[ ${#missing[@]} -eq 0 ] && { web_test_deps "${1:-}"; exit 0; }
 
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 echo "egabrot: installing ${missing[*]}"
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+web_test_deps "${1:-}"

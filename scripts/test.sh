@@ -9,7 +9,8 @@
 #   build-notests/   no tests (the benchmarks still link)
 #   build-minimal/   no tests and no benchmarks, with dpkg-buildflags' flags;
 #                    its .deb and .tar.gz
-# and runs each fuzz target (build-fuzz/) for a bounded time.
+# then runs each fuzz target (build-fuzz/) for a bounded time, and last the web page:
+#   build-web/       emscripten; the page in Chromium against build/'s screens
 # Warnings are errors in every one of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -97,3 +98,9 @@ for target in "${fuzz_failed[@]}"; do
   echo "fuzz target $target failed: see build-fuzz/$target.log and build-fuzz/findings/"
 done
 [ ${#fuzz_failed[@]} -eq 0 ]
+
+# The web page (build-web/page) in Debian's Chromium, compared with the native build above.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DEGABROT_WERROR=ON >/dev/null
+cmake --build build-web -j "$jobs"
+(cd tests/web && EGABROT_BINARY=../../build/egabrot node --test page.test.mjs)

@@ -112,6 +112,49 @@ std::optional<BiosKey> bios_char_key(uint8_t ch) {
     return BiosKey{0, ch}; // a code-page character typed by its number
 }
 
+// Alt with the digit row: 1..9 give 78h..80h, 0 gives 81h, then - and =.
+static constexpr uint8_t ALT_DIGIT_1 = 0x78;
+static constexpr uint8_t ALT_DIGIT_0 = 0x81;
+static constexpr uint8_t ALT_MINUS = 0x82;
+static constexpr uint8_t ALT_EQUALS = 0x83;
+// Ctrl+2 sends the NUL character, with the 2 key's scan code.
+static constexpr BiosKey CTRL_TWO{0x03, 0x00};
+
+std::optional<BiosKey> bios_alt_key(char key) {
+    if (is_letter(key)) return BiosKey{letter_scan(key), 0};
+    if (key >= '1' && key <= '9') return BiosKey{static_cast<uint8_t>(ALT_DIGIT_1 + key - '1'), 0};
+    switch (key) {
+    case '0':
+        return BiosKey{ALT_DIGIT_0, 0};
+    case '-':
+        return BiosKey{ALT_MINUS, 0};
+    case '=':
+        return BiosKey{ALT_EQUALS, 0};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<BiosKey> bios_ctrl_key(char key) {
+    if (is_letter(key)) return bios_char_key(static_cast<uint8_t>(lower_ascii(key) - 'a' + 1));
+    switch (key) {
+    case '[':
+        return bios_char_key(0x1B);
+    case '\\':
+        return bios_char_key(0x1C);
+    case ']':
+        return bios_char_key(0x1D);
+    case '6':
+        return bios_char_key(0x1E);
+    case '-':
+        return bios_char_key(0x1F);
+    case '2':
+        return CTRL_TWO;
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<NamedKey> named_key_parse(std::string_view name) {
     for (size_t i = 0; i < namedKeys.size(); ++i)
         if (equal_ignoring_case(name, namedKeys[i].name)) return static_cast<NamedKey>(i);

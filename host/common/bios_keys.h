@@ -36,6 +36,14 @@ std::optional<BiosKey> bios_named_key(NamedKey key, unsigned mods);
 // scan code, control characters as Ctrl+letter (Ctrl+[ \ ] 6 - for 1Bh..1Fh),
 // DEL as Ctrl+Backspace, other bytes with scan code 0.
 std::optional<BiosKey> bios_char_key(uint8_t ch);
+// Alt with a key of the main block, named by what it types unshifted on a US
+// layout: a letter, a digit, '-' or '='. Such a key has character 0.
+std::optional<BiosKey> bios_alt_key(char key);
+// Ctrl with a key of the main block, named so: a letter (1..1Ah), '[', '\\',
+// ']', '6', '-' (1Bh..1Fh) or '2' (the NUL character).
+std::optional<BiosKey> bios_ctrl_key(char key);
+// Keypad 5 with Num Lock off: no character and no name of its own.
+constexpr BiosKey BIOS_KEYPAD_CENTRE{0x4C, 0};
 // Script names: "enter", "esc", ..., "f12".
 std::optional<NamedKey> named_key_parse(std::string_view name);
 std::string_view named_key_name(NamedKey key);

@@ -29,7 +29,14 @@ bool png_write_indexed(const std::string& path, int width, int height, const uin
 bool png_read_indexed(const std::string& path, IndexedImage& image, std::string& error);
 
 // Appends v as PNG writes its numbers: four bytes, most significant first.
-void png_put_u32(std::string& out, uint32_t v);
+// Inline, so that the web page's screenshot chunks have it without the
+// writer and its zlib.
+inline void png_put_u32(std::string& out, uint32_t v) {
+    out.push_back(static_cast<char>(v >> 24));
+    out.push_back(static_cast<char>(v >> 16));
+    out.push_back(static_cast<char>(v >> 8));
+    out.push_back(static_cast<char>(v));
+}
 
 // The screen as it stands now, without the mouse cursor, in the default palette.
 bool png_write_screen(const std::string& path, const std::vector<PngChunk>& extra,

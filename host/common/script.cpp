@@ -295,6 +295,11 @@ std::optional<std::string> script_print(const ScriptCommand& cmd) {
     return line;
 }
 
+std::string script_record_header(bool mouse) {
+    return std::string("# egabrot session; replay: egabrot --headless") +
+           (mouse ? "" : " --no-mouse") + " --script FILE\n";
+}
+
 std::string script_error_text(const ScriptError& error) {
     return "script:" + std::to_string(error.line) + ": " + error.message;
 }

@@ -82,5 +82,8 @@ bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, S
 // a path that begins or ends with a blank or holds a '#' or a line end; a
 // number outside the script's ranges.
 std::optional<std::string> script_print(const ScriptCommand& cmd);
+// The first line of a recorded session, a comment that says how to replay
+// it (with --no-mouse when it was made without a mouse), line end included.
+std::string script_record_header(bool mouse);
 // "script:LINE: message", as the host reports it.
 std::string script_error_text(const ScriptError& error);

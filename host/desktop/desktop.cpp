@@ -195,8 +195,7 @@ int desktop_main(const HostOptions& opt) {
             close_window();
             return 1;
         }
-        std::fprintf(dk.record, "# egabrot session; replay: egabrot --headless%s --script FILE\n",
-                     opt.noMouse ? " --no-mouse" : "");
+        std::fputs(script_record_header(!opt.noMouse).c_str(), dk.record);
     }
     dk.frameTicks = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh_rate());
 

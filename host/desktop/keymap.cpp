@@ -54,17 +54,6 @@ static constexpr KeypadRow keypadKeys[] = {
     {SDL_SCANCODE_KP_0, NamedKey::Ins},  {SDL_SCANCODE_KP_PERIOD, NamedKey::Del},
 };
 
-// Keypad 5 with Num Lock off has no character and no name of its own.
-static constexpr BiosKey KEYPAD_CENTRE{0x4C, 0};
-// Alt with the digit row: 1..9 give 78h..80h, 0 gives 81h, then - and =.
-static constexpr uint8_t ALT_DIGIT_1 = 0x78;
-static constexpr uint8_t ALT_DIGIT_0 = 0x81;
-static constexpr uint8_t ALT_MINUS = 0x82;
-static constexpr uint8_t ALT_EQUALS = 0x83;
-// Ctrl+[ is Esc's character on the [ key; Ctrl+2 sends the NUL character.
-static constexpr BiosKey CTRL_LEFT_BRACKET{0x1A, 0x1B};
-static constexpr BiosKey CTRL_TWO{0x03, 0x00};
-
 static unsigned bios_mods(uint16_t mod) {
     unsigned mods = KEYMOD_NONE;
     if (mod & KMOD_SHIFT) mods |= KEYMOD_SHIFT;
@@ -90,34 +79,11 @@ static char key_letter(SDL_Scancode scancode, SDL_Keycode sym) {
     return 0;
 }
 
-static std::optional<BiosKey> alt_printable(char letter, SDL_Keycode sym) {
-    if (letter) return BiosKey{bios_char_key(static_cast<uint8_t>(letter))->scan, 0};
-    if (sym >= SDLK_1 && sym <= SDLK_9)
-        return BiosKey{static_cast<uint8_t>(ALT_DIGIT_1 + (sym - SDLK_1)), 0};
-    if (sym == SDLK_0) return BiosKey{ALT_DIGIT_0, 0};
-    if (sym == SDLK_MINUS) return BiosKey{ALT_MINUS, 0};
-    if (sym == SDLK_EQUALS) return BiosKey{ALT_EQUALS, 0};
-    return std::nullopt;
-}
-
-static std::optional<BiosKey> ctrl_printable(char letter, SDL_Keycode sym) {
-    if (letter) return bios_char_key(static_cast<uint8_t>(letter - 'a' + 1));
-    switch (sym) {
-    case SDLK_LEFTBRACKET:
-        return CTRL_LEFT_BRACKET;
-    case SDLK_BACKSLASH:
-        return bios_char_key(0x1C);
-    case SDLK_RIGHTBRACKET:
-        return bios_char_key(0x1D);
-    case SDLK_6:
-        return bios_char_key(0x1E);
-    case SDLK_MINUS:
-        return bios_char_key(0x1F);
-    case SDLK_2:
-        return CTRL_TWO;
-    default:
-        return std::nullopt;
-    }
+// The key of the main block a press stands for, as what it types unshifted
+// on a US layout: its letter, or the symbol's own character.
+static char main_block_key(char letter, SDL_Keycode sym) {
+    if (letter) return letter;
+    return sym >= 0x20 && sym < 0x7F ? static_cast<char>(sym) : 0;
 }
 
 KeyDown keymap_key_down(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod) {
@@ -130,7 +96,7 @@ KeyDown keymap_key_down(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod) {
     if (!(mod & KMOD_NUM)) {
         for (const auto& row : keypadKeys)
             if (row.scancode == scancode) return KeyDown{bios_named_key(row.key, mods), true};
-        if (scancode == SDL_SCANCODE_KP_5) return KeyDown{KEYPAD_CENTRE, true};
+        if (scancode == SDL_SCANCODE_KP_5) return KeyDown{BIOS_KEYPAD_CENTRE, true};
     }
 
     // The right Alt key is AltGr on many layouts, a way to type characters,
@@ -145,7 +111,8 @@ KeyDown keymap_key_down(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod) {
     // Assigned rather than built in place: GCC 12 with the sanitizers takes the
     // copy of an empty optional for a read of its unset value.
     KeyDown down{std::nullopt, true};
-    down.key = alt ? alt_printable(letter, sym) : ctrl_printable(letter, sym);
+    const char main = main_block_key(letter, sym);
+    down.key = alt ? bios_alt_key(main) : bios_ctrl_key(main);
     return down;
 }
 

@@ -1,20 +1,10 @@
 #include "host/desktop/present.h"
 
-#include <cstring>
-
-#include "host/desktop/frame.h"
+#include "host/common/frame.h"
 #include "host/desktop/view.h"
 #include "platform/ega_adapter.h"
-#include "platform/mouse_driver.h"
 
 namespace {
-
-// What the cursor looked like in the last frame shown.
-struct CursorLook {
-    bool visible;
-    int16_t x, y;
-    bool operator==(const CursorLook&) const = default;
-};
 
 struct Presenter {
     SDL_Renderer* renderer;
@@ -24,14 +14,6 @@ struct Presenter {
     int maxTexW, maxTexH;
     bool squarePixels;
     bool dirty; // the window needs drawing afresh
-    // The screen's colour numbers as last shown, and the latest snapshot of
-    // display memory with the generation it was taken at.
-    uint8_t shown[EGA_WIDTH * EGA_HEIGHT];
-    uint32_t shownGeneration;
-    uint8_t latest[EGA_WIDTH * EGA_HEIGHT];
-    uint32_t latestGeneration;
-    bool haveLatest;
-    CursorLook shownCursor;
 };
 
 Presenter pr;
@@ -43,6 +25,7 @@ bool present_open(SDL_Renderer* renderer, bool squarePixels) {
     pr.renderer = renderer;
     pr.squarePixels = squarePixels;
     pr.dirty = true;
+    frame_watch_reset();
     pr.screen = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   EGA_WIDTH, EGA_HEIGHT);
     if (!pr.screen) return false;
@@ -65,30 +48,8 @@ void present_invalidate() {
     pr.dirty = true;
 }
 
-static CursorLook cursor_look() {
-    if (!mdrv_cursor_visible()) return CursorLook{false, 0, 0};
-    return CursorLook{true, mdrv.x, mdrv.y};
-}
-
-// Display memory as it stands, snapshotted at most once per generation.
-static const uint8_t* latest_screen() {
-    if (!pr.haveLatest || pr.latestGeneration != ega.generation) {
-        ega_snapshot(pr.latest);
-        pr.latestGeneration = ega.generation;
-        pr.haveLatest = true;
-    }
-    return pr.latest;
-}
-
-static bool screen_changed() {
-    if (ega.generation == pr.shownGeneration) return false;
-    if (std::memcmp(latest_screen(), pr.shown, sizeof pr.shown) != 0) return true;
-    pr.shownGeneration = ega.generation; // written, but to the same colours
-    return false;
-}
-
 bool present_changed() {
-    return pr.dirty || !(cursor_look() == pr.shownCursor) || screen_changed();
+    return pr.dirty || frame_due();
 }
 
 // The enlarged texture for whole factors kx, ky; false when the renderer
@@ -109,16 +70,14 @@ static bool ensure_sharp(int kx, int ky) {
 }
 
 void present_frame() {
-    const uint8_t* screen = latest_screen();
+    const uint8_t* screen = frame_latest();
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(pr.screen, nullptr, &pixels, &pitch) == 0) {
         frame_build(screen, static_cast<uint32_t*>(pixels), pitch);
         SDL_UnlockTexture(pr.screen);
     }
-    std::memcpy(pr.shown, screen, sizeof pr.shown);
-    pr.shownGeneration = pr.latestGeneration;
-    pr.shownCursor = cursor_look();
+    frame_shown();
     pr.dirty = false;
 
     int ow = 0, oh = 0;

@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "core/explorer.h"
-#include "host/common/png.h"
+#include "host/common/screenshot_chunks.h"
 
 constexpr int SCREENSHOT_MAX_NUMBER = 9999;
 
-// The extra chunks for a screenshot of a run in this state.
-std::vector<PngChunk> screenshot_chunks(const ExplorerState& state);
 // Writes the screen into `folder` under a fresh name; false with a one-line
 // reason when no name is free or the file cannot be written.
 bool screenshot_save(const std::string& folder, const ExplorerState& state, std::string& path,

@@ -82,6 +82,27 @@ TEST(BiosKeys, TypedCharacters) {
         EXPECT_EQ(bios_char_key(static_cast<uint8_t>(ch))->ch, ch);
 }
 
+// Alt and Ctrl with a key of the main block, as the desktop's key map and
+// the web page name it: by what the key types unshifted on a US layout.
+TEST(BiosKeys, AltAndCtrlWithMainBlockKeys) {
+    struct ModCase {
+        char key;
+        int alt, ctrl; // the words, -1 where there is none
+    };
+    static constexpr ModCase cases[] = {
+        {'a', 0x1E00, 0x1E01}, {'Z', 0x2C00, 0x2C1A}, {'1', 0x7800, -1},     {'9', 0x8000, -1},
+        {'0', 0x8100, -1},     {'2', 0x7900, 0x0300}, {'6', 0x7D00, 0x071E}, {'-', 0x8200, 0x0C1F},
+        {'=', 0x8300, -1},     {'[', -1, 0x1A1B},     {'\\', -1, 0x2B1C},    {']', -1, 0x1B1D},
+        {';', -1, -1},         {'\0', -1, -1},
+    };
+    for (const ModCase& c : cases) {
+        const auto alt = bios_alt_key(c.key);
+        const auto ctrl = bios_ctrl_key(c.key);
+        EXPECT_EQ(alt ? alt->word() : -1, c.alt) << "alt " << c.key;
+        EXPECT_EQ(ctrl ? ctrl->word() : -1, c.ctrl) << "ctrl " << c.key;
+    }
+}
+
 TEST(BiosKeys, NamesRoundTrip) {
     for (int i = 0; i <= static_cast<int>(NamedKey::F12); ++i) {
         auto key = static_cast<NamedKey>(i);

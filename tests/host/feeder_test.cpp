@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/console.h"
 #include "platform/mouse_driver.h"
 #include "tests/support/test_host.h"
@@ -179,6 +181,37 @@ TEST_F(Feeder, ScriptKeysWaitForRoomThenGoFirstOrAreDropped) {
     for (int i = 0; i < CON_KEY_QUEUE - 1; ++i)
         EXPECT_EQ(con_get_key(), 'q');
     EXPECT_EQ(con_get_key(), 's');
+}
+
+// The web page plays a script while the user may already be at the keys:
+// the script's commands (its screenshot lines too, which the host's handler
+// takes) each have their wait, and live input pushed meanwhile comes after
+// them. The record holds both in the order the explorer got them.
+TEST_F(Feeder, LiveInputWaitsBehindAPlayedScript) {
+    static int outputs;
+    outputs = 0;
+    feeder_set_output([](const ScriptCommand&) { ++outputs; });
+    std::vector<ScriptCommand> played;
+    ScriptError error;
+    ASSERT_TRUE(script_parse("key s\nscreenshot a.png\nafter 3 polls key up\n", played, error));
+    for (ScriptCommand& cmd : played)
+        feeder_push(std::move(cmd));
+    feeder_push_now(script_key(KEY_UP));
+    feeder_poll(); // a script's plain command is not handed over at a poll
+    EXPECT_EQ(con_keys_queued(), 0);
+    EXPECT_EQ(wait(), FeederWait::Fed);
+    EXPECT_EQ(wait(), FeederWait::Fed);
+    EXPECT_EQ(outputs, 1);
+    for (int i = 0; i < 3; ++i)
+        feeder_poll();
+    EXPECT_EQ(con_keys_queued(), 2);
+    feeder_poll(); // the live key, due at once
+    EXPECT_EQ(con_keys_queued(), 3);
+    EXPECT_EQ(wait(), FeederWait::Empty);
+    EXPECT_EQ(feeder_take_record(), "key s\n"
+                                    "screenshot a.png\n"
+                                    "after 3 polls key up\n"
+                                    "after 1 polls key up\n");
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "host/desktop/frame.h"
+#include "host/common/frame.h"
 #include "mouse/mouse.h"
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"
@@ -66,6 +66,31 @@ TEST(FrameCursor, ClippedAtTheScreensEdges) {
     EXPECT_EQ(px[(EGA_HEIGHT - 1) * EGA_WIDTH + EGA_WIDTH - 1], 0xFF000000u);
     for (int x = 0; x < EGA_WIDTH; ++x)
         ASSERT_EQ(px[EGA_HEIGHT * EGA_WIDTH + x], 0x12345678u) << x;
+}
+
+// A frame is due for new colours or a moved or hidden cursor, not for
+// display-memory writes that leave the colours as they were.
+TEST(FrameWatch, DueOnlyForWhatAFrameWouldShow) {
+    test_machine_reset(true);
+    mouse_init(0);
+    frame_watch_reset();
+    EXPECT_TRUE(frame_due()); // nothing shown yet
+    frame_shown();
+    EXPECT_FALSE(frame_due());
+    ega_put_pixel(5, 5, ega_pixel(5, 5)); // written, the same colour
+    EXPECT_FALSE(frame_due());
+    ega_put_pixel(5, 5, 9);
+    EXPECT_TRUE(frame_due());
+    EXPECT_EQ(frame_latest()[5 * EGA_WIDTH + 5], 9);
+    frame_shown();
+    EXPECT_FALSE(frame_due());
+    mdrv_move(40, 30);
+    EXPECT_TRUE(frame_due());
+    frame_shown();
+    mouse_hide(1);
+    EXPECT_TRUE(frame_due());
+    frame_shown();
+    EXPECT_FALSE(frame_due());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The frame the window shows: the screen's pixels in the default palette,
-// with the mouse driver's cursor drawn over them.
+// The frame a window or the web page shows: the screen's pixels in the
+// default palette, with the mouse driver's cursor drawn over them.
 //
 // The cursor is our own arrow, 11 x 16 screen pixels with its hot spot at the
 // tip, drawn at the driver's position while the driver shows it. It lives
@@ -20,3 +20,18 @@ uint32_t frame_argb(uint8_t colour);
 void frame_build(const uint8_t* screen, uint32_t* pixels, int pitch);
 // The arrow with its tip at (x, y), clipped to the screen.
 void frame_draw_cursor(uint32_t* pixels, int pitch, int x, int y);
+
+// Whether a frame is due: a host shows one only when the screen's colours or
+// the cursor changed since the frame it showed last. Display-memory writes
+// that leave every colour as it was (the rubber band redraws its outline at
+// every pass) make no frame, and display memory is snapshotted at most once
+// per generation.
+//
+// Forgets the frame shown: the next frame is due whatever the screen holds.
+void frame_watch_reset();
+bool frame_due();
+// Display memory as it stands (ega_snapshot's colour numbers), the source of
+// the next frame.
+const uint8_t* frame_latest();
+// The frame built from frame_latest() was shown.
+void frame_shown();

@@ -1,7 +1,34 @@
-#include "host/desktop/frame.h"
+#include "host/common/frame.h"
+
+#include <cstring>
 
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
+
+namespace {
+
+// What the cursor looked like in a frame.
+struct CursorLook {
+    bool visible;
+    int16_t x, y;
+    bool operator==(const CursorLook&) const = default;
+};
+
+struct FrameWatch {
+    bool shownAny;
+    // The screen's colour numbers as last shown, and the latest snapshot of
+    // display memory with the generation it was taken at.
+    uint8_t shown[EGA_WIDTH * EGA_HEIGHT];
+    uint32_t shownGeneration;
+    CursorLook shownCursor;
+    uint8_t latest[EGA_WIDTH * EGA_HEIGHT];
+    uint32_t latestGeneration;
+    bool haveLatest;
+};
+
+FrameWatch watch;
+
+} // namespace
 
 // The arrow: '#' black outline, 'o' white body, ' ' transparent.
 static constexpr const char* cursorImage[FRAME_CURSOR_HEIGHT] = {
@@ -53,4 +80,40 @@ void frame_draw_cursor(uint32_t* pixels, int pitch, int x, int y) {
                 out[px] = ARGB_WHITE;
         }
     }
+}
+
+static CursorLook cursor_look() {
+    if (!mdrv_cursor_visible()) return CursorLook{false, 0, 0};
+    return CursorLook{true, mdrv.x, mdrv.y};
+}
+
+void frame_watch_reset() {
+    watch = FrameWatch{};
+}
+
+const uint8_t* frame_latest() {
+    if (!watch.haveLatest || watch.latestGeneration != ega.generation) {
+        ega_snapshot(watch.latest);
+        watch.latestGeneration = ega.generation;
+        watch.haveLatest = true;
+    }
+    return watch.latest;
+}
+
+static bool screen_changed() {
+    if (ega.generation == watch.shownGeneration) return false;
+    if (std::memcmp(frame_latest(), watch.shown, sizeof watch.shown) != 0) return true;
+    watch.shownGeneration = ega.generation; // written, but to the same colours
+    return false;
+}
+
+bool frame_due() {
+    return !watch.shownAny || !(cursor_look() == watch.shownCursor) || screen_changed();
+}
+
+void frame_shown() {
+    std::memcpy(watch.shown, frame_latest(), sizeof watch.shown);
+    watch.shownGeneration = watch.latestGeneration;
+    watch.shownCursor = cursor_look();
+    watch.shownAny = true;
 }

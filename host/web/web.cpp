@@ -1,0 +1,208 @@
+#include "host/web/web.h"
+
+#include <emscripten.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/explorer.h"
+#include "host/common/feeder.h"
+#include "host/common/frame.h"
+#include "host/common/screenshot_chunks.h"
+#include "host/common/state_json.h"
+#include "mouse/mouse.h"
+#include "platform/console.h"
+#include "platform/ega_adapter.h"
+#include "platform/mouse_driver.h"
+
+// The page side of the host (page/page.js defines Module.egabrotPage).
+
+EM_JS(int, page_mouse_wanted, (), { return Module.egabrotPage.mouse ? 1 : 0; });
+
+// Shows a frame: 640x350 pixels, 4 bytes each, ARGB words in memory order.
+EM_JS(void, page_present, (const uint32_t* pixels),
+      { Module.egabrotPage.present(HEAPU8.subarray(pixels, pixels + 640 * 350 * 4)); });
+
+// Lets the browser run a task's turn (events, painting) and comes back.
+EM_ASYNC_JS(void, page_yield, (), { await Module.egabrotPage.yieldTurn(); });
+
+// Sleeps until the page brings input or `ms` go by.
+EM_ASYNC_JS(void, page_sleep, (int ms), { await Module.egabrotPage.sleep(ms); });
+
+// The explorer waits settled with nothing to hand over.
+EM_JS(void, page_settled, (), { Module.egabrotPage.settled(); });
+
+EM_JS(void, page_ended, (), { Module.egabrotPage.ended(); });
+
+namespace {
+
+struct Web {
+    int pollCountdown;
+    double nextTurn; // when the browser gets its next turn, in ms of emscripten_get_now
+    bool mouse;
+    bool exited;
+    std::string record; // the session so far, as a headless script
+};
+
+Web web;
+
+} // namespace
+
+// How many polls go by between two looks at the clock: as on the desktop, a
+// look costs some tens of nanoseconds and 64 polls take well under a frame.
+static constexpr int POLL_CLOCK_INTERVAL = 64;
+// The explorer gives the browser a turn this often while it runs: about one
+// display frame, so a drawing is seen as it grows and STOP is taken at once.
+static constexpr double TURN_MS = 16;
+// A quiet wait sleeps this long at most; input wakes it at once.
+static constexpr int QUIET_SLEEP_MS = 1000;
+
+static uint32_t framePixels[EGA_WIDTH * EGA_HEIGHT];
+static uint8_t screenIndexes[EGA_WIDTH * EGA_HEIGHT];
+
+static void present_if_changed() {
+    if (!frame_due()) return;
+    frame_build(frame_latest(), framePixels, EGA_WIDTH * 4);
+    frame_shown();
+    page_present(framePixels);
+}
+
+static void take_turn() {
+    present_if_changed();
+    page_yield();
+    web.nextTurn = emscripten_get_now() + TURN_MS;
+}
+
+void host_poll() {
+    feeder_poll();
+    if (--web.pollCountdown > 0) return;
+    web.pollCountdown = POLL_CLOCK_INTERVAL;
+    if (emscripten_get_now() >= web.nextTurn) take_turn();
+}
+
+// Input is handed over at the waits where the explorer has settled, by the
+// feeder's rules, as in the other hosts. Before that, or once something was
+// handed over, the explorer goes on at once and the browser still gets its
+// turns. With nothing left it sleeps until the page brings input, which is
+// then handed over in this same wait, as the window does.
+void host_wait(HostWait why) {
+    if (feeder_wait(why) != FeederWait::Empty) {
+        if (emscripten_get_now() >= web.nextTurn) take_turn();
+        return;
+    }
+    present_if_changed();
+    page_settled();
+    page_sleep(QUIET_SLEEP_MS);
+    web.nextTurn = emscripten_get_now() + TURN_MS;
+    feeder_wait_more(why);
+}
+
+// The page's keys, made into key words by the BIOS table.
+static bool push_key(std::optional<BiosKey> key) {
+    if (key) feeder_push_now(script_key(*key));
+    return key.has_value();
+}
+
+void web_key_named(int namedKey, unsigned mods) {
+    if (namedKey < 0 || namedKey > static_cast<int>(NamedKey::F12)) return;
+    push_key(bios_named_key(static_cast<NamedKey>(namedKey), mods));
+}
+
+void web_key_char(int ch) {
+    if (ch >= 1 && ch <= 0xFF) push_key(bios_char_key(static_cast<uint8_t>(ch)));
+}
+
+int web_key_alt(int key) {
+    return key > 0 && key < 0x80 && push_key(bios_alt_key(static_cast<char>(key)));
+}
+
+int web_key_ctrl(int key) {
+    return key > 0 && key < 0x80 && push_key(bios_ctrl_key(static_cast<char>(key)));
+}
+
+void web_key_keypad_centre() {
+    push_key(BIOS_KEYPAD_CENTRE);
+}
+
+void web_pointer(int x, int y) {
+    if (web.mouse) feeder_push_now(script_move(x, y));
+}
+
+void web_press(int button) {
+    if (web.mouse && (button == 0 || button == 1)) feeder_push_now(script_press(button));
+}
+
+const char* web_play(const char* script) {
+    static std::string error;
+    if (!script) return nullptr;
+    std::vector<ScriptCommand> commands;
+    ScriptError parseError;
+    if (!script_parse(script, commands, parseError)) {
+        error = script_error_text(parseError);
+        return error.c_str();
+    }
+    for (ScriptCommand& cmd : commands)
+        feeder_push(std::move(cmd));
+    return nullptr;
+}
+
+const char* web_record() {
+    web.record += feeder_take_record();
+    return web.record.c_str();
+}
+
+const char* web_state() {
+    static std::string text;
+    text = state_json(explorerState, mousePresent != 0, web.exited);
+    return text.c_str();
+}
+
+const uint8_t* web_screen() {
+    ega_snapshot(screenIndexes);
+    return screenIndexes;
+}
+
+const uint8_t* web_png_chunks(int* physSize, int* textSize) {
+    static std::string data;
+    const auto chunks = screenshot_chunks(explorerState);
+    data = chunks[0].data + chunks[1].data;
+    *physSize = static_cast<int>(chunks[0].data.size());
+    *textSize = static_cast<int>(chunks[1].data.size());
+    return reinterpret_cast<const uint8_t*>(data.data());
+}
+
+const uint8_t* web_palette() {
+    static uint8_t rgb[16 * 3];
+    for (int c = 0; c < 16; ++c) {
+        rgb[c * 3] = ega_default_palette[c].r;
+        rgb[c * 3 + 1] = ega_default_palette[c].g;
+        rgb[c * 3 + 2] = ega_default_palette[c].b;
+    }
+    return rgb;
+}
+
+// A played script's screenshot and state lines name files, which a page
+// cannot write: they are carried out as nothing, and take their wait as in a
+// headless run, so the session and its record keep the script's timing.
+static void ignore_output(const ScriptCommand&) {}
+
+int main() {
+    web = Web{};
+    web.mouse = page_mouse_wanted() != 0;
+    web.pollCountdown = POLL_CLOCK_INTERVAL;
+    web.record = script_record_header(web.mouse);
+    frame_watch_reset();
+    con_reset();
+    mdrv_install(web.mouse);
+    feeder_reset();
+    feeder_record(true);
+    feeder_set_output(ignore_output);
+    // EXIT returns here; sys_exit has no way back in a build without
+    // exceptions and ends the module, which the page reports the same way.
+    explorer_main();
+    web.exited = true;
+    present_if_changed();
+    page_ended();
+    return 0;
+}

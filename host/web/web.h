@@ -1,0 +1,48 @@
+// The web host: the explorer in a browser page, on a canvas.
+//
+// What it does:
+// - presents the 640x350 screen into the page's canvas, with the mouse
+//   driver's cursor drawn into the frame only (host/common/frame);
+// - takes keys, the pointer and its buttons (and taps) from the page
+//   (page/page.js) through exported functions, makes the keys BIOS words by
+//   the common table (host/common/bios_keys) and pushes each as live input
+//   into the feeder (host/common/feeder), which hands it over;
+// - plays a headless script (a shared link, a dropped file) by pushing its
+//   commands into the feeder, and keeps the feeder's record of the session,
+//   which the page turns into a link;
+// - gives the page the state JSON, the screen's colour numbers and the
+//   screenshot's extra PNG chunks.
+//
+// The explorer runs as it does everywhere, one loop that polls. Asyncify
+// unwinds it to the browser at two points: every 16 ms of polling (so the
+// page shows the drawing and takes events while a drawing runs) and at a
+// settled wait with nothing to hand over, where it sleeps until the page
+// brings input (or a second goes by): an idle tab does next to nothing.
+#pragma once
+
+#include <cstdint>
+
+// Exported to the page (C names, called from JavaScript).
+extern "C" {
+// A named key (NamedKey's number) with KeyMods.
+void web_key_named(int namedKey, unsigned mods);
+// A typed character 1..255 (Ctrl+letter as its control character).
+void web_key_char(int ch);
+// Alt or Ctrl with a key of the main block, named by what it types unshifted
+// on a US layout (bios_alt_key, bios_ctrl_key); 0 when that makes no key.
+int web_key_alt(int key);
+int web_key_ctrl(int key);
+// Keypad 5 with Num Lock off.
+void web_key_keypad_centre();
+// The pointer at screen point (x, y); a press of button 0 (left) or 1 (right).
+void web_pointer(int x, int y);
+void web_press(int button);
+// A headless script to play; nullptr, or "script:LINE: message" when it does not parse.
+const char* web_play(const char* script);
+const char* web_record();
+const char* web_state();
+const uint8_t* web_screen();
+// pHYs data, then the tEXt data; sizes in *physSize and *textSize.
+const uint8_t* web_png_chunks(int* physSize, int* textSize);
+const uint8_t* web_palette();
+}

@@ -1,0 +1,336 @@
+// The web page in a real browser: Debian's Chromium, headless, driven by
+// Playwright, against build-web/page served by a static server of our own.
+// Screens are compared as EGA colour numbers with the native headless
+// host's screenshots of the same scripts (or of the page's own record).
+// Where the page, the program and the browser are: harness.mjs.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { deflateRawSync, inflateSync } from 'node:zlib';
+import { binary, launchBrowser, openPage as openAt, pageDir, startServer } from './harness.mjs';
+
+const WIDTH = 640, HEIGHT = 350;
+// The panel's buttons and fields, by their rectangles' middles.
+const AT = { start: [488, 245], stop: [488, 301], zoom: [544, 301], clr: [600, 245],
+             xmin: [544, 175], xmax: [544, 189], ymin: [544, 204], ymax: [544, 218] };
+
+let server, origin, browser, work;
+
+before(async () => {
+  assert.ok(existsSync(join(pageDir, 'egabrot.wasm')), `no web build in ${pageDir}`);
+  assert.ok(existsSync(binary), `no native program at ${binary}`);
+  work = mkdtempSync(join(tmpdir(), 'egabrot-web-'));
+  server = await startServer();
+  origin = server.origin;
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+// ---- PNG, native runs ----
+function decodePng(bytes) {
+  assert.equal(bytes.subarray(0, 8).toString('hex'), '89504e470d0a1a0a');
+  let pos = 8, width = 0, height = 0, palette = null;
+  const idat = [], chunks = {};
+  while (pos < bytes.length) {
+    const length = bytes.readUInt32BE(pos);
+    const type = bytes.subarray(pos + 4, pos + 8).toString('latin1');
+    const body = bytes.subarray(pos + 8, pos + 8 + length);
+    pos += 12 + length;
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.deepEqual([body[8], body[9]], [8, 3], 'an 8-bit indexed image');
+    } else if (type === 'PLTE') palette = Buffer.from(body);
+    else if (type === 'IDAT') idat.push(body);
+    else if (type !== 'IEND') chunks[type] = Buffer.from(body);
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const pixels = new Uint8Array(width * height);
+  for (let y = 0; y < height; ++y) {
+    assert.equal(raw[y * (width + 1)], 0, 'row filter None');
+    pixels.set(raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1)), y * width);
+  }
+  return { width, height, pixels, palette, chunks };
+}
+
+let runs = 0;
+function native(script, options = []) {
+  const n = ++runs;
+  const scriptFile = join(work, `run${n}.txt`), shot = join(work, `run${n}.png`);
+  const stateFile = join(work, `run${n}.json`);
+  writeFileSync(scriptFile, script);
+  execFileSync(binary, ['--headless', '--script', scriptFile, '--screenshot', shot,
+                        '--state', stateFile, ...options], { cwd: work });
+  return { ...decodePng(readFileSync(shot)), state: JSON.parse(readFileSync(stateFile, 'utf8')) };
+}
+
+// ---- The page ----
+const openPage = (query = '', fragment = '') => openAt(browser, `${origin}/index.html${query}${fragment}`);
+
+const settled = (page) => page.evaluate(() => window.egabrot.whenSettled());
+const webScreen = async (page) => new Uint8Array(await page.evaluate(() => Array.from(window.egabrot.screen())));
+const webState = (page) => page.evaluate(() => window.egabrot.state());
+const webRecord = (page) => page.evaluate(() => window.egabrot.record());
+
+function differences(a, b) {
+  let n = 0;
+  for (let i = 0; i < WIDTH * HEIGHT; ++i) if (a[i] !== b[i]) ++n;
+  return n;
+}
+
+function assertSameScreen(web, reference, what) {
+  const n = differences(web, reference);
+  if (n) writeFileSync(join(tmpdir(), `egabrot-web-${what.replace(/\W+/g, '_')}.bin`), web);
+  assert.equal(n, 0, `${what}: ${n} of ${WIDTH * HEIGHT} pixels differ from the native screen`);
+}
+
+// Screen pixel (x, y) to the page's coordinates, through the canvas's CSS box.
+async function pagePoint(page, [x, y]) {
+  const box = await page.locator('#screen').boundingBox();
+  return [box.x + (x + 0.5) * box.width / WIDTH, box.y + (y + 0.5) * box.height / HEIGHT];
+}
+async function clickAt(page, point) {
+  const [px, py] = await pagePoint(page, point);
+  await page.mouse.move(px, py);
+  await page.mouse.down();
+  await page.mouse.up();
+  await settled(page);
+}
+async function press(page, key) {
+  await page.keyboard.press(key);
+  await settled(page);
+}
+async function typeText(page, text) {
+  for (const ch of text) await press(page, ch === '\n' ? 'Enter' : ch);
+}
+
+// The page's record, run natively, ends on the page's screen and state.
+async function assertRecordReplays(page, what, options = []) {
+  const reference = native(await webRecord(page), options);
+  assertSameScreen(await webScreen(page), reference.pixels, what);
+  assert.deepEqual(await webState(page), reference.state, `${what}: state`);
+  return reference;
+}
+
+// ---- The tests ----
+test('start-up screen and state match the native start-up', async () => {
+  const page = await openPage();
+  const reference = native('');
+  assertSameScreen(await webScreen(page), reference.pixels, 'start-up');
+  assert.deepEqual(await webState(page), reference.state);
+  await page.close();
+});
+
+test('keys s and g, typed values in every field, played scripts', async (t) => {
+  const cases = [
+    { what: 'grid', keys: 'g', script: 'key g\n' },
+    { what: 'START by s', keys: 's', script: 'key s\n' },
+    { what: 'EXIT by e', keys: 'e', script: 'key e\n' },
+    { what: 'fields by hot key',
+      keys: 'x40\ny15\ni12\n', script: 'key x\ntype 40\nkey enter\nkey y\ntype 15\nkey enter\nkey i\ntype 12\nkey enter\n' },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const page = await openPage();
+      await typeText(page, c.keys);
+      const reference = native(c.script);
+      assertSameScreen(await webScreen(page), reference.pixels, c.what);
+      assert.deepEqual(await webState(page), reference.state);
+      await assertRecordReplays(page, c.what + ' (record)');
+      // The same script played into a fresh page.
+      const played = await openPage();
+      await played.evaluate((s) => window.egabrot.play(s), c.script);
+      assertSameScreen(await webScreen(played), reference.pixels, c.what + ' (played)');
+      await page.close();
+      await played.close();
+    });
+  }
+});
+
+test('window fields by pointer, typed values', async () => {
+  const page = await openPage();
+  const values = { xmin: '-1.25', xmax: '0.5', ymin: '-0.75', ymax: '0.8' };
+  let script = '';
+  for (const [field, value] of Object.entries(values)) {
+    await clickAt(page, AT[field]);
+    await typeText(page, value + '\n');
+    script += `click ${AT[field][0]} ${AT[field][1]}\ntype ${value}\nkey enter\n`;
+  }
+  const state = await webState(page);
+  assert.deepEqual([state.current.xMin, state.current.xMax, state.current.yMin, state.current.yMax],
+                   [-1.25, 0.5, -0.75, 0.8]);
+  const reference = native(script);
+  assertSameScreen(await webScreen(page), reference.pixels, 'window fields');
+  await assertRecordReplays(page, 'window fields (record)');
+  await page.close();
+});
+
+test('zoom by pointer, CLR, START; the copied link replays to the same screen', async () => {
+  const page = await openPage();
+  await clickAt(page, AT.zoom);
+  await clickAt(page, [128, 97]);
+  await clickAt(page, [328, 247]);
+  await clickAt(page, AT.clr);
+  await clickAt(page, AT.start);
+  const reference = await assertRecordReplays(page, 'zoom, CLR, START');
+  assert.notDeepEqual(reference.state.current, native('').state.current, 'the window changed');
+
+  const link = await page.evaluate(() => window.egabrot.link());
+  assert.match(link, /#s=[A-Za-z0-9_-]+$/);
+  const opened = await openPage('', link.slice(link.indexOf('#')));
+  assertSameScreen(await webScreen(opened), reference.pixels, 'the link opened');
+  assert.deepEqual(await webState(opened), reference.state);
+  await page.close();
+  await opened.close();
+});
+
+test('a link any tool makes plays; a damaged link or script plays nothing', async () => {
+  const script = 'key g\nkey x\ntype 33\nkey enter\n';
+  const fragment = '#s=' + deflateRawSync(script).toString('base64url');
+  const page = await openPage('', fragment);
+  const reference = native(script);
+  assertSameScreen(await webScreen(page), reference.pixels, 'a link made by zlib');
+  assert.deepEqual(await webState(page), reference.state);
+  await assert.rejects(page.evaluate(() => window.egabrot.play('key nosuchkey\n')),
+                       /script:1:/);
+  await page.close();
+
+  for (const damaged of ['#s=@@@', '#s=' + Buffer.from('not deflate').toString('base64url')]) {
+    const broken = await openPage('', damaged);
+    assert.match(await broken.locator('#status').textContent(), /^egabrot: /);
+    assertSameScreen(await webScreen(broken), native('').pixels, 'a damaged link ' + damaged);
+    await broken.close();
+  }
+});
+
+test('a played script keeps its timing, the user goes on after it, the record replays', async () => {
+  // The screenshot and state lines write nothing here but take their wait
+  // as in a headless run: the `after` counts from the screenshot, once the
+  // drawing is done, so t finds the picture whole.
+  const script = 'key s\nscreenshot played.png\nstate played.json\nafter 500 polls key t\n';
+  const page = await openPage();
+  await page.evaluate((s) => window.egabrot.play(s), script);
+  const reference = native(script);
+  assertSameScreen(await webScreen(page), reference.pixels, 'played with a screenshot line');
+  assert.deepEqual(await webState(page), reference.state);
+  // Then the user: keys made by the BIOS table, Alt and Ctrl ones included.
+  await press(page, 'g');
+  await press(page, 'Alt+x');
+  await press(page, 'Control+BracketLeft');
+  const record = await webRecord(page);
+  assert.ok(record.includes(script), 'the script, as played');
+  assert.match(record, /key g\nkey alt\+x\nkey code 0x1a1b\n$/); // Ctrl+[, not Esc
+  await assertRecordReplays(page, 'played, then the user');
+  await page.close();
+});
+
+test('STOP by t in the middle of a drawing; the record replays with after N polls', async () => {
+  const page = await openPage();
+  await typeText(page, 'i30000\n'); // a drawing of seconds, even natively
+  await page.keyboard.press('s');
+  await page.waitForTimeout(200);
+  await press(page, 't');
+  const record = await webRecord(page);
+  assert.match(record, /after \d+ polls key t/);
+  await assertRecordReplays(page, 'STOP');
+  await page.close();
+});
+
+test('touch: the key strip, digits through the phone keyboard, a tap is a press', async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 700 }, hasTouch: true,
+                                             isMobile: true });
+  const page = await context.newPage();
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+  await settled(page);
+  assert.ok(await page.locator('#keys').isVisible(), 'the key strip shows on a small screen');
+  await page.locator('#keys button[data-char="x"]').tap();
+  await settled(page);
+  await page.locator('#digits').tap();
+  await page.keyboard.type('40');
+  await page.keyboard.press('Enter');
+  await settled(page);
+  const box = await page.locator('#screen').boundingBox();
+  const [gx, gy] = [516 + 28, 259 + 14]; // GRID
+  await page.touchscreen.tap(box.x + (gx + 0.5) * box.width / WIDTH, box.y + (gy + 0.5) * box.height / HEIGHT);
+  await settled(page);
+  const reference = native(`key x\ntype 40\nkey enter\nclick ${gx} ${gy}\n`);
+  assert.equal((await webState(page)).numX, 40);
+  assertSameScreen(await webScreen(page), reference.pixels, 'touch');
+  await assertRecordReplays(page, 'touch (record)');
+  await context.close();
+});
+
+test('full screen: the Fullscreen API, or the viewport where it is missing', async () => {
+  const page = await openPage();
+  await page.locator('#fullscreen').click();
+  await page.waitForFunction(() => document.fullscreenElement || document.body.classList.contains('fill'));
+  await page.close();
+
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  await context.addInitScript(() => { delete Element.prototype.requestFullscreen; });
+  const bare = await context.newPage();
+  await bare.goto(`${origin}/index.html`);
+  await bare.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+  await bare.locator('#fullscreen').click();
+  assert.ok(await bare.evaluate(() => document.body.classList.contains('fill')));
+  const stage = await bare.locator('#stage').boundingBox();
+  assert.deepEqual([stage.x, stage.y, stage.width, stage.height], [0, 0, 800, 600]);
+  const screen = await bare.locator('#screen').boundingBox();
+  assert.ok(Math.abs(screen.width / screen.height - 4 / 3) < 0.01, 'the screen keeps the 4:3 shape');
+  await context.close();
+});
+
+test('no mouse: ?nomouse reports no driver', async () => {
+  const page = await openPage('?nomouse');
+  const reference = native('', ['--no-mouse']);
+  assert.equal((await webState(page)).mouse, false);
+  assertSameScreen(await webScreen(page), reference.pixels, 'no mouse');
+  await page.close();
+});
+
+test('the screenshot is the indexed PNG with pHYs and tEXt', async () => {
+  const page = await openPage();
+  await press(page, 'g');
+  const bytes = Buffer.from(await page.evaluate(async () =>
+    Array.from(new Uint8Array(await (await window.egabrot.screenshot()).arrayBuffer()))));
+  const png = decodePng(bytes);
+  const reference = native('key g\n');
+  assert.deepEqual([png.width, png.height], [WIDTH, HEIGHT]);
+  assert.deepEqual(png.palette, reference.palette);
+  assertSameScreen(png.pixels, reference.pixels, 'screenshot');
+  assert.equal(png.chunks.pHYs.toString('hex'), '000000300000002300');
+  assert.match(png.chunks.tEXt.toString('latin1'),
+               /^Comment\0xMin=\S+ xMax=\S+ yMin=\S+ yMax=\S+ numX=\d+ numY=\d+ iterations=\d+$/);
+  await page.close();
+});
+
+test('an idle page uses no measurable CPU', async () => {
+  const page = await openPage();
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const busy = async () => {
+    const { metrics } = await cdp.send('Performance.getMetrics');
+    return metrics.find((m) => m.name === 'TaskDuration').value;
+  };
+  const before = await busy();
+  await page.waitForTimeout(3000);
+  const spent = (await busy()) - before;
+  assert.ok(spent < 0.06, `the idle page was busy ${(spent * 1000).toFixed(1)} ms in 3 s`);
+  await page.close();
+});
+
+test('the sizes: the wasm under 1 MiB, the whole page under 1.5 MiB', () => {
+  const sizes = Object.fromEntries(readdirSync(pageDir).map((f) => [f, statSync(join(pageDir, f)).size]));
+  const total = Object.values(sizes).reduce((a, b) => a + b, 0);
+  assert.ok(sizes['egabrot.wasm'] < 1 << 20, `the wasm is ${sizes['egabrot.wasm']} bytes`);
+  assert.ok(total < 1.5 * (1 << 20), `the page is ${total} bytes`);
+});
