@@ -9,9 +9,9 @@ const char* const OPTIONS_HEADLESS_FORM =
 const std::string& options_usage() {
     static const std::string text =
         std::string("usage: ") + OPTIONS_HEADLESS_FORM +
-        " [--threads N]\n"
+        " [--screenshot-4x3 OUT.png] [--threads N]\n"
         "       egabrot [--no-mouse] [--square-pixels] [--scale N] [--fullscreen] [--record "
-        "FILE] [--threads N]\n"
+        "FILE] [--screenshot-dir DIR] [--threads N]\n"
         "\n"
         "Opens the Mandelbrot-set explorer in a window. With --headless, runs it on a\n"
         "script instead, then writes the screen as an indexed PNG and the explorer's\n"
@@ -26,6 +26,9 @@ const std::string& options_usage() {
         "  --script FILE         the script to run; '-' reads standard input\n"
         "  --screenshot OUT.png  the screen at the end of the run\n"
         "  --state OUT.json      the explorer's state at the end of the run\n"
+        "  --screenshot-4x3 OUT.png  the screen at the end of the run as a 1400x1050 copy\n"
+        "                        in square pixels; '-' for OUT.png or OUT.json is\n"
+        "                        standard output\n"
         "In the window:\n"
         "  --square-pixels       show each screen pixel square (640x350) instead of at the\n"
         "                        4:3 shape of the monitors the screen was made for (640x480)\n"
@@ -34,9 +37,12 @@ const std::string& options_usage() {
         "\n"
         "  --fullscreen          start full screen\n"
         "  --record FILE         write the session's input to FILE as a script for --headless\n"
+        "  --screenshot-dir DIR  Ctrl+F5's folder (default: the pictures folder's egabrot\n"
+        "                        folder, such as ~/Pictures/egabrot)\n"
         "\n"
         "Keys of the window: Alt+Enter full screen on and off; Ctrl+F5 writes a screenshot\n"
-        "egabrot-NNNN.png into the current folder. Closing the window ends the program.\n"
+        "egabrot-NNNN.png and its 4:3 copy egabrot-NNNN-4x3.png, and prints their paths.\n"
+        "Closing the window ends the program.\n"
         "\n"
         "Script commands, one per line ('#' starts a comment, except in type's text):\n"
         "  key K                 one key: s, S, +, enter, esc, f1, shift+f1, ctrl+right,\n"
@@ -75,10 +81,12 @@ constexpr KnownOption knownOptions[] = {
     {"--script", Takes::Value, Host::Headless},
     {"--screenshot", Takes::Value, Host::Headless},
     {"--state", Takes::Value, Host::Headless},
+    {"--screenshot-4x3", Takes::Value, Host::Headless},
     {"--square-pixels", Takes::Nothing, Host::Window},
     {"--fullscreen", Takes::Nothing, Host::Window},
     {"--scale", Takes::Value, Host::Window},
     {"--record", Takes::Value, Host::Window},
+    {"--screenshot-dir", Takes::Value, Host::Window},
 };
 constexpr size_t OPTION_COUNT = sizeof knownOptions / sizeof knownOptions[0];
 
@@ -117,6 +125,8 @@ static bool apply(std::string_view name, std::string_view value, HostOptions& op
     if (name == "--screenshot") options.screenshot = value;
     if (name == "--state") options.state = value;
     if (name == "--record") options.record = value;
+    if (name == "--screenshot-4x3") options.screenshot4x3 = value;
+    if (name == "--screenshot-dir") options.screenshotDir = value;
     if (name == "--scale") return parse_count(name, value, OPTIONS_MAX_SCALE, options.scale, error);
     if (name == "--threads")
         return parse_count(name, value, OPTIONS_MAX_THREADS, options.threads, error);

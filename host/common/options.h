@@ -1,7 +1,8 @@
 // The command line of both hosts: one parser, one usage text.
 //
 //   egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json] [options]
-//   egabrot [--square-pixels] [--scale N] [--fullscreen] [--record FILE] [options]
+//   egabrot [--square-pixels] [--scale N] [--fullscreen] [--record FILE]
+//           [--screenshot-dir DIR] [options]
 //
 // Every option is read the same way on both: `--name value` or
 // `--name=value`, each at most once, a flag without a value. An option of
@@ -17,11 +18,13 @@ struct HostOptions {
     bool headless = false;
     // --headless
     std::string script, screenshot, state;
+    std::string screenshot4x3; // --screenshot-4x3
     // the window
     bool squarePixels = false;
     bool fullscreen = false;
     int scale = 0; // 0: the largest that fits the desktop
     std::string record;
+    std::string screenshotDir; // Ctrl+F5's folder; empty: the pictures folder
     // both
     bool noMouse = false;
     int threads = 0; // 0: as many as the machine has cores

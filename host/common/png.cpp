@@ -8,6 +8,7 @@
 
 #include "host/common/atomic_file.h"
 #include "host/common/file_read.h"
+#include "host/common/screen_4x3.h"
 
 static constexpr uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 static constexpr uint8_t PNG_DEPTH_8 = 8;
@@ -261,4 +262,14 @@ bool png_write_screen(const std::string& path, const std::vector<PngChunk>& extr
     ega_snapshot(screen.data());
     return png_write_indexed(path, EGA_WIDTH, EGA_HEIGHT, screen.data(), ega_default_palette, 16,
                              extra, error);
+}
+
+bool png_write_screen_4x3(const std::string& path, const std::vector<PngChunk>& extra,
+                          std::string& error) {
+    std::vector<uint8_t> screen(size_t{EGA_WIDTH} * EGA_HEIGHT);
+    ega_snapshot(screen.data());
+    std::vector<uint8_t> copy(size_t{SCREEN_4X3_WIDTH} * SCREEN_4X3_HEIGHT);
+    screen_4x3(screen.data(), copy.data());
+    return png_write_indexed(path, SCREEN_4X3_WIDTH, SCREEN_4X3_HEIGHT, copy.data(),
+                             ega_default_palette, 16, extra, error);
 }

@@ -41,3 +41,6 @@ inline void png_put_u32(std::string& out, uint32_t v) {
 // The screen as it stands now, without the mouse cursor, in the default palette.
 bool png_write_screen(const std::string& path, const std::vector<PngChunk>& extra,
                       std::string& error);
+// The same screen as its 4:3 copy (screen_4x3.h), 1400x1050.
+bool png_write_screen_4x3(const std::string& path, const std::vector<PngChunk>& extra,
+                          std::string& error);

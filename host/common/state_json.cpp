@@ -1,28 +1,19 @@
 #include "host/common/state_json.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+
+#include "host/common/number_text.h"
 
 // JSON has no infinities or NaN; they are written as strings so that a
 // reader sees what the explorer holds rather than a parse error.
 static std::string json_number(double value) {
-    if (std::isnan(value)) return "\"nan\"";
-    if (std::isinf(value)) return value > 0 ? "\"inf\"" : "\"-inf\"";
-    char text[32];
-#if defined(__cpp_lib_to_chars)
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    (void)ec; // 32 characters hold every double's shortest form
-    return std::string(text, end);
-#else
-    // A library without floating-point to_chars (emscripten's): the fewest
-    // significant digits that read back as the same double.
-    for (int digits = 1;; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (digits >= 17 || std::strtod(text, nullptr) == value) return text;
-    }
-#endif
+    std::string text = number_text(value);
+    if (std::isfinite(value)) return text;
+    // Appended rather than concatenated: GCC 12 at -O3 warns falsely (-Wrestrict)
+    // about a char literal + string sum.
+    std::string quoted(1, '"');
+    quoted.append(text).push_back('"');
+    return quoted;
 }
 
 static std::string json_window(const ViewWindow& w) {

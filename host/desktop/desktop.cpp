@@ -201,7 +201,7 @@ int desktop_main(const HostOptions& opt) {
 
     con_reset();
     mdrv_install(!opt.noMouse);
-    events_start(dk.window, !opt.noMouse, opt.squarePixels);
+    events_start(dk.window, !opt.noMouse, opt.squarePixels, opt.screenshotDir);
     feeder_reset();
     feeder_record(dk.record != nullptr);
 

@@ -1,6 +1,7 @@
 // The desktop host: the explorer in an SDL2 window.
 //
 //   egabrot [--no-mouse] [--square-pixels] [--scale N] [--fullscreen] [--record FILE]
+//           [--screenshot-dir DIR]
 //
 // What it does, file by file:
 // - desktop: the window's life, the clock, and the two host calls;

@@ -21,14 +21,21 @@ struct Events {
     bool swallowText;
     bool systemCursorShown;
     uint32_t setPosSeen;
+    std::string screenshotDir;
+    uint64_t titleUntil; // SDL ticks at which the title goes back; 0: it is the plain one
 };
 
 Events ev;
 
 } // namespace
 
-void events_start(SDL_Window* window, bool mouse, bool squarePixels) {
-    ev = Events{window, mouse, squarePixels, false, true, mdrv.setPosCount};
+// How long the title tells of a screenshot just saved: long enough to read it.
+static constexpr uint64_t SAVED_TITLE_MS = 3000;
+static constexpr const char* WINDOW_TITLE = "egabrot";
+
+void events_start(SDL_Window* window, bool mouse, bool squarePixels,
+                  const std::string& screenshotDir) {
+    ev = Events{window, mouse, squarePixels, false, true, mdrv.setPosCount, screenshotDir, 0};
 }
 
 static ViewRect window_picture() {
@@ -52,14 +59,27 @@ static void pointer_at(int wx, int wy) {
     if (ev.mouse) feeder_push_now(script_move(sx, sy));
 }
 
+// The paths go to standard output for a terminal, the title says it for a
+// launch from a menu, which has none.
 static void take_screenshot() {
-    std::string path, error;
-    if (screenshot_save("", explorerState, path, error)) {
-        std::printf("%s\n", path.c_str());
-        std::fflush(stdout);
-    } else {
+    std::string error;
+    const std::string folder = screenshot_folder(ev.screenshotDir, screenshot_env(), error);
+    ScreenshotFiles files;
+    if (folder.empty() || !screenshot_save(folder, explorerState, files, error)) {
         std::fprintf(stderr, "egabrot: %s\n", error.c_str());
+        return;
     }
+    std::printf("%s\n%s\n", files.screen.c_str(), files.copy.c_str());
+    std::fflush(stdout);
+    const std::string title = "Saved " + files.screen.substr(files.screen.rfind('/') + 1);
+    SDL_SetWindowTitle(ev.window, title.c_str());
+    ev.titleUntil = SDL_GetTicks64() + SAVED_TITLE_MS;
+}
+
+static void restore_title() {
+    if (ev.titleUntil == 0 || SDL_GetTicks64() < ev.titleUntil) return;
+    SDL_SetWindowTitle(ev.window, WINDOW_TITLE);
+    ev.titleUntil = 0;
 }
 
 static void toggle_fullscreen() {
@@ -138,4 +158,5 @@ void events_pump() {
     while (SDL_PollEvent(&event))
         events_handle(event);
     follow_program_pointer();
+    restore_title();
 }

@@ -6,7 +6,9 @@
 // - The pointer over the picture becomes a `move` to its screen pixel
 //   (view.h); the left and right buttons become `click` and `rclick`. Over
 //   the picture the system's pointer gives way to the driver's own cursor.
-// - Alt+Enter toggles full screen; Ctrl+F5 writes a screenshot (screenshot.h).
+// - Alt+Enter toggles full screen; Ctrl+F5 writes a screenshot (screenshot.h)
+//   and its 4:3 copy, prints their paths and shows "Saved egabrot-NNNN.png"
+//   in the title for a few seconds.
 // - When the program sets the pointer (driver function 4), the host pointer
 //   goes there too while the window has the keyboard.
 // - Closing the window ends the run with HostStop{0}.
@@ -14,9 +16,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <string>
+
 // Starts event handling for this window; `mouse` tells whether the driver
-// is installed, `squarePixels` how the picture is shown.
-void events_start(SDL_Window* window, bool mouse, bool squarePixels);
+// is installed, `squarePixels` how the picture is shown, `screenshotDir`
+// where Ctrl+F5 writes (empty: the pictures folder).
+void events_start(SDL_Window* window, bool mouse, bool squarePixels,
+                  const std::string& screenshotDir);
 // One event, as a wait received it.
 void events_handle(const SDL_Event& ev);
 // Every event waiting, then the program's pointer followed.

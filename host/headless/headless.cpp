@@ -11,6 +11,7 @@
 #include "host/common/feeder.h"
 #include "host/common/file_read.h"
 #include "host/common/png.h"
+#include "host/common/screenshot_chunks.h"
 #include "host/common/script.h"
 #include "host/common/state_json.h"
 #include "mouse/mouse.h"
@@ -42,7 +43,15 @@ static bool write_state(const std::string& path, bool exited) {
 
 static bool write_screenshot(const std::string& path) {
     std::string error;
-    if (png_write_screen(path, {}, error)) return true;
+    if (png_write_screen(path, screenshot_chunks(explorerState), error)) return true;
+    report_output_failure(error);
+    return false;
+}
+
+static bool write_screenshot_4x3(const std::string& path) {
+    std::string error;
+    const auto chunks = screenshot_chunks(explorerState, ScreenshotPixels::Square);
+    if (png_write_screen_4x3(path, chunks, error)) return true;
     report_output_failure(error);
     return false;
 }
@@ -100,6 +109,7 @@ int headless_main(const HostOptions& options) {
     }
 
     if (!options.screenshot.empty()) write_screenshot(options.screenshot);
+    if (!options.screenshot4x3.empty()) write_screenshot_4x3(options.screenshot4x3);
     if (!options.state.empty()) write_state(options.state, exited);
     return status != EXIT_OK ? status : runStatus;
 }

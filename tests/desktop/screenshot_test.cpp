@@ -1,4 +1,5 @@
-// Ctrl+F5 screenshots: fresh names, the screen's indexes, the pixel shape.
+// Ctrl+F5 screenshots: the folder they go to, fresh numbers for both files,
+// the screen's indexes in each.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
+#include "host/common/screen_4x3.h"
 #include "host/desktop/screenshot.h"
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"
@@ -29,65 +32,141 @@ class Screenshot : public testing::Test {
     ExplorerState state{{-2.2, 1.2, -1.7, 1.7}, {-1, 1, -1, 1}, {400, 300, 60}, 1e15f, 0, 0, 0};
 };
 
-static uint32_t be32(const std::string& s, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 8 |
-           static_cast<uint8_t>(s[at + 3]);
+static std::string first_line(const std::string& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
 }
 
-TEST_F(Screenshot, ChunksGiveTheTallPixelShapeAndTheDrawingsParameters) {
-    const auto chunks = screenshot_chunks(state);
-    ASSERT_EQ(chunks.size(), 2u);
-    ASSERT_EQ(chunks[0].type, "pHYs");
-    ASSERT_EQ(chunks[0].data.size(), 9u);
-    const uint32_t perX = be32(chunks[0].data, 0), perY = be32(chunks[0].data, 4);
-    // More pixels per unit across than down: each pixel is 480/350 times as tall as wide.
-    EXPECT_NEAR(static_cast<double>(perX) / perY, 480.0 / 350.0, 0.001);
-    EXPECT_EQ(chunks[0].data[8], 0);
-    ASSERT_EQ(chunks[1].type, "tEXt");
-    EXPECT_EQ(chunks[1].data, std::string("Comment\0", 8) +
-                                  "xMin=-2.2000000000000002 xMax=1.2 yMin=-1.7 yMax=1.7 "
-                                  "numX=400 numY=300 iterations=60");
+static bool has_chunk(const IndexedImage& image, const std::string& type) {
+    for (const auto& chunk : image.chunks)
+        if (chunk.type == type) return true;
+    return false;
 }
 
-TEST_F(Screenshot, TakesTheFirstFreeNameAndNeverOverwrites) {
+TEST_F(Screenshot, TakesTheFirstNumberFreeForBothAndNeverOverwrites) {
     {
         std::ofstream(dir + "/egabrot-0001.png") << "keep me";
-        std::ofstream(dir + "/egabrot-0003.png") << "keep me too";
+        std::ofstream(dir + "/egabrot-0002-4x3.png") << "keep me too";
     }
     gfx_set_color(12);
     gfx_rectangle(GFX_FILL, 10, 10, 20, 20);
-    std::string path, error;
-    ASSERT_TRUE(screenshot_save(dir, state, path, error)) << error;
-    EXPECT_EQ(path, dir + "/egabrot-0002.png");
-    ASSERT_TRUE(screenshot_save(dir, state, path, error)) << error;
-    EXPECT_EQ(path, dir + "/egabrot-0004.png");
-    std::ifstream kept(dir + "/egabrot-0001.png");
-    std::string text;
-    std::getline(kept, text);
-    EXPECT_EQ(text, "keep me");
+    ScreenshotFiles files;
+    std::string error;
+    ASSERT_TRUE(screenshot_save(dir, state, files, error)) << error;
+    EXPECT_EQ(files.screen, dir + "/egabrot-0003.png");
+    EXPECT_EQ(files.copy, dir + "/egabrot-0003-4x3.png");
+    // The number whose copy was taken is given back, not left half used.
+    EXPECT_FALSE(fs::exists(dir + "/egabrot-0002.png"));
+    EXPECT_EQ(first_line(dir + "/egabrot-0001.png"), "keep me");
+    EXPECT_EQ(first_line(dir + "/egabrot-0002-4x3.png"), "keep me too");
+    ASSERT_TRUE(screenshot_save(dir, state, files, error)) << error;
+    EXPECT_EQ(files.screen, dir + "/egabrot-0004.png");
 
-    IndexedImage image;
-    ASSERT_TRUE(png_read_indexed(dir + "/egabrot-0002.png", image, error)) << error;
-    ASSERT_EQ(image.width, EGA_WIDTH);
-    ASSERT_EQ(image.height, EGA_HEIGHT);
     std::vector<uint8_t> screen(EGA_WIDTH * EGA_HEIGHT);
     ega_snapshot(screen.data());
+    IndexedImage image, copy;
+    ASSERT_TRUE(png_read_indexed(dir + "/egabrot-0003.png", image, error)) << error;
+    ASSERT_TRUE(png_read_indexed(dir + "/egabrot-0003-4x3.png", copy, error)) << error;
+    ASSERT_EQ(image.width, EGA_WIDTH);
+    ASSERT_EQ(image.height, EGA_HEIGHT);
     EXPECT_EQ(image.pixels, screen);
-    bool phys = false, text_chunk = false;
-    for (const auto& chunk : image.chunks) {
-        phys |= chunk.type == "pHYs";
-        text_chunk |= chunk.type == "tEXt";
+    std::vector<uint8_t> scaled(size_t{SCREEN_4X3_WIDTH} * SCREEN_4X3_HEIGHT);
+    screen_4x3(screen.data(), scaled.data());
+    ASSERT_EQ(copy.width, SCREEN_4X3_WIDTH);
+    ASSERT_EQ(copy.height, SCREEN_4X3_HEIGHT);
+    EXPECT_EQ(copy.pixels, scaled);
+    ASSERT_EQ(copy.palette.size(), image.palette.size());
+    for (size_t i = 0; i < image.palette.size(); ++i)
+        EXPECT_TRUE(copy.palette[i].r == image.palette[i].r &&
+                    copy.palette[i].g == image.palette[i].g &&
+                    copy.palette[i].b == image.palette[i].b)
+            << "palette entry " << i;
+    for (const IndexedImage* each : {&image, &copy}) {
+        EXPECT_TRUE(has_chunk(*each, "pHYs"));
+        EXPECT_TRUE(has_chunk(*each, "tEXt"));
     }
-    EXPECT_TRUE(phys);
-    EXPECT_TRUE(text_chunk);
 }
 
-TEST_F(Screenshot, AFolderThatCannotBeWrittenGivesAReason) {
-    std::string path, error;
-    EXPECT_FALSE(screenshot_save(dir + "/missing", state, path, error));
-    EXPECT_NE(error.find("missing/egabrot-0001.png"), std::string::npos) << error;
+// The folder is made as mkdir -p makes it; where it cannot be, the reason
+// names it and nothing is written.
+TEST_F(Screenshot, MakesTheFolderOrSaysWhyNot) {
+    const mode_t before = umask(022);
+    ScreenshotFiles files;
+    std::string error;
+    ASSERT_TRUE(screenshot_save(dir + "/Pictures/egabrot", state, files, error)) << error;
+    umask(before);
+    EXPECT_EQ(files.screen, dir + "/Pictures/egabrot/egabrot-0001.png");
+    for (const char* folder : {"/Pictures", "/Pictures/egabrot"})
+        EXPECT_EQ(fs::status(dir + folder).permissions(), fs::perms(0755)) << folder;
+
+    std::ofstream(dir + "/plain") << "a file";
+    EXPECT_FALSE(screenshot_save(dir + "/plain/egabrot", state, files, error));
+    EXPECT_NE(error.find(dir + "/plain/egabrot"), std::string::npos) << error;
+}
+
+TEST(ScreenshotFolder, UserDirsLines) {
+    const std::string home = "/home/ann";
+    const std::pair<const char*, const char*> cases[] = {
+        {"XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", "/home/ann/Pictures"},
+        {"# xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         "/home/ann/Bilder"},
+        {"XDG_PICTURES_DIR=\"/srv/photos/\"\r\n", "/srv/photos"},
+        {"XDG_PICTURES_DIR=\"$HOME/My\\ Pictures\" \n", "/home/ann/My Pictures"},
+        {"XDG_PICTURES_DIR=\"$HOME/\"\n", "/home/ann"},
+        {"  XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$HOME/b\"\n", "/home/ann/b"},
+        // The last usable line counts; anything a shell would expand is refused.
+        {"XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$(rm -rf ~)\"\n", "/home/ann/a"},
+        {"XDG_PICTURES_DIR=\"$HOME/$USER\"\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/`id`\"\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOMEWORK/x\"\n", ""},
+        {"XDG_PICTURES_DIR=\"Pictures\"\n", ""},
+        {"XDG_PICTURES_DIR=$HOME/Pictures\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/a\"b\"\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/a\\\"\n", ""},
+        {"#XDG_PICTURES_DIR=\"$HOME/a\"\n", ""},
+        {"", ""},
+    };
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(screenshot_user_dirs_pictures(text, home), want) << text;
+    EXPECT_EQ(screenshot_user_dirs_pictures("XDG_PICTURES_DIR=\"$HOME/a\"\n", ""), "");
+}
+
+TEST_F(Screenshot, FolderChoiceInOrder) {
+    const std::string config = dir + "/config", home = dir + "/home";
+    fs::create_directories(config);
+    fs::create_directories(home + "/.config");
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/FromConfig\"\n";
+    std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"/from/home\"\n";
+    const std::string pictures = dir + "/pics";
+    struct Case {
+        std::string option;
+        ScreenshotEnv env;
+        std::string want;
+    } cases[] = {
+        {"/tmp/shots/", {pictures.c_str(), config.c_str(), home.c_str()}, "/tmp/shots"},
+        {"", {pictures.c_str(), config.c_str(), home.c_str()}, pictures + "/egabrot"},
+        {"", {"relative/pics", config.c_str(), home.c_str()}, home + "/FromConfig/egabrot"},
+        {"", {"", config.c_str(), home.c_str()}, home + "/FromConfig/egabrot"},
+        {"", {nullptr, nullptr, home.c_str()}, "/from/home/egabrot"},
+        {"", {nullptr, "relative", home.c_str()}, "/from/home/egabrot"},
+        {"", {nullptr, dir.c_str(), home.c_str()}, home + "/Pictures/egabrot"},
+        {"", {pictures.c_str(), nullptr, nullptr}, pictures + "/egabrot"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(screenshot_folder(c.option, c.env, error), c.want)
+            << c.option << " " << (c.env.picturesDir ? c.env.picturesDir : "(unset)") << " "
+            << error;
+    }
+    // A relative --screenshot-dir is the folder the program was started in.
+    std::string error;
+    EXPECT_EQ(screenshot_folder("shots", {nullptr, nullptr, home.c_str()}, error),
+              (fs::current_path() / "shots").string());
+    EXPECT_EQ(screenshot_folder("", {nullptr, nullptr, nullptr}, error), "");
+    EXPECT_NE(error.find("--screenshot-dir"), std::string::npos) << error;
 }
 
 } // namespace
