@@ -3,6 +3,10 @@
 
   png_indexes.py A.png B.png     exit 0 when every index matches, 1 otherwise
   png_indexes.py --phys A.png    prints the pHYs chunk as "X Y UNIT"
+  png_indexes.py --4x3 A.png B.png
+                                 exit 0 when B is A's 4:3 copy: 1400x1050, row y
+                                 of B is row y // 3 of A, column c column
+                                 c * 640 // 1400
 """
 import struct
 import sys
@@ -57,6 +61,18 @@ def main():
         _, _, _, chunks = read_png(sys.argv[2])
         x, y, unit = struct.unpack(">IIB", chunks[b"pHYs"])
         print(x, y, unit)
+        return 0
+    if len(sys.argv) == 4 and sys.argv[1] == "--4x3":
+        wa, ha, ra, _ = read_png(sys.argv[2])
+        wb, hb, rb, _ = read_png(sys.argv[3])
+        if (wa, ha, wb, hb) != (640, 350, 1400, 1050):
+            print("sizes: %dx%d and %dx%d" % (wa, ha, wb, hb))
+            return 1
+        for y in range(hb):
+            want = bytes(ra[y // 3][c * 640 // 1400] for c in range(wb))
+            if rb[y] != want:
+                print("row %d of the copy is not row %d of the screen" % (y, y // 3))
+                return 1
         return 0
     if len(sys.argv) != 3:
         sys.exit(__doc__)

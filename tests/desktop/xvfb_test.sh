@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The desktop window end to end, in a real X server (Xvfb) driven by xdotool:
 # draw, zoom with the pointer, draw the zoomed window and stop it with t, take a Ctrl+F5
-# screenshot, measure the idle CPU share, close the window. Then the session's
-# record, run headless, must end on the same screen as the screenshot.
+# screenshot (into XDG_PICTURES_DIR's egabrot folder, with its 4:3 copy and the
+# title telling of it), measure the idle CPU share, close the window. Then the
+# session's record, run headless, must end on the same screen as the screenshot.
 #
 #   xvfb_test.sh path/to/egabrot
 #
@@ -58,7 +59,7 @@ wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
 cd "$work"
-"$egabrot" --record rec.txt >out.txt 2>err.txt &
+XDG_PICTURES_DIR="$work/pictures" "$egabrot" --record rec.txt >out.txt 2>err.txt &
 egabrot_pid=$!
 
 window_id() { xdotool search --name '^egabrot$' 2>/dev/null | head -n1; }
@@ -142,15 +143,23 @@ grep -qE '^after [0-9]+ polls key t$' rec.txt ||
     echo "note: the drawing ended before t came; the stop was not exercised"
 
 xdotool key ctrl+F5
-wait_for 30 test -s out.txt || fail "Ctrl+F5 printed no screenshot path"
-shot=$(head -n1 out.txt)
-[ "$shot" = "egabrot-0001.png" ] || fail "unexpected screenshot path '$shot'"
+two_lines() { [ "$(wc -l <out.txt)" -ge 2 ]; }
+wait_for 30 two_lines || fail "Ctrl+F5 printed no screenshot paths"
+shot=$(sed -n 1p out.txt)
+copy=$(sed -n 2p out.txt)
+[ "$shot" = "$work/pictures/egabrot/egabrot-0001.png" ] || fail "unexpected screenshot path '$shot'"
+[ "$copy" = "$work/pictures/egabrot/egabrot-0001-4x3.png" ] || fail "unexpected copy path '$copy'"
 wait_for 10 test -s "$shot" || fail "no screenshot at $shot"
+wait_for 10 test -s "$copy" || fail "no 4:3 copy at $copy"
+title() { xdotool getwindowname "$win"; }
+[ "$(title)" = "Saved egabrot-0001.png" ] || fail "the title says '$(title)' after Ctrl+F5"
 
 # While the explorer waits for input the process sleeps.
 share=$(cpu_share 3)
 echo "idle CPU share: $(percent "$share") %"
 [ "$share" -le 200 ] || fail "idle CPU share above 2 %"
+plain_title() { [ "$(title)" = "egabrot" ]; }
+wait_for 10 plain_title || fail "the title still says '$(title)'"
 
 python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
 ended() { ! kill -0 "$egabrot_pid" 2>/dev/null; }
@@ -167,6 +176,7 @@ grep -qx 'key s' rec.txt || fail "the record lacks 'key s'"
 
 [ "$(python3 "$here/png_indexes.py" --phys "$shot")" = "48 35 0" ] ||
     fail "the screenshot's pHYs does not give the 4:3 pixel shape"
+python3 "$here/png_indexes.py" --4x3 "$shot" "$copy" || fail "the 4:3 copy is not the screen's"
 
 "$egabrot" --headless --script rec.txt --screenshot replay.png 2>replay.err ||
     fail "the headless replay failed: $(cat replay.err)"

@@ -35,6 +35,7 @@ TEST(Options, BothFormsReadTheirValuesEitherWay) {
     EXPECT_EQ(w.options.threads, 8);
     EXPECT_TRUE(w.options.squarePixels);
     EXPECT_TRUE(w.options.fullscreen);
+    EXPECT_EQ(parse({"--screenshot-dir=shots"}).options.screenshotDir, "shots");
 
     Parsed h = parse(
         {"--script=-", "--headless", "--state", "s.json", "--screenshot=a=b.png", "--threads=256"});
@@ -44,6 +45,8 @@ TEST(Options, BothFormsReadTheirValuesEitherWay) {
     EXPECT_EQ(h.options.state, "s.json");
     EXPECT_EQ(h.options.screenshot, "a=b.png");
     EXPECT_EQ(h.options.threads, 256);
+    EXPECT_EQ(parse({"--headless", "--script=-", "--screenshot-4x3", "-"}).options.screenshot4x3,
+              "-");
 
     Parsed plain = parse({});
     ASSERT_EQ(plain.action, OptionsAction::Run);
@@ -80,6 +83,9 @@ TEST(Options, BadCommandLinesGiveTheirReason) {
         {{"--headless", "--script", "a", "--scale", "2"}, "--scale does not go with --headless"},
         {{"--script", "a"}, "--script needs --headless"},
         {{"--state", "s.json"}, "--state needs --headless"},
+        {{"--screenshot-4x3", "a.png"}, "--screenshot-4x3 needs --headless"},
+        {{"--headless", "--script", "a", "--screenshot-dir", "d"},
+         "--screenshot-dir does not go with --headless"},
         {{"--scale", "0"}, "--scale takes a whole number from 1 to 16, not '0'"},
         {{"--scale", "17"}, "--scale takes a whole number from 1 to 16, not '17'"},
         {{"--scale=2x"}, "--scale takes a whole number from 1 to 16, not '2x'"},
