@@ -308,8 +308,10 @@ test('the screenshot is the indexed PNG with pHYs and tEXt', async () => {
   assert.deepEqual(png.palette, reference.palette);
   assertSameScreen(png.pixels, reference.pixels, 'screenshot');
   assert.equal(png.chunks.pHYs.toString('hex'), '000000300000002300');
-  assert.match(png.chunks.tEXt.toString('latin1'),
-               /^Comment\0xMin=\S+ xMax=\S+ yMin=\S+ yMax=\S+ numX=\d+ numY=\d+ iterations=\d+$/);
+  // As the desktop's and the headless host's: the window in shortest exact
+  // form, which the page's build makes without to_chars for doubles.
+  assert.equal(png.chunks.tEXt.toString('latin1'),
+               'Comment\0xMin=-2.2 xMax=1.2 yMin=-1.7 yMax=1.7 numX=400 numY=300 iterations=60');
   await page.close();
 });
 
