@@ -1,18 +1,20 @@
 // The headless host: runs the explorer on a script, writes a screenshot and state.
 //
 //   egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json] [--no-mouse]
+//           [--screenshot-4x3 OUT.png]
 //
 // Supports: the script commands of host/common/script.h, handed over by the
 // feeder (host/common/feeder.h): keys through the console's queue, mouse
-// moves and presses through the driver; PNG screenshots and JSON state at
-// any wait and at the end. No window, no clock: input is handed over only at
+// moves and presses through the driver; PNG screenshots (with the pHYs and
+// tEXt of host/common/screenshot_chunks.h) and JSON state at any wait and at
+// the end, and the screen's 4:3 copy at the end. No window, no clock: input is handed over only at
 // the explorer's waits (and, for `after`, at its polls), so a run is the same
 // every time.
 //
 // The whole script is checked before the explorer starts. The run ends at
 // EXIT or at the first wait with nothing left to deliver, once the explorer
-// has settled there (host/common/wait_settle.h); then --screenshot and
-// --state are written. Exit status 0, 1 when an output could not be
+// has settled there (host/common/wait_settle.h); then --screenshot,
+// --screenshot-4x3 and --state are written. Exit status 0, 1 when an output could not be
 // written, 2 for a bad or unreadable script.
 #pragma once
 
