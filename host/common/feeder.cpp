@@ -34,6 +34,7 @@ struct Feeder {
     // they came from.
     std::deque<BiosKey> pendingKeys;
     int pendingLine = 0;
+    bool pendingOverflowTold = false;
     FeederOutput output = nullptr;
     bool recording = false;
     std::string record;
@@ -135,11 +136,21 @@ static void write_record(ScriptCommand cmd, bool atPoll) {
 }
 
 static void queue_keys(const std::vector<BiosKey>& keys, int line) {
-    for (const BiosKey& key : keys) {
-        if (!feed.pendingKeys.empty() || !con_push_key(key.scan, key.ch))
-            feed.pendingKeys.push_back(key);
-    }
+    size_t i = 0;
+    while (i < keys.size() && feed.pendingKeys.empty() && con_push_key(keys[i].scan, keys[i].ch))
+        ++i;
+    const size_t rest = keys.size() - i;
+    const size_t kept = std::min(rest, FEEDER_PENDING_KEYS_MAX - feed.pendingKeys.size());
+    feed.pendingKeys.insert(feed.pendingKeys.end(), keys.begin() + static_cast<ptrdiff_t>(i),
+                            keys.begin() + static_cast<ptrdiff_t>(i + kept));
     if (!feed.pendingKeys.empty()) feed.pendingLine = line;
+    if (kept < rest && !feed.pendingOverflowTold) {
+        feed.pendingOverflowTold = true;
+        const ScriptError error{line, "more than " + std::to_string(FEEDER_PENDING_KEYS_MAX) +
+                                          " typed keys wait for the explorer; " +
+                                          "keys beyond them are dropped"};
+        std::fprintf(stderr, "egabrot: %s\n", script_error_text(error).c_str());
+    }
 }
 
 // Moves waiting keys into the console's queue; the number moved.

@@ -38,6 +38,12 @@
 // Live inputs that may wait at once; a push beyond it is refused.
 constexpr size_t FEEDER_LIVE_MAX = 1024;
 
+// Typed keys that may wait for room in the console's queue. A script can
+// type faster than the explorer reads (a `repeat` of `after 0 polls type`
+// during a drawing adds its text at every poll); past this the keys are
+// dropped, with one warning, as a full keyboard buffer drops them.
+constexpr size_t FEEDER_PENDING_KEYS_MAX = 65536;
+
 // What a wait came to.
 enum class FeederWait {
     Unsettled, // the explorer is still finishing what the last input began

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "host/common/quote.h"
+
 const char* const OPTIONS_HEADLESS_FORM =
     "egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json] [--no-mouse]";
 
@@ -75,6 +77,7 @@ constexpr KnownOption knownOptions[] = {
     {"--script", Takes::Value, Host::Headless},
     {"--screenshot", Takes::Value, Host::Headless},
     {"--state", Takes::Value, Host::Headless},
+    {"--timeout", Takes::Value, Host::Headless},
     {"--square-pixels", Takes::Nothing, Host::Window},
     {"--fullscreen", Takes::Nothing, Host::Window},
     {"--scale", Takes::Value, Host::Window},
@@ -102,7 +105,23 @@ static bool parse_count(std::string_view name, std::string_view value, int max, 
                         std::string& error) {
     if (parse_whole_number(value, 1, max, target)) return true;
     error = std::string(name) + " takes a whole number from 1 to " + std::to_string(max) +
-            ", not '" + std::string(value) + "'";
+            ", not " + quote_text(value);
+    return false;
+}
+
+static bool parse_seconds(std::string_view name, std::string_view value, double& target,
+                          std::string& error) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v,
+                                     std::chars_format::fixed);
+    // Written so that NaN fails too.
+    if (ec == std::errc{} && end == value.data() + value.size() && v >= OPTIONS_MIN_TIMEOUT &&
+        v <= OPTIONS_MAX_TIMEOUT) {
+        target = v;
+        return true;
+    }
+    error = std::string(name) + " takes seconds from 0.001 to " +
+            std::to_string(static_cast<int>(OPTIONS_MAX_TIMEOUT)) + ", not " + quote_text(value);
     return false;
 }
 
@@ -118,6 +137,7 @@ static bool apply(std::string_view name, std::string_view value, HostOptions& op
     if (name == "--state") options.state = value;
     if (name == "--record") options.record = value;
     if (name == "--scale") return parse_count(name, value, OPTIONS_MAX_SCALE, options.scale, error);
+    if (name == "--timeout") return parse_seconds(name, value, options.timeout, error);
     if (name == "--threads")
         return parse_count(name, value, OPTIONS_MAX_THREADS, options.threads, error);
     return true;
@@ -137,7 +157,7 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::st
         }
         const KnownOption* known = find_option(name);
         if (!known) {
-            error = "unknown option '" + std::string(arg) + "'";
+            error = "unknown option " + quote_text(arg);
             return OptionsAction::Bad;
         }
         if (known->takes == Takes::Nothing && inlineValue) {

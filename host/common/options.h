@@ -12,11 +12,15 @@
 
 constexpr int OPTIONS_MAX_SCALE = 16;
 constexpr int OPTIONS_MAX_THREADS = 256;
+// --timeout: from a millisecond to about eleven days.
+constexpr double OPTIONS_MIN_TIMEOUT = 0.001;
+constexpr double OPTIONS_MAX_TIMEOUT = 1000000;
 
 struct HostOptions {
     bool headless = false;
     // --headless
     std::string script, screenshot, state;
+    double timeout = 0; // seconds; 0: none
     // the window
     bool squarePixels = false;
     bool fullscreen = false;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "host/common/quote.h"
+
 namespace {
 
 // What is left of one line, read word by word. A word ends at a blank; a '#'
@@ -50,45 +52,22 @@ struct ParseFailure {
 
 } // namespace
 
-// Script text quoted for a message; bytes that are not printable ASCII are
-// shown as \xNN so that a binary file cannot send control codes to the
-// terminal, and a word of megabytes is cut short so the message stays a line.
-static constexpr size_t QUOTE_MAX = 40;
-
-static std::string quoted(std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    const bool cut = text.size() > QUOTE_MAX;
-    if (cut) text = text.substr(0, QUOTE_MAX);
-    std::string out = "'";
-    for (char c : text) {
-        auto byte = static_cast<uint8_t>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            out += c;
-        } else {
-            out += "\\x";
-            out += hex[byte >> 4];
-            out += hex[byte & 0xF];
-        }
-    }
-    return out + (cut ? "...'" : "'");
-}
-
 static int64_t parse_integer(std::string_view text, int64_t min, int64_t max, const char* what) {
     if (text.empty()) throw ParseFailure{std::string(what) + " needs a number"};
     int64_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec == std::errc::result_out_of_range ||
         (ec == std::errc{} && end == text.data() + text.size() && (value < min || value > max)))
-        throw ParseFailure{std::string(what) + " " + quoted(text) + " is out of range (" +
+        throw ParseFailure{std::string(what) + " " + quote_text(text) + " is out of range (" +
                            std::to_string(min) + ".." + std::to_string(max) + ")"};
     if (ec != std::errc{} || end != text.data() + text.size())
-        throw ParseFailure{"bad number " + quoted(text) + " for " + what};
+        throw ParseFailure{"bad number " + quote_text(text) + " for " + what};
     return value;
 }
 
 static void expect_end(LineReader& in, std::string_view command) {
     if (!in.at_end())
-        throw ParseFailure{"unexpected " + quoted(in.word()) + " after " + std::string(command)};
+        throw ParseFailure{"unexpected " + quote_text(in.word()) + " after " + std::string(command)};
 }
 
 static void parse_key(LineReader& in, ScriptCommand& cmd) {
@@ -102,11 +81,11 @@ static void parse_key(LineReader& in, ScriptCommand& cmd) {
         text += number;
         auto key = bios_key_parse(text);
         if (!key)
-            throw ParseFailure{"bad key code " + quoted(number) + " (0..65535, decimal or 0x hex)"};
+            throw ParseFailure{"bad key code " + quote_text(number) + " (0..65535, decimal or 0x hex)"};
         cmd.keys.push_back(*key);
     } else {
         auto key = bios_key_parse(text);
-        if (!key) throw ParseFailure{"unknown key " + quoted(name)};
+        if (!key) throw ParseFailure{"unknown key " + quote_text(name)};
         cmd.keys.push_back(*key);
     }
     expect_end(in, "the key");
@@ -156,7 +135,7 @@ static void parse_action(LineReader& in, ScriptCommand& cmd, std::string_view na
         cmd.path = std::string(in.until_comment());
         if (cmd.path.empty()) throw ParseFailure{std::string(name) + " needs a path"};
     } else {
-        throw ParseFailure{"unknown command " + quoted(name)};
+        throw ParseFailure{"unknown command " + quote_text(name)};
     }
 }
 

@@ -1,5 +1,6 @@
 #include "host/headless/headless.h"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -17,9 +18,14 @@
 #include "platform/console.h"
 #include "platform/mouse_driver.h"
 
+#include <sys/time.h>
+
 static constexpr int EXIT_OK = 0;
 static constexpr int EXIT_OUTPUT_FAILED = 1;
 static constexpr int EXIT_USAGE = 2;
+// As timeout(1) reports a command it had to end.
+static constexpr int EXIT_TIMEOUT = 124;
+static constexpr int EXIT_SIGNAL_BASE = 128;
 // A script larger than this is surely not one; refusing it keeps a wrong
 // --script argument (a disk image, a device) from filling memory.
 static constexpr size_t SCRIPT_MAX_BYTES = size_t{64} << 20;
@@ -52,12 +58,56 @@ static void write_output(const ScriptCommand& cmd) {
     if (cmd.action == ScriptAction::State) write_state(cmd.path, false);
 }
 
+// The signal that asks the run to end (SIGALRM: --timeout ran out), 0 for
+// none. The handlers only set it; the run ends at the next poll or wait,
+// where the explorer's state is whole and the outputs can be written.
+static volatile std::sig_atomic_t stopSignal = 0;
+
+static void request_stop(int signal) {
+    stopSignal = signal;
+}
+
+[[noreturn]] static void stop_run() {
+    throw HostStop{stopSignal == SIGALRM ? EXIT_TIMEOUT : EXIT_SIGNAL_BASE + stopSignal};
+}
+
 void headless_poll() {
     feeder_poll();
+    if (stopSignal) stop_run();
 }
 
 void headless_wait(HostWait why) {
+    if (stopSignal) stop_run();
     if (feeder_wait(why) == FeederWait::Empty) throw HostStop{EXIT_OK};
+}
+
+// SIGINT and SIGTERM end the run; a second one ends the program at once
+// (SA_RESETHAND), for a user who will not wait for the outputs. --timeout
+// arms a one-shot real-time timer.
+static void catch_stop_signals(double timeout) {
+    stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = request_stop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    if (timeout <= 0) return;
+    action.sa_flags = 0;
+    sigaction(SIGALRM, &action, nullptr);
+    itimerval timer{};
+    const auto micros = static_cast<long long>(timeout * 1e6);
+    timer.it_value.tv_sec = static_cast<time_t>(micros / 1000000);
+    timer.it_value.tv_usec = static_cast<suseconds_t>(micros % 1000000);
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+static void release_stop_signals() {
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    std::signal(SIGALRM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }
 
 static bool read_script(const std::string& path, std::string& text) {
@@ -87,6 +137,7 @@ int headless_main(const HostOptions& options) {
 
     con_reset();
     mdrv_install(!options.noMouse);
+    catch_stop_signals(options.timeout);
     bool exited = false;
     int status = EXIT_OK;
     try {
@@ -95,11 +146,16 @@ int headless_main(const HostOptions& options) {
     } catch (const HostStop& stop) {
         status = stop.status;
     } catch (const std::exception& e) {
+        release_stop_signals();
         std::fprintf(stderr, "egabrot: the explorer failed: %s\n", e.what());
         return EXIT_OUTPUT_FAILED;
     }
+    if (status == EXIT_TIMEOUT)
+        std::fprintf(stderr, "egabrot: the run took longer than --timeout; it ends here\n");
 
+    // A signal meanwhile is held until the outputs are written.
     if (!options.screenshot.empty()) write_screenshot(options.screenshot);
     if (!options.state.empty()) write_state(options.state, exited);
+    release_stop_signals();
     return status != EXIT_OK ? status : runStatus;
 }
