@@ -38,6 +38,7 @@ struct Feeder {
     FeederOutput output = nullptr;
     bool recording = false;
     std::string record;
+    FeederRecordSink recordSink = nullptr;
 };
 
 Feeder feed;
@@ -121,6 +122,10 @@ void feeder_record(bool on) {
     feed.recording = on;
 }
 
+void feeder_record_to(FeederRecordSink sink) {
+    feed.recordSink = sink;
+}
+
 std::string feeder_take_record() {
     std::string lines;
     lines.swap(feed.record);
@@ -132,7 +137,13 @@ static void write_record(ScriptCommand cmd, bool atPoll) {
     cmd.count = 1;
     cmd.afterPolls = atPoll;
     cmd.polls = atPoll ? feed.polls - feed.pollsAtLastDelivery : 0;
-    if (std::optional<std::string> line = script_print(cmd)) feed.record += *line + "\n";
+    std::optional<std::string> line = script_print(cmd);
+    if (!line) return;
+    *line += '\n';
+    if (feed.recordSink)
+        feed.recordSink(*line);
+    else
+        feed.record += *line;
 }
 
 static void queue_keys(const std::vector<BiosKey>& keys, int line) {

@@ -173,8 +173,10 @@ static void parse_command(LineReader& in, ScriptCommand& cmd) {
     cmd.count = static_cast<uint32_t>(repetitions);
 }
 
-bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error) {
+bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error,
+                  std::optional<ScriptError>* cutLastLine) {
     commands.clear();
+    if (cutLastLine) cutLastLine->reset();
     // Editors that save UTF-8 may put a byte-order mark first.
     static constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
     if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
@@ -183,6 +185,7 @@ bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, S
     while (!text.empty()) {
         ++line;
         size_t end = text.find('\n');
+        const bool unended = end == std::string_view::npos;
         std::string_view raw = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         // Lines may end in CR LF.
@@ -195,6 +198,11 @@ bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, S
         try {
             parse_command(in, cmd);
         } catch (const ParseFailure& failure) {
+            if (unended && cutLastLine) {
+                *cutLastLine = ScriptError{line, "the last line is cut short (" + failure.message +
+                                                     "); replayed up to it"};
+                return true;
+            }
             commands.clear();
             error = ScriptError{line, failure.message};
             return false;

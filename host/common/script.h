@@ -75,7 +75,13 @@ ScriptCommand script_press(int button);
 
 // Parses a whole script. On the first bad line returns false with its line
 // number (1-based) and what is wrong.
-bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error);
+//
+// With `cutLastLine`, a last line with no line end after it that does not
+// parse is taken for one cut short (a record whose writer was killed in the
+// middle of its last line): the script is the lines before it, and the line
+// and why are told there. A bad line anywhere else is still an error.
+bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error,
+                  std::optional<ScriptError>* cutLastLine = nullptr);
 // The one script line (without its line end) that parses back to `cmd`, its
 // `line` aside; nullopt for a command no line can hold: a `type` text with a
 // line end in it or a CR at its end, or with a key that no character types;

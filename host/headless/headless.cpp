@@ -124,10 +124,12 @@ int headless_main(const HostOptions& options) {
     if (!read_script(options.script, text)) return EXIT_USAGE;
     std::vector<ScriptCommand> commands;
     ScriptError error;
-    if (!script_parse(text, commands, error)) {
+    std::optional<ScriptError> cut;
+    if (!script_parse(text, commands, error, &cut)) {
         std::fprintf(stderr, "%s\n", script_error_text(error).c_str());
         return EXIT_USAGE;
     }
+    if (cut) std::fprintf(stderr, "egabrot: %s\n", script_error_text(*cut).c_str());
     feeder_reset();
     for (ScriptCommand& cmd : commands)
         feeder_push(std::move(cmd));

@@ -171,6 +171,37 @@ TEST(Script, CommentsAndBlankLinesOnly) {
     EXPECT_EQ(parse_ok("key s").size(), 1u); // no final newline
 }
 
+// A record cut by a kill in the middle of its last line replays up to the
+// cut: only a last line without a line end is taken for cut, only when asked,
+// and only when it does not parse.
+TEST(Script, CutLastLineIsToldAndLeftOut) {
+    std::vector<ScriptCommand> commands;
+    ScriptError error;
+    std::optional<ScriptError> cut;
+    ASSERT_TRUE(script_parse("key s\nafter 12 polls key t\naft", commands, error, &cut));
+    EXPECT_EQ(commands.size(), 2u);
+    ASSERT_TRUE(cut.has_value());
+    EXPECT_EQ(script_error_text(*cut),
+              "script:3: the last line is cut short (unknown command 'aft'); replayed up to it");
+
+    // Whole lines, a cut that still reads as a command, and a script the
+    // caller does not take for a record are as before.
+    const std::pair<std::string, size_t> whole[] = {{"key s\nkey t", 2}, {"key s\n", 1}, {"", 0}};
+    for (const auto& [text, size] : whole) {
+        ASSERT_TRUE(script_parse(text, commands, error, &cut)) << text;
+        EXPECT_EQ(commands.size(), size);
+        EXPECT_FALSE(cut.has_value()) << text;
+    }
+    EXPECT_FALSE(script_parse("key s\naft", commands, error));
+    EXPECT_EQ(error.line, 2);
+
+    // A bad line that is not the last, or that ends in a line end, is an error.
+    for (const char* text : {"aft\nkey s", "key s\naft\n", "key s\naft\r\n"}) {
+        EXPECT_FALSE(script_parse(text, commands, error, &cut)) << text;
+        EXPECT_TRUE(commands.empty());
+    }
+}
+
 // A line may chain any number of prefixes: hundreds of thousands parse
 // (a stack-deep parser would overflow here) into one command.
 TEST(Script, LongPrefixChainsParseIntoOneCommand) {
