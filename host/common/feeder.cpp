@@ -13,9 +13,12 @@
 namespace {
 
 struct Entry {
-    ScriptCommand cmd;
+    // The flag goes into the command's padding: a script's commands wait
+    // here, millions of them for a long one.
+    [[no_unique_address]] ScriptCommand cmd;
     bool live;
 };
+static_assert(sizeof(Entry) == sizeof(ScriptCommand));
 
 struct Feeder {
     std::deque<Entry> queue;
@@ -80,11 +83,8 @@ bool feeder_push_now(const ScriptCommand& cmd) {
     input.count = 1;
     input.afterPolls = false;
     input.polls = 0;
-    input.x = std::clamp<int>(cmd.x, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD);
-    input.y = std::clamp<int>(cmd.y, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD);
     switch (cmd.action) {
     case ScriptAction::Key:
-        if (cmd.keys.size() != 1) return false;
         break;
     case ScriptAction::Move:
         if (!feed.queue.empty() && live_move(feed.queue.back())) {
@@ -132,11 +132,15 @@ std::string feeder_take_record() {
     return lines;
 }
 
-static void write_record(ScriptCommand cmd, bool atPoll) {
+static void write_record(const ScriptCommand& delivered, bool atPoll) {
     if (!feed.recording) return;
+    ScriptCommand cmd = delivered;
     cmd.count = 1;
     cmd.afterPolls = atPoll;
-    cmd.polls = atPoll ? feed.polls - feed.pollsAtLastDelivery : 0;
+    // A count past the script's range stays past it (no line holds it)
+    // rather than wrapping to a wrong one.
+    const uint64_t polls = atPoll ? feed.polls - feed.pollsAtLastDelivery : 0;
+    cmd.polls = static_cast<uint32_t>(std::min<uint64_t>(polls, SCRIPT_MAX_POLLS + 1));
     std::optional<std::string> line = script_print(cmd);
     if (!line) return;
     *line += '\n';
@@ -146,21 +150,32 @@ static void write_record(ScriptCommand cmd, bool atPoll) {
         feed.record += *line;
 }
 
-static void queue_keys(const std::vector<BiosKey>& keys, int line) {
-    size_t i = 0;
-    while (i < keys.size() && feed.pendingKeys.empty() && con_push_key(keys[i].scan, keys[i].ch))
-        ++i;
-    const size_t rest = keys.size() - i;
-    const size_t kept = std::min(rest, FEEDER_PENDING_KEYS_MAX - feed.pendingKeys.size());
-    feed.pendingKeys.insert(feed.pendingKeys.end(), keys.begin() + static_cast<ptrdiff_t>(i),
-                            keys.begin() + static_cast<ptrdiff_t>(i + kept));
-    if (!feed.pendingKeys.empty()) feed.pendingLine = line;
-    if (kept < rest && !feed.pendingOverflowTold) {
+// One key for the console's queue; what does not fit waits, up to
+// FEEDER_PENDING_KEYS_MAX. False when it is dropped, told once a run.
+static bool queue_key(BiosKey key, int line) {
+    if (feed.pendingKeys.empty() && con_push_key(key.scan, key.ch)) return true;
+    if (feed.pendingKeys.size() < FEEDER_PENDING_KEYS_MAX) {
+        feed.pendingKeys.push_back(key);
+        feed.pendingLine = line;
+        return true;
+    }
+    if (!feed.pendingOverflowTold) {
         feed.pendingOverflowTold = true;
         const ScriptError error{line, "more than " + std::to_string(FEEDER_PENDING_KEYS_MAX) +
                                           " typed keys wait for the explorer; " +
                                           "keys beyond them are dropped"};
         std::fprintf(stderr, "egabrot: %s\n", script_error_text(error).c_str());
+    }
+    return false;
+}
+
+// A `type` text's bytes become keys only here, as they are handed over.
+// Once one is dropped the rest would be too: they are not looked at.
+static void queue_text(std::string_view text, int line) {
+    for (char c : text) {
+        // The parser admits no NUL, the one byte no key types.
+        std::optional<BiosKey> key = bios_char_key(static_cast<uint8_t>(c));
+        if (key && !queue_key(*key, line)) return;
     }
 }
 
@@ -182,8 +197,10 @@ static int button_of(ScriptAction action) {
 static void carry_out(const ScriptCommand& cmd) {
     switch (cmd.action) {
     case ScriptAction::Key:
+        queue_key(cmd.key, cmd.line);
+        break;
     case ScriptAction::Type:
-        queue_keys(cmd.keys, cmd.line);
+        queue_text(cmd.text.view(), cmd.line);
         break;
     case ScriptAction::Move:
         mdrv_move(cmd.x, cmd.y);
@@ -207,7 +224,7 @@ static bool carry_out_live(const ScriptCommand& cmd, ScriptCommand& taken) {
     switch (cmd.action) {
     case ScriptAction::Key:
         // Typed keys of a script still waiting are ahead of it.
-        return feed.pendingKeys.empty() && con_push_key(cmd.keys[0].scan, cmd.keys[0].ch);
+        return feed.pendingKeys.empty() && con_push_key(cmd.key.scan, cmd.key.ch);
     case ScriptAction::Move: {
         const int16_t oldX = mdrv.x, oldY = mdrv.y;
         mdrv_move(cmd.x, cmd.y);

@@ -112,8 +112,8 @@ static bool parse_count(std::string_view name, std::string_view value, int max, 
 static bool parse_seconds(std::string_view name, std::string_view value, double& target,
                           std::string& error) {
     double v = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v,
-                                     std::chars_format::fixed);
+    auto [end, ec] =
+        std::from_chars(value.data(), value.data() + value.size(), v, std::chars_format::fixed);
     // Written so that NaN fails too.
     if (ec == std::errc{} && end == value.data() + value.size() && v >= OPTIONS_MIN_TIMEOUT &&
         v <= OPTIONS_MAX_TIMEOUT) {

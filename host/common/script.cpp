@@ -1,8 +1,32 @@
 #include "host/common/script.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "host/common/quote.h"
+
+static_assert(sizeof(ScriptCommand) == 32, "a command of a long script must stay small");
+
+ScriptText::ScriptText(std::string_view text) {
+    if (text.empty()) return;
+    const auto size = static_cast<uint32_t>(text.size());
+    bytes = std::make_unique_for_overwrite<char[]>(sizeof size + text.size());
+    std::memcpy(bytes.get(), &size, sizeof size);
+    std::memcpy(bytes.get() + sizeof size, text.data(), text.size());
+}
+
+ScriptText& ScriptText::operator=(const ScriptText& other) {
+    if (this != &other) *this = ScriptText(other.view());
+    return *this;
+}
+
+std::string_view ScriptText::view() const {
+    if (!bytes) return {};
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.get(), sizeof size);
+    return {bytes.get() + sizeof size, size};
+}
 
 namespace {
 
@@ -67,7 +91,8 @@ static int64_t parse_integer(std::string_view text, int64_t min, int64_t max, co
 
 static void expect_end(LineReader& in, std::string_view command) {
     if (!in.at_end())
-        throw ParseFailure{"unexpected " + quote_text(in.word()) + " after " + std::string(command)};
+        throw ParseFailure{"unexpected " + quote_text(in.word()) + " after " +
+                           std::string(command)};
 }
 
 static void parse_key(LineReader& in, ScriptCommand& cmd) {
@@ -81,12 +106,13 @@ static void parse_key(LineReader& in, ScriptCommand& cmd) {
         text += number;
         auto key = bios_key_parse(text);
         if (!key)
-            throw ParseFailure{"bad key code " + quote_text(number) + " (0..65535, decimal or 0x hex)"};
-        cmd.keys.push_back(*key);
+            throw ParseFailure{"bad key code " + quote_text(number) +
+                               " (0..65535, decimal or 0x hex)"};
+        cmd.key = *key;
     } else {
         auto key = bios_key_parse(text);
         if (!key) throw ParseFailure{"unknown key " + quote_text(name)};
-        cmd.keys.push_back(*key);
+        cmd.key = *key;
     }
     expect_end(in, "the key");
 }
@@ -96,11 +122,11 @@ static void parse_type(LineReader& in, ScriptCommand& cmd) {
     // trailing blanks are typed as they stand.
     if (in.rest.empty() || !LineReader::blank(in.rest.front()) || in.rest.size() < 2)
         throw ParseFailure{"type needs text"};
-    for (char c : in.rest.substr(1)) {
-        auto key = bios_char_key(static_cast<uint8_t>(c));
-        if (!key) throw ParseFailure{"type cannot type a NUL character"};
-        cmd.keys.push_back(*key);
-    }
+    const std::string_view text = in.rest.substr(1);
+    if (text.find('\0') != std::string_view::npos)
+        throw ParseFailure{"type cannot type a NUL character"};
+    if (text.size() > UINT32_MAX) throw ParseFailure{"type's text is too long"};
+    cmd.text = text;
     in.rest = {};
 }
 
@@ -111,8 +137,8 @@ static void parse_position(LineReader& in, ScriptCommand& cmd, std::string_view 
     std::string_view y = in.word();
     if (x.empty() || y.empty()) throw ParseFailure{std::string(command) + " needs X and Y"};
     cmd.moves = true;
-    cmd.x = static_cast<int>(parse_integer(x, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD, "X"));
-    cmd.y = static_cast<int>(parse_integer(y, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD, "Y"));
+    cmd.x = static_cast<int16_t>(parse_integer(x, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD, "X"));
+    cmd.y = static_cast<int16_t>(parse_integer(y, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD, "Y"));
     expect_end(in, "the position");
 }
 
@@ -132,8 +158,8 @@ static void parse_action(LineReader& in, ScriptCommand& cmd, std::string_view na
         parse_position(in, cmd, name, true);
     } else if (name == "screenshot" || name == "state") {
         cmd.action = name == "state" ? ScriptAction::State : ScriptAction::Screenshot;
-        cmd.path = std::string(in.until_comment());
-        if (cmd.path.empty()) throw ParseFailure{std::string(name) + " needs a path"};
+        cmd.text = in.until_comment();
+        if (cmd.text.empty()) throw ParseFailure{std::string(name) + " needs a path"};
     } else {
         throw ParseFailure{"unknown command " + quote_text(name)};
     }
@@ -160,7 +186,7 @@ static void parse_command(LineReader& in, ScriptCommand& cmd) {
                 throw ParseFailure{"after N needs 'polls' before its command"};
             if (cmd.afterPolls) nestedAfter = true;
             cmd.afterPolls = true;
-            cmd.polls = n;
+            cmd.polls = static_cast<uint32_t>(n);
         } else {
             break;
         }
@@ -173,9 +199,8 @@ static void parse_command(LineReader& in, ScriptCommand& cmd) {
     cmd.count = static_cast<uint32_t>(repetitions);
 }
 
-bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error,
-                  std::optional<ScriptError>* cutLastLine) {
-    commands.clear();
+bool script_parse_each(std::string_view text, const ScriptTake& take, ScriptError& error,
+                       std::optional<ScriptError>* cutLastLine) {
     if (cutLastLine) cutLastLine->reset();
     // Editors that save UTF-8 may put a byte-order mark first.
     static constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
@@ -187,7 +212,7 @@ bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, S
         size_t end = text.find('\n');
         const bool unended = end == std::string_view::npos;
         std::string_view raw = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(unended ? text.size() : end + 1);
         // Lines may end in CR LF.
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
 
@@ -203,19 +228,28 @@ bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, S
                                                      "); replayed up to it"};
                 return true;
             }
-            commands.clear();
             error = ScriptError{line, failure.message};
             return false;
         }
-        commands.push_back(std::move(cmd));
+        take(std::move(cmd));
     }
     return true;
+}
+
+bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error,
+                  std::optional<ScriptError>* cutLastLine) {
+    commands.clear();
+    const bool ok = script_parse_each(
+        text, [&commands](ScriptCommand&& cmd) { commands.push_back(std::move(cmd)); }, error,
+        cutLastLine);
+    if (!ok) commands.clear();
+    return ok;
 }
 
 ScriptCommand script_key(BiosKey key) {
     ScriptCommand cmd;
     cmd.action = ScriptAction::Key;
-    cmd.keys = {key};
+    cmd.key = key;
     return cmd;
 }
 
@@ -223,8 +257,8 @@ ScriptCommand script_move(int x, int y) {
     ScriptCommand cmd;
     cmd.action = ScriptAction::Move;
     cmd.moves = true;
-    cmd.x = x;
-    cmd.y = y;
+    cmd.x = static_cast<int16_t>(std::clamp<int>(x, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD));
+    cmd.y = static_cast<int16_t>(std::clamp<int>(y, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD));
     return cmd;
 }
 
@@ -239,16 +273,10 @@ static std::optional<std::string> print_action(const ScriptCommand& cmd) {
     const std::string position = std::to_string(cmd.x) + " " + std::to_string(cmd.y);
     switch (cmd.action) {
     case ScriptAction::Key:
-        if (cmd.keys.size() != 1) return std::nullopt;
-        return "key " + bios_key_script_text(cmd.keys[0]);
-    case ScriptAction::Type: {
-        std::string text;
-        for (const BiosKey& key : cmd.keys) {
-            if (key.ch == '\n' || bios_char_key(key.ch) != key) return std::nullopt;
-            text.push_back(static_cast<char>(key.ch));
-        }
-        return "type " + text;
-    }
+        return "key " + bios_key_script_text(cmd.key);
+    case ScriptAction::Type:
+        if (cmd.text.view().find('\n') != std::string_view::npos) return std::nullopt;
+        return "type " + std::string(cmd.text.view());
     case ScriptAction::Move:
         return "move " + position;
     case ScriptAction::Click:
@@ -256,9 +284,9 @@ static std::optional<std::string> print_action(const ScriptCommand& cmd) {
     case ScriptAction::RightClick:
         return cmd.moves ? "rclick " + position : "rclick";
     case ScriptAction::Screenshot:
-        return "screenshot " + cmd.path;
+        return "screenshot " + std::string(cmd.text.view());
     case ScriptAction::State:
-        return "state " + cmd.path;
+        return "state " + std::string(cmd.text.view());
     }
     return std::nullopt;
 }

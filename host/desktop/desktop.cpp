@@ -30,8 +30,8 @@ struct Desktop {
     uint64_t frameTicks; // performance-counter ticks from one frame to the next
     uint64_t nextFrame;
     int pollCountdown;
-    int record;        // the --record file's descriptor, -1 without one
-    int recordErrno;   // why writing the record failed, 0 while it has not
+    int record;      // the --record file's descriptor, -1 without one
+    int recordErrno; // why writing the record failed, 0 while it has not
     const char* recordPath;
 };
 
@@ -125,8 +125,7 @@ static bool open_record(const HostOptions& opt) {
     dk.recordPath = opt.record.c_str();
     dk.record = open(dk.recordPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (dk.record < 0) {
-        std::fprintf(stderr, "egabrot: cannot write %s: %s\n", dk.recordPath,
-                     std::strerror(errno));
+        std::fprintf(stderr, "egabrot: cannot write %s: %s\n", dk.recordPath, std::strerror(errno));
         return false;
     }
     write_record(script_record_header(!opt.noMouse));
@@ -138,8 +137,7 @@ static bool close_record() {
     if (dk.record < 0) return true;
     const bool closed = close(dk.record) == 0;
     if (!closed && !dk.recordErrno)
-        std::fprintf(stderr, "egabrot: cannot write %s: %s\n", dk.recordPath,
-                     std::strerror(errno));
+        std::fprintf(stderr, "egabrot: cannot write %s: %s\n", dk.recordPath, std::strerror(errno));
     dk.record = -1;
     return closed && !dk.recordErrno;
 }

@@ -54,8 +54,9 @@ static bool write_screenshot(const std::string& path) {
 }
 
 static void write_output(const ScriptCommand& cmd) {
-    if (cmd.action == ScriptAction::Screenshot) write_screenshot(cmd.path);
-    if (cmd.action == ScriptAction::State) write_state(cmd.path, false);
+    const std::string path(cmd.text.view());
+    if (cmd.action == ScriptAction::Screenshot) write_screenshot(path);
+    if (cmd.action == ScriptAction::State) write_state(path, false);
 }
 
 // The signal that asks the run to end (SIGALRM: --timeout ran out), 0 for
@@ -122,18 +123,19 @@ static bool read_script(const std::string& path, std::string& text) {
 int headless_main(const HostOptions& options) {
     std::string text;
     if (!read_script(options.script, text)) return EXIT_USAGE;
-    std::vector<ScriptCommand> commands;
+    // The commands go straight into the feeder, so a long script is held
+    // once; nothing runs before the whole of it has been read.
+    feeder_reset();
     ScriptError error;
     std::optional<ScriptError> cut;
-    if (!script_parse(text, commands, error, &cut)) {
+    if (!script_parse_each(
+            text, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error, &cut)) {
+        feeder_reset();
         std::fprintf(stderr, "%s\n", script_error_text(error).c_str());
         return EXIT_USAGE;
     }
     if (cut) std::fprintf(stderr, "egabrot: %s\n", script_error_text(*cut).c_str());
-    feeder_reset();
-    for (ScriptCommand& cmd : commands)
-        feeder_push(std::move(cmd));
-    commands = {};
+    text = {};
     feeder_set_output(write_output);
     runStatus = EXIT_OK;
 
