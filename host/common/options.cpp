@@ -11,7 +11,7 @@ const char* const OPTIONS_HEADLESS_FORM =
 const std::string& options_usage() {
     static const std::string text =
         std::string("usage: ") + OPTIONS_HEADLESS_FORM +
-        " [--threads N]\n"
+        " [--timeout SECONDS] [--threads N]\n"
         "       egabrot [--no-mouse] [--square-pixels] [--scale N] [--fullscreen] [--record "
         "FILE] [--threads N]\n"
         "\n"
@@ -28,6 +28,8 @@ const std::string& options_usage() {
         "  --script FILE         the script to run; '-' reads standard input\n"
         "  --screenshot OUT.png  the screen at the end of the run\n"
         "  --state OUT.json      the explorer's state at the end of the run\n"
+        "  --timeout SECONDS     end the run after SECONDS (0.001 to 1000000), mid-drawing\n"
+        "                        too, writing the outputs of that moment; exit status 124\n"
         "In the window:\n"
         "  --square-pixels       show each screen pixel square (640x350) instead of at the\n"
         "                        4:3 shape of the monitors the screen was made for (640x480)\n"
@@ -35,12 +37,14 @@ const std::string& options_usage() {
         std::to_string(OPTIONS_MAX_SCALE) +
         "\n"
         "  --fullscreen          start full screen\n"
-        "  --record FILE         write the session's input to FILE as a script for --headless\n"
+        "  --record FILE         write the session's input to FILE as a script for --headless,\n"
+        "                        each line as the explorer gets it\n"
         "\n"
         "Keys of the window: Alt+Enter full screen on and off; Ctrl+F5 writes a screenshot\n"
         "egabrot-NNNN.png into the current folder. Closing the window ends the program.\n"
         "\n"
-        "Script commands, one per line ('#' starts a comment, except in type's text):\n"
+        "Script commands, one per line; '#' at the start of a line or after a blank starts\n"
+        "a comment, except in type's text:\n"
         "  key K                 one key: s, S, +, enter, esc, f1, shift+f1, ctrl+right,\n"
         "                        ctrl+z, alt+x, code 0x1c0d, ...\n"
         "  type TEXT             the characters after 'type ' as key presses\n"
@@ -50,10 +54,12 @@ const std::string& options_usage() {
         "  repeat N COMMAND      COMMAND N times, each at its own wait\n"
         "  after N polls COMMAND COMMAND once the explorer has asked for input N times\n"
         "Every command but 'after' is carried out at the explorer's next wait for input.\n"
-        "The run ends at EXIT or when the script has nothing left.\n"
+        "The run ends at EXIT or when the script has nothing left. A last line without a\n"
+        "line end that is no command (a record cut short) ends the script, with a warning.\n"
         "\n"
         "Exit status: 0 done; 1 a window could not be opened or an output could not be\n"
-        "written; 2 bad options or script.\n";
+        "written; 2 bad options or script; 124 --timeout reached; 128+N ended by signal N\n"
+        "(SIGINT 130, SIGTERM 143).\n";
     return text;
 }
 

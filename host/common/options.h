@@ -1,6 +1,7 @@
 // The command line of both hosts: one parser, one usage text.
 //
-//   egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json] [options]
+//   egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json]
+//           [--timeout SECONDS] [options]
 //   egabrot [--square-pixels] [--scale N] [--fullscreen] [--record FILE] [options]
 //
 // Every option is read the same way on both: `--name value` or
