@@ -82,6 +82,11 @@ void headless_wait(HostWait why) {
     if (feeder_wait(why) == FeederWait::Empty) throw HostStop{EXIT_OK};
 }
 
+// What the signals did before the run, given back after it: a process that
+// runs headless_main in-process (the fuzz target) keeps its own handlers.
+static struct sigaction savedInt, savedTerm, savedAlarm;
+static bool timerArmed = false;
+
 // SIGINT and SIGTERM end the run; a second one ends the program at once
 // (SA_RESETHAND), for a user who will not wait for the outputs. --timeout
 // arms a one-shot real-time timer.
@@ -91,11 +96,12 @@ static void catch_stop_signals(double timeout) {
     action.sa_handler = request_stop;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    if (timeout <= 0) return;
+    sigaction(SIGINT, &action, &savedInt);
+    sigaction(SIGTERM, &action, &savedTerm);
+    timerArmed = timeout > 0;
+    if (!timerArmed) return;
     action.sa_flags = 0;
-    sigaction(SIGALRM, &action, nullptr);
+    sigaction(SIGALRM, &action, &savedAlarm);
     itimerval timer{};
     const auto micros = static_cast<long long>(timeout * 1e6);
     timer.it_value.tv_sec = static_cast<time_t>(micros / 1000000);
@@ -104,11 +110,14 @@ static void catch_stop_signals(double timeout) {
 }
 
 static void release_stop_signals() {
-    const itimerval off{};
-    setitimer(ITIMER_REAL, &off, nullptr);
-    std::signal(SIGALRM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    if (timerArmed) {
+        const itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        sigaction(SIGALRM, &savedAlarm, nullptr);
+        timerArmed = false;
+    }
+    sigaction(SIGINT, &savedInt, nullptr);
+    sigaction(SIGTERM, &savedTerm, nullptr);
 }
 
 static bool read_script(const std::string& path, std::string& text) {
