@@ -6,12 +6,12 @@
 
 #include "host/common/quote.h"
 
-static_assert(sizeof(ScriptCommand) == 32, "a command of a long script must stay small");
+static_assert(sizeof(ScriptCommand) <= 32, "a command of a long script must stay small");
 
 ScriptText::ScriptText(std::string_view text) {
     if (text.empty()) return;
     const auto size = static_cast<uint32_t>(text.size());
-    bytes = std::make_unique_for_overwrite<char[]>(sizeof size + text.size());
+    bytes.reset(new char[sizeof size + text.size()]);
     std::memcpy(bytes.get(), &size, sizeof size);
     std::memcpy(bytes.get() + sizeof size, text.data(), text.size());
 }
