@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ScriptCommand& cmd : commands) {
         if (cmd.count > SCRIPT_MAX_REPEAT || cmd.polls > SCRIPT_MAX_POLLS) std::abort();
         if ((cmd.action == ScriptAction::Screenshot || cmd.action == ScriptAction::State) &&
-            cmd.path.empty())
+            cmd.text.empty())
             std::abort();
     }
     return 0;

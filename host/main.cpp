@@ -1,5 +1,6 @@
 // egabrot: the Mandelbrot-set explorer. With --headless it runs a script;
 // otherwise it opens the desktop window.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -15,6 +16,9 @@
 static constexpr int EXIT_USAGE = 2;
 
 int main(int argc, char** argv) {
+    // A reader that went away (a closed pipe, a FIFO's reader gone) is a
+    // failed write reported like any other, not the end of the process.
+    std::signal(SIGPIPE, SIG_IGN);
     HostOptions options;
     std::string error;
     switch (options_parse(argc, argv, options, error)) {

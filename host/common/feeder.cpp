@@ -13,9 +13,12 @@
 namespace {
 
 struct Entry {
-    ScriptCommand cmd;
+    // The flag goes into the command's padding: a script's commands wait
+    // here, millions of them for a long one.
+    [[no_unique_address]] ScriptCommand cmd;
     bool live;
 };
+static_assert(sizeof(Entry) == sizeof(ScriptCommand));
 
 struct Feeder {
     std::deque<Entry> queue;
@@ -34,9 +37,11 @@ struct Feeder {
     // they came from.
     std::deque<BiosKey> pendingKeys;
     int pendingLine = 0;
+    bool pendingOverflowTold = false;
     FeederOutput output = nullptr;
     bool recording = false;
     std::string record;
+    FeederRecordSink recordSink = nullptr;
 };
 
 Feeder feed;
@@ -78,11 +83,8 @@ bool feeder_push_now(const ScriptCommand& cmd) {
     input.count = 1;
     input.afterPolls = false;
     input.polls = 0;
-    input.x = std::clamp<int>(cmd.x, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD);
-    input.y = std::clamp<int>(cmd.y, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD);
     switch (cmd.action) {
     case ScriptAction::Key:
-        if (cmd.keys.size() != 1) return false;
         break;
     case ScriptAction::Move:
         if (!feed.queue.empty() && live_move(feed.queue.back())) {
@@ -120,26 +122,61 @@ void feeder_record(bool on) {
     feed.recording = on;
 }
 
+void feeder_record_to(FeederRecordSink sink) {
+    feed.recordSink = sink;
+}
+
 std::string feeder_take_record() {
     std::string lines;
     lines.swap(feed.record);
     return lines;
 }
 
-static void write_record(ScriptCommand cmd, bool atPoll) {
+static void write_record(const ScriptCommand& delivered, bool atPoll) {
     if (!feed.recording) return;
+    ScriptCommand cmd = delivered;
     cmd.count = 1;
     cmd.afterPolls = atPoll;
-    cmd.polls = atPoll ? feed.polls - feed.pollsAtLastDelivery : 0;
-    if (std::optional<std::string> line = script_print(cmd)) feed.record += *line + "\n";
+    // A count past the script's range stays past it (no line holds it)
+    // rather than wrapping to a wrong one.
+    const uint64_t polls = atPoll ? feed.polls - feed.pollsAtLastDelivery : 0;
+    cmd.polls = static_cast<uint32_t>(std::min<uint64_t>(polls, SCRIPT_MAX_POLLS + 1));
+    std::optional<std::string> line = script_print(cmd);
+    if (!line) return;
+    *line += '\n';
+    if (feed.recordSink)
+        feed.recordSink(*line);
+    else
+        feed.record += *line;
 }
 
-static void queue_keys(const std::vector<BiosKey>& keys, int line) {
-    for (const BiosKey& key : keys) {
-        if (!feed.pendingKeys.empty() || !con_push_key(key.scan, key.ch))
-            feed.pendingKeys.push_back(key);
+// One key for the console's queue; what does not fit waits, up to
+// FEEDER_PENDING_KEYS_MAX. False when it is dropped, told once a run.
+static bool queue_key(BiosKey key, int line) {
+    if (feed.pendingKeys.empty() && con_push_key(key.scan, key.ch)) return true;
+    if (feed.pendingKeys.size() < FEEDER_PENDING_KEYS_MAX) {
+        feed.pendingKeys.push_back(key);
+        feed.pendingLine = line;
+        return true;
     }
-    if (!feed.pendingKeys.empty()) feed.pendingLine = line;
+    if (!feed.pendingOverflowTold) {
+        feed.pendingOverflowTold = true;
+        const ScriptError error{line, "more than " + std::to_string(FEEDER_PENDING_KEYS_MAX) +
+                                          " typed keys wait for the explorer; " +
+                                          "keys beyond them are dropped"};
+        std::fprintf(stderr, "egabrot: %s\n", script_error_text(error).c_str());
+    }
+    return false;
+}
+
+// A `type` text's bytes become keys only here, as they are handed over.
+// Once one is dropped the rest would be too: they are not looked at.
+static void queue_text(std::string_view text, int line) {
+    for (char c : text) {
+        // The parser admits no NUL, the one byte no key types.
+        std::optional<BiosKey> key = bios_char_key(static_cast<uint8_t>(c));
+        if (key && !queue_key(*key, line)) return;
+    }
 }
 
 // Moves waiting keys into the console's queue; the number moved.
@@ -160,8 +197,10 @@ static int button_of(ScriptAction action) {
 static void carry_out(const ScriptCommand& cmd) {
     switch (cmd.action) {
     case ScriptAction::Key:
+        queue_key(cmd.key, cmd.line);
+        break;
     case ScriptAction::Type:
-        queue_keys(cmd.keys, cmd.line);
+        queue_text(cmd.text.view(), cmd.line);
         break;
     case ScriptAction::Move:
         mdrv_move(cmd.x, cmd.y);
@@ -185,7 +224,7 @@ static bool carry_out_live(const ScriptCommand& cmd, ScriptCommand& taken) {
     switch (cmd.action) {
     case ScriptAction::Key:
         // Typed keys of a script still waiting are ahead of it.
-        return feed.pendingKeys.empty() && con_push_key(cmd.keys[0].scan, cmd.keys[0].ch);
+        return feed.pendingKeys.empty() && con_push_key(cmd.key.scan, cmd.key.ch);
     case ScriptAction::Move: {
         const int16_t oldX = mdrv.x, oldY = mdrv.y;
         mdrv_move(cmd.x, cmd.y);

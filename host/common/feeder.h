@@ -38,6 +38,12 @@
 // Live inputs that may wait at once; a push beyond it is refused.
 constexpr size_t FEEDER_LIVE_MAX = 1024;
 
+// Typed keys that may wait for room in the console's queue. A script can
+// type faster than the explorer reads (a `repeat` of `after 0 polls type`
+// during a drawing adds its text at every poll); past this the keys are
+// dropped, with one warning, as a full keyboard buffer drops them.
+constexpr size_t FEEDER_PENDING_KEYS_MAX = 65536;
+
 // What a wait came to.
 enum class FeederWait {
     Unsettled, // the explorer is still finishing what the last input began
@@ -47,7 +53,7 @@ enum class FeederWait {
 };
 
 // Empties the feeder, starts the counts afresh, turns recording off and
-// forgets the output handler.
+// forgets the output handler and the record's sink.
 void feeder_reset();
 
 // Script commands, in order; one with a count of 0 is never delivered.
@@ -68,6 +74,12 @@ void feeder_set_output(FeederOutput output);
 void feeder_record(bool on);
 // The record's lines written since the last call, each ending in '\n'.
 std::string feeder_take_record();
+// Each line of the record, '\n' included, handed to `sink` the moment its
+// input is handed over (before the explorer can act on it) instead of being
+// kept for feeder_take_record: for a host that writes the record as it goes,
+// so that a killed session loses at most the input being handed over.
+using FeederRecordSink = void (*)(const std::string& line);
+void feeder_record_to(FeederRecordSink sink);
 
 // At every host_poll: counts it and hands over a command whose poll has come.
 void feeder_poll();

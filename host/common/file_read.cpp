@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 static constexpr size_t CHUNK_BYTES = 65536;
 
 bool file_read_capped(std::FILE* in, const std::string& label, size_t maxBytes, std::string& bytes,
@@ -30,6 +32,12 @@ bool file_read_capped(const std::string& path, const std::string& label, size_t 
         error = "cannot read " + label + ": " + std::strerror(errno);
         return false;
     }
+    // A file's size known at the start is taken in one allocation; growing
+    // by doubling would hold up to three times it at a time.
+    struct stat info {};
+    if (fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<uint64_t>(info.st_size) <= maxBytes)
+        bytes.reserve(static_cast<size_t>(info.st_size));
     const bool ok = file_read_capped(in, label, maxBytes, bytes, error);
     std::fclose(in);
     return ok;

@@ -3,13 +3,15 @@
 #include <charconv>
 #include <string_view>
 
+#include "host/common/quote.h"
+
 const char* const OPTIONS_HEADLESS_FORM =
     "egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json] [--no-mouse]";
 
 const std::string& options_usage() {
     static const std::string text =
         std::string("usage: ") + OPTIONS_HEADLESS_FORM +
-        " [--screenshot-4x3 OUT.png] [--threads N]\n"
+        " [--screenshot-4x3 OUT.png] [--timeout SECONDS] [--threads N]\n"
         "       egabrot [--no-mouse] [--square-pixels] [--scale N] [--fullscreen] [--record "
         "FILE] [--screenshot-dir DIR] [--threads N]\n"
         "\n"
@@ -29,6 +31,8 @@ const std::string& options_usage() {
         "                        that screen as a 1400x1050 copy in square pixels (4:3)\n"
         "  --state OUT.json      the explorer's state at the end of the run\n"
         "                        ('-' for OUT.png or OUT.json is standard output)\n"
+        "  --timeout SECONDS     end the run after SECONDS (0.001 to 1000000), mid-drawing\n"
+        "                        too, writing the outputs of that moment; exit status 124\n"
         "In the window:\n"
         "  --square-pixels       show each screen pixel square (640x350) instead of at the\n"
         "                        4:3 shape of the monitors the screen was made for (640x480)\n"
@@ -36,7 +40,8 @@ const std::string& options_usage() {
         std::to_string(OPTIONS_MAX_SCALE) +
         "\n"
         "  --fullscreen          start full screen\n"
-        "  --record FILE         write the session's input to FILE as a script for --headless\n"
+        "  --record FILE         write the session's input to FILE as a script for --headless,\n"
+        "                        each line as the explorer gets it\n"
         "  --screenshot-dir DIR  Ctrl+F5's folder (default: the pictures folder's egabrot\n"
         "                        folder, such as ~/Pictures/egabrot)\n"
         "\n"
@@ -44,7 +49,8 @@ const std::string& options_usage() {
         "egabrot-NNNN.png and its 4:3 copy egabrot-NNNN-4x3.png, and prints their paths.\n"
         "Closing the window ends the program.\n"
         "\n"
-        "Script commands, one per line ('#' starts a comment, except in type's text):\n"
+        "Script commands, one per line; '#' at the start of a line or after a blank starts\n"
+        "a comment, except in type's text:\n"
         "  key K                 one key: s, S, +, enter, esc, f1, shift+f1, ctrl+right,\n"
         "                        ctrl+z, alt+x, code 0x1c0d, ...\n"
         "  type TEXT             the characters after 'type ' as key presses\n"
@@ -54,10 +60,12 @@ const std::string& options_usage() {
         "  repeat N COMMAND      COMMAND N times, each at its own wait\n"
         "  after N polls COMMAND COMMAND once the explorer has asked for input N times\n"
         "Every command but 'after' is carried out at the explorer's next wait for input.\n"
-        "The run ends at EXIT or when the script has nothing left.\n"
+        "The run ends at EXIT or when the script has nothing left. A last line without a\n"
+        "line end that is no command (a record cut short) ends the script, with a warning.\n"
         "\n"
         "Exit status: 0 done; 1 a window could not be opened or an output could not be\n"
-        "written; 2 bad options or script.\n";
+        "written; 2 bad options or script; 124 --timeout reached; 128+N ended by signal N\n"
+        "(SIGINT 130, SIGTERM 143).\n";
     return text;
 }
 
@@ -82,6 +90,7 @@ constexpr KnownOption knownOptions[] = {
     {"--screenshot", Takes::Value, Host::Headless},
     {"--state", Takes::Value, Host::Headless},
     {"--screenshot-4x3", Takes::Value, Host::Headless},
+    {"--timeout", Takes::Value, Host::Headless},
     {"--square-pixels", Takes::Nothing, Host::Window},
     {"--fullscreen", Takes::Nothing, Host::Window},
     {"--scale", Takes::Value, Host::Window},
@@ -110,7 +119,23 @@ static bool parse_count(std::string_view name, std::string_view value, int max, 
                         std::string& error) {
     if (parse_whole_number(value, 1, max, target)) return true;
     error = std::string(name) + " takes a whole number from 1 to " + std::to_string(max) +
-            ", not '" + std::string(value) + "'";
+            ", not " + quote_text(value);
+    return false;
+}
+
+static bool parse_seconds(std::string_view name, std::string_view value, double& target,
+                          std::string& error) {
+    double v = 0;
+    auto [end, ec] =
+        std::from_chars(value.data(), value.data() + value.size(), v, std::chars_format::fixed);
+    // Written so that NaN fails too.
+    if (ec == std::errc{} && end == value.data() + value.size() && v >= OPTIONS_MIN_TIMEOUT &&
+        v <= OPTIONS_MAX_TIMEOUT) {
+        target = v;
+        return true;
+    }
+    error = std::string(name) + " takes seconds from 0.001 to " +
+            std::to_string(static_cast<int>(OPTIONS_MAX_TIMEOUT)) + ", not " + quote_text(value);
     return false;
 }
 
@@ -128,6 +153,7 @@ static bool apply(std::string_view name, std::string_view value, HostOptions& op
     if (name == "--screenshot-4x3") options.screenshot4x3 = value;
     if (name == "--screenshot-dir") options.screenshotDir = value;
     if (name == "--scale") return parse_count(name, value, OPTIONS_MAX_SCALE, options.scale, error);
+    if (name == "--timeout") return parse_seconds(name, value, options.timeout, error);
     if (name == "--threads")
         return parse_count(name, value, OPTIONS_MAX_THREADS, options.threads, error);
     return true;
@@ -147,7 +173,7 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::st
         }
         const KnownOption* known = find_option(name);
         if (!known) {
-            error = "unknown option '" + std::string(arg) + "'";
+            error = "unknown option " + quote_text(arg);
             return OptionsAction::Bad;
         }
         if (known->takes == Takes::Nothing && inlineValue) {

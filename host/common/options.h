@@ -1,6 +1,7 @@
 // The command line of both hosts: one parser, one usage text.
 //
-//   egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json] [options]
+//   egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json]
+//           [--screenshot-4x3 OUT.png] [--timeout SECONDS] [options]
 //   egabrot [--square-pixels] [--scale N] [--fullscreen] [--record FILE]
 //           [--screenshot-dir DIR] [options]
 //
@@ -13,12 +14,16 @@
 
 constexpr int OPTIONS_MAX_SCALE = 16;
 constexpr int OPTIONS_MAX_THREADS = 256;
+// --timeout: from a millisecond to about eleven days.
+constexpr double OPTIONS_MIN_TIMEOUT = 0.001;
+constexpr double OPTIONS_MAX_TIMEOUT = 1000000;
 
 struct HostOptions {
     bool headless = false;
     // --headless
     std::string script, screenshot, state;
     std::string screenshot4x3; // --screenshot-4x3
+    double timeout = 0;        // seconds; 0: none
     // the window
     bool squarePixels = false;
     bool fullscreen = false;

@@ -1,6 +1,32 @@
 #include "host/common/script.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+
+#include "host/common/quote.h"
+
+static_assert(sizeof(ScriptCommand) <= 32, "a command of a long script must stay small");
+
+ScriptText::ScriptText(std::string_view text) {
+    if (text.empty()) return;
+    const auto size = static_cast<uint32_t>(text.size());
+    bytes.reset(new char[sizeof size + text.size()]);
+    std::memcpy(bytes.get(), &size, sizeof size);
+    std::memcpy(bytes.get() + sizeof size, text.data(), text.size());
+}
+
+ScriptText& ScriptText::operator=(const ScriptText& other) {
+    if (this != &other) *this = ScriptText(other.view());
+    return *this;
+}
+
+std::string_view ScriptText::view() const {
+    if (!bytes) return {};
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.get(), sizeof size);
+    return {bytes.get() + sizeof size, size};
+}
 
 namespace {
 
@@ -50,45 +76,23 @@ struct ParseFailure {
 
 } // namespace
 
-// Script text quoted for a message; bytes that are not printable ASCII are
-// shown as \xNN so that a binary file cannot send control codes to the
-// terminal, and a word of megabytes is cut short so the message stays a line.
-static constexpr size_t QUOTE_MAX = 40;
-
-static std::string quoted(std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    const bool cut = text.size() > QUOTE_MAX;
-    if (cut) text = text.substr(0, QUOTE_MAX);
-    std::string out = "'";
-    for (char c : text) {
-        auto byte = static_cast<uint8_t>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            out += c;
-        } else {
-            out += "\\x";
-            out += hex[byte >> 4];
-            out += hex[byte & 0xF];
-        }
-    }
-    return out + (cut ? "...'" : "'");
-}
-
 static int64_t parse_integer(std::string_view text, int64_t min, int64_t max, const char* what) {
     if (text.empty()) throw ParseFailure{std::string(what) + " needs a number"};
     int64_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec == std::errc::result_out_of_range ||
         (ec == std::errc{} && end == text.data() + text.size() && (value < min || value > max)))
-        throw ParseFailure{std::string(what) + " " + quoted(text) + " is out of range (" +
+        throw ParseFailure{std::string(what) + " " + quote_text(text) + " is out of range (" +
                            std::to_string(min) + ".." + std::to_string(max) + ")"};
     if (ec != std::errc{} || end != text.data() + text.size())
-        throw ParseFailure{"bad number " + quoted(text) + " for " + what};
+        throw ParseFailure{"bad number " + quote_text(text) + " for " + what};
     return value;
 }
 
 static void expect_end(LineReader& in, std::string_view command) {
     if (!in.at_end())
-        throw ParseFailure{"unexpected " + quoted(in.word()) + " after " + std::string(command)};
+        throw ParseFailure{"unexpected " + quote_text(in.word()) + " after " +
+                           std::string(command)};
 }
 
 static void parse_key(LineReader& in, ScriptCommand& cmd) {
@@ -102,12 +106,13 @@ static void parse_key(LineReader& in, ScriptCommand& cmd) {
         text += number;
         auto key = bios_key_parse(text);
         if (!key)
-            throw ParseFailure{"bad key code " + quoted(number) + " (0..65535, decimal or 0x hex)"};
-        cmd.keys.push_back(*key);
+            throw ParseFailure{"bad key code " + quote_text(number) +
+                               " (0..65535, decimal or 0x hex)"};
+        cmd.key = *key;
     } else {
         auto key = bios_key_parse(text);
-        if (!key) throw ParseFailure{"unknown key " + quoted(name)};
-        cmd.keys.push_back(*key);
+        if (!key) throw ParseFailure{"unknown key " + quote_text(name)};
+        cmd.key = *key;
     }
     expect_end(in, "the key");
 }
@@ -117,11 +122,11 @@ static void parse_type(LineReader& in, ScriptCommand& cmd) {
     // trailing blanks are typed as they stand.
     if (in.rest.empty() || !LineReader::blank(in.rest.front()) || in.rest.size() < 2)
         throw ParseFailure{"type needs text"};
-    for (char c : in.rest.substr(1)) {
-        auto key = bios_char_key(static_cast<uint8_t>(c));
-        if (!key) throw ParseFailure{"type cannot type a NUL character"};
-        cmd.keys.push_back(*key);
-    }
+    const std::string_view text = in.rest.substr(1);
+    if (text.find('\0') != std::string_view::npos)
+        throw ParseFailure{"type cannot type a NUL character"};
+    if (text.size() > UINT32_MAX) throw ParseFailure{"type's text is too long"};
+    cmd.text = text;
     in.rest = {};
 }
 
@@ -132,8 +137,8 @@ static void parse_position(LineReader& in, ScriptCommand& cmd, std::string_view 
     std::string_view y = in.word();
     if (x.empty() || y.empty()) throw ParseFailure{std::string(command) + " needs X and Y"};
     cmd.moves = true;
-    cmd.x = static_cast<int>(parse_integer(x, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD, "X"));
-    cmd.y = static_cast<int>(parse_integer(y, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD, "Y"));
+    cmd.x = static_cast<int16_t>(parse_integer(x, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD, "X"));
+    cmd.y = static_cast<int16_t>(parse_integer(y, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD, "Y"));
     expect_end(in, "the position");
 }
 
@@ -153,10 +158,10 @@ static void parse_action(LineReader& in, ScriptCommand& cmd, std::string_view na
         parse_position(in, cmd, name, true);
     } else if (name == "screenshot" || name == "state") {
         cmd.action = name == "state" ? ScriptAction::State : ScriptAction::Screenshot;
-        cmd.path = std::string(in.until_comment());
-        if (cmd.path.empty()) throw ParseFailure{std::string(name) + " needs a path"};
+        cmd.text = in.until_comment();
+        if (cmd.text.empty()) throw ParseFailure{std::string(name) + " needs a path"};
     } else {
-        throw ParseFailure{"unknown command " + quoted(name)};
+        throw ParseFailure{"unknown command " + quote_text(name)};
     }
 }
 
@@ -181,7 +186,7 @@ static void parse_command(LineReader& in, ScriptCommand& cmd) {
                 throw ParseFailure{"after N needs 'polls' before its command"};
             if (cmd.afterPolls) nestedAfter = true;
             cmd.afterPolls = true;
-            cmd.polls = n;
+            cmd.polls = static_cast<uint32_t>(n);
         } else {
             break;
         }
@@ -194,8 +199,9 @@ static void parse_command(LineReader& in, ScriptCommand& cmd) {
     cmd.count = static_cast<uint32_t>(repetitions);
 }
 
-bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error) {
-    commands.clear();
+bool script_parse_each(std::string_view text, const ScriptTake& take, ScriptError& error,
+                       std::optional<ScriptError>* cutLastLine) {
+    if (cutLastLine) cutLastLine->reset();
     // Editors that save UTF-8 may put a byte-order mark first.
     static constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
     if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
@@ -204,8 +210,9 @@ bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, S
     while (!text.empty()) {
         ++line;
         size_t end = text.find('\n');
+        const bool unended = end == std::string_view::npos;
         std::string_view raw = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(unended ? text.size() : end + 1);
         // Lines may end in CR LF.
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
 
@@ -216,19 +223,33 @@ bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, S
         try {
             parse_command(in, cmd);
         } catch (const ParseFailure& failure) {
-            commands.clear();
+            if (unended && cutLastLine) {
+                *cutLastLine = ScriptError{line, "the last line is cut short (" + failure.message +
+                                                     "); replayed up to it"};
+                return true;
+            }
             error = ScriptError{line, failure.message};
             return false;
         }
-        commands.push_back(std::move(cmd));
+        take(std::move(cmd));
     }
     return true;
+}
+
+bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error,
+                  std::optional<ScriptError>* cutLastLine) {
+    commands.clear();
+    const bool ok = script_parse_each(
+        text, [&commands](ScriptCommand&& cmd) { commands.push_back(std::move(cmd)); }, error,
+        cutLastLine);
+    if (!ok) commands.clear();
+    return ok;
 }
 
 ScriptCommand script_key(BiosKey key) {
     ScriptCommand cmd;
     cmd.action = ScriptAction::Key;
-    cmd.keys = {key};
+    cmd.key = key;
     return cmd;
 }
 
@@ -236,8 +257,8 @@ ScriptCommand script_move(int x, int y) {
     ScriptCommand cmd;
     cmd.action = ScriptAction::Move;
     cmd.moves = true;
-    cmd.x = x;
-    cmd.y = y;
+    cmd.x = static_cast<int16_t>(std::clamp<int>(x, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD));
+    cmd.y = static_cast<int16_t>(std::clamp<int>(y, SCRIPT_MIN_COORD, SCRIPT_MAX_COORD));
     return cmd;
 }
 
@@ -252,16 +273,10 @@ static std::optional<std::string> print_action(const ScriptCommand& cmd) {
     const std::string position = std::to_string(cmd.x) + " " + std::to_string(cmd.y);
     switch (cmd.action) {
     case ScriptAction::Key:
-        if (cmd.keys.size() != 1) return std::nullopt;
-        return "key " + bios_key_script_text(cmd.keys[0]);
-    case ScriptAction::Type: {
-        std::string text;
-        for (const BiosKey& key : cmd.keys) {
-            if (key.ch == '\n' || bios_char_key(key.ch) != key) return std::nullopt;
-            text.push_back(static_cast<char>(key.ch));
-        }
-        return "type " + text;
-    }
+        return "key " + bios_key_script_text(cmd.key);
+    case ScriptAction::Type:
+        if (cmd.text.view().find('\n') != std::string_view::npos) return std::nullopt;
+        return "type " + std::string(cmd.text.view());
     case ScriptAction::Move:
         return "move " + position;
     case ScriptAction::Click:
@@ -269,9 +284,9 @@ static std::optional<std::string> print_action(const ScriptCommand& cmd) {
     case ScriptAction::RightClick:
         return cmd.moves ? "rclick " + position : "rclick";
     case ScriptAction::Screenshot:
-        return "screenshot " + cmd.path;
+        return "screenshot " + std::string(cmd.text.view());
     case ScriptAction::State:
-        return "state " + cmd.path;
+        return "state " + std::string(cmd.text.view());
     }
     return std::nullopt;
 }

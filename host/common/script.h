@@ -35,6 +35,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,18 +49,42 @@ constexpr uint64_t SCRIPT_MAX_POLLS = 1000000000;
 constexpr int16_t SCRIPT_MIN_COORD = -32768;
 constexpr int16_t SCRIPT_MAX_COORD = 32767;
 
-enum class ScriptAction { Key, Type, Move, Click, RightClick, Screenshot, State };
+enum class ScriptAction : uint8_t { Key, Type, Move, Click, RightClick, Screenshot, State };
 
+// A `type` text or an output's path: its bytes in one allocation of their
+// own size (none when empty), behind one pointer, so that a command of a
+// script megabytes long stays small. Copies copy the bytes, as a string does.
+class ScriptText {
+  public:
+    ScriptText() = default;
+    explicit ScriptText(std::string_view text);
+    ScriptText(const ScriptText& other) : ScriptText(other.view()) {}
+    ScriptText(ScriptText&& other) noexcept = default;
+    ScriptText& operator=(const ScriptText& other);
+    ScriptText& operator=(ScriptText&& other) noexcept = default;
+    ScriptText& operator=(std::string_view text) { return *this = ScriptText(text); }
+
+    std::string_view view() const;
+    bool empty() const { return !bytes; }
+    bool operator==(const ScriptText& other) const { return view() == other.view(); }
+
+  private:
+    // The length (a uint32_t) and then the bytes.
+    std::unique_ptr<char[]> bytes;
+};
+
+// One command as parsed: 32 bytes, whatever it holds. The fields an action
+// does not use keep their defaults, so that commands compare as they print.
 struct ScriptCommand {
-    ScriptAction action = ScriptAction::Key;
-    int line = 0;
-    std::vector<BiosKey> keys; // Key: one; Type: one per character
-    bool moves = false;        // Move always; Click and RightClick when X Y were given
-    int x = 0, y = 0;
-    std::string path;        // Screenshot, State
+    ScriptText text;         // Type: the typed bytes; Screenshot, State: the path
     uint32_t count = 1;      // repetitions, each at its own wait (or its own poll count)
+    uint32_t polls = 0;      // with afterPolls: 0..SCRIPT_MAX_POLLS
+    int32_t line = 0;        // the script's line, from 1; 0 for live input
+    int16_t x = 0, y = 0;    // with moves
+    BiosKey key{};           // Key
+    ScriptAction action = ScriptAction::Key;
+    bool moves = false;      // Move always; Click and RightClick when X Y were given
     bool afterPolls = false; // delivered by poll count instead of at a wait
-    uint64_t polls = 0;
     bool operator==(const ScriptCommand&) const = default;
 };
 
@@ -68,14 +94,26 @@ struct ScriptError {
 };
 
 // Commands as a host makes them from live input: one key, a move to
-// (x, y), a press of button 0 (left, `click`) or 1 (right, `rclick`).
+// (x, y) (clamped to the script's coordinates), a press of button 0 (left, `click`) or 1 (right,
+// `rclick`).
 ScriptCommand script_key(BiosKey key);
 ScriptCommand script_move(int x, int y);
 ScriptCommand script_press(int button);
 
 // Parses a whole script. On the first bad line returns false with its line
 // number (1-based) and what is wrong.
-bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error);
+//
+// With `cutLastLine`, a last line with no line end after it that does not
+// parse is taken for one cut short (a record whose writer was killed in the
+// middle of its last line): the script is the lines before it, and the line
+// and why are told there. A bad line anywhere else is still an error.
+bool script_parse(std::string_view text, std::vector<ScriptCommand>& commands, ScriptError& error,
+                  std::optional<ScriptError>* cutLastLine = nullptr);
+// The same, handing each command to `take` as it is read, for a script too
+// large to hold twice: on false, what `take` got is no script.
+using ScriptTake = std::function<void(ScriptCommand&& cmd)>;
+bool script_parse_each(std::string_view text, const ScriptTake& take, ScriptError& error,
+                       std::optional<ScriptError>* cutLastLine = nullptr);
 // The one script line (without its line end) that parses back to `cmd`, its
 // `line` aside; nullopt for a command no line can hold: a `type` text with a
 // line end in it or a CR at its end, or with a key that no character types;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,9 @@
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 struct Desktop {
@@ -26,10 +30,16 @@ struct Desktop {
     uint64_t frameTicks; // performance-counter ticks from one frame to the next
     uint64_t nextFrame;
     int pollCountdown;
-    std::FILE* record;
+    int record;      // the --record file's descriptor, -1 without one
+    int recordErrno; // why writing the record failed, 0 while it has not
+    const char* recordPath;
 };
 
 Desktop dk;
+
+// SIGHUP (the terminal or session gone) ends the window as SIGINT and
+// SIGTERM do; SDL turns those two into SDL_QUIT itself.
+volatile std::sig_atomic_t hangUp = 0;
 
 } // namespace
 
@@ -48,10 +58,19 @@ static constexpr int MAX_REFRESH_HZ = 240;
 static constexpr int DECORATION_W = 16;
 static constexpr int DECORATION_H = 64;
 
+static void on_hang_up(int) {
+    hangUp = 1;
+}
+
+static void stop_if_hung_up() {
+    if (hangUp) throw HostStop{0};
+}
+
 void desktop_poll() {
     feeder_poll();
     if (--dk.pollCountdown > 0) return;
     dk.pollCountdown = POLL_CLOCK_INTERVAL;
+    stop_if_hung_up();
     const uint64_t now = SDL_GetPerformanceCounter();
     if (now < dk.nextFrame) return;
     dk.nextFrame = now + dk.frameTicks;
@@ -78,10 +97,49 @@ static int sleep_ms() {
     return static_cast<int>(std::clamp<uint64_t>(ms, 1, IDLE_SLEEP_MS));
 }
 
-static void write_record() {
-    if (!dk.record) return;
-    const std::string lines = feeder_take_record();
-    std::fwrite(lines.data(), 1, lines.size(), dk.record);
+// Writes one piece of the record with one write(2), so a kill loses no line
+// already handed over and cuts none in half (short of a full disk, when the
+// loop writes the rest). The first failure is told at once; the record
+// stops there.
+static void write_record(const std::string& text) {
+    if (dk.record < 0 || dk.recordErrno) return;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(dk.record, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            dk.recordErrno = n < 0 ? errno : EIO;
+            std::fprintf(stderr, "egabrot: cannot write %s: %s; the record stops here\n",
+                         dk.recordPath, std::strerror(dk.recordErrno));
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+// Opened before the window, so that a record that cannot be written stops
+// the program before a window appears.
+static bool open_record(const HostOptions& opt) {
+    dk.record = -1;
+    if (opt.record.empty()) return true;
+    dk.recordPath = opt.record.c_str();
+    dk.record = open(dk.recordPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (dk.record < 0) {
+        std::fprintf(stderr, "egabrot: cannot write %s: %s\n", dk.recordPath, std::strerror(errno));
+        return false;
+    }
+    write_record(script_record_header(!opt.noMouse));
+    return dk.recordErrno == 0;
+}
+
+// False when the record is incomplete.
+static bool close_record() {
+    if (dk.record < 0) return true;
+    const bool closed = close(dk.record) == 0;
+    if (!closed && !dk.recordErrno)
+        std::fprintf(stderr, "egabrot: cannot write %s: %s\n", dk.recordPath, std::strerror(errno));
+    dk.record = -1;
+    return closed && !dk.recordErrno;
 }
 
 // Input is handed over only at a wait where the explorer has settled, as
@@ -90,9 +148,8 @@ static void write_record() {
 // last input began, and settles within a pass or two. With nothing to hand
 // over, the wait sleeps until input comes or a frame is due.
 void desktop_wait(HostWait why) {
+    stop_if_hung_up();
     if (feeder_wait(why) != FeederWait::Empty) return;
-    write_record();
-    if (dk.record) std::fflush(dk.record);
     present_if_due();
     SDL_Event ev;
     if (SDL_WaitEventTimeout(&ev, sleep_ms())) events_handle(ev);
@@ -183,19 +240,16 @@ static int run_explorer() {
 int desktop_main(const HostOptions& opt) {
     dk = Desktop{};
     dk.pollCountdown = POLL_CLOCK_INTERVAL;
-    if (!open_window(opt)) {
-        close_window();
+    if (!open_record(opt)) {
+        close_record();
         return 1;
     }
-    if (!opt.record.empty()) {
-        dk.record = std::fopen(opt.record.c_str(), "w");
-        if (!dk.record) {
-            std::fprintf(stderr, "egabrot: cannot write %s: %s\n", opt.record.c_str(),
-                         std::strerror(errno));
-            close_window();
-            return 1;
-        }
-        std::fputs(script_record_header(!opt.noMouse).c_str(), dk.record);
+    hangUp = 0;
+    std::signal(SIGHUP, on_hang_up);
+    if (!open_window(opt)) {
+        close_window();
+        close_record();
+        return 1;
     }
     dk.frameTicks = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh_rate());
 
@@ -203,21 +257,14 @@ int desktop_main(const HostOptions& opt) {
     mdrv_install(!opt.noMouse);
     events_start(dk.window, !opt.noMouse, opt.squarePixels, opt.screenshotDir);
     feeder_reset();
-    feeder_record(dk.record != nullptr);
+    feeder_record(dk.record >= 0);
+    feeder_record_to(write_record);
 
     int status = run_explorer();
 
-    write_record();
     feeder_reset();
     close_window();
-    if (dk.record) {
-        const bool failed = std::ferror(dk.record) != 0;
-        if (std::fclose(dk.record) != 0 || failed) {
-            std::fprintf(stderr, "egabrot: cannot write %s: the record is incomplete\n",
-                         opt.record.c_str());
-            if (status == 0) status = 1;
-        }
-        dk.record = nullptr;
-    }
+    std::signal(SIGHUP, SIG_DFL);
+    if (!close_record() && status == 0) status = 1;
     return status;
 }

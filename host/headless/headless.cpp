@@ -1,5 +1,6 @@
 #include "host/headless/headless.h"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -18,9 +19,14 @@
 #include "platform/console.h"
 #include "platform/mouse_driver.h"
 
+#include <sys/time.h>
+
 static constexpr int EXIT_OK = 0;
 static constexpr int EXIT_OUTPUT_FAILED = 1;
 static constexpr int EXIT_USAGE = 2;
+// As timeout(1) reports a command it had to end.
+static constexpr int EXIT_TIMEOUT = 124;
+static constexpr int EXIT_SIGNAL_BASE = 128;
 // A script larger than this is surely not one; refusing it keeps a wrong
 // --script argument (a disk image, a device) from filling memory.
 static constexpr size_t SCRIPT_MAX_BYTES = size_t{64} << 20;
@@ -57,16 +63,70 @@ static bool write_screenshot_4x3(const std::string& path) {
 }
 
 static void write_output(const ScriptCommand& cmd) {
-    if (cmd.action == ScriptAction::Screenshot) write_screenshot(cmd.path);
-    if (cmd.action == ScriptAction::State) write_state(cmd.path, false);
+    const std::string path(cmd.text.view());
+    if (cmd.action == ScriptAction::Screenshot) write_screenshot(path);
+    if (cmd.action == ScriptAction::State) write_state(path, false);
+}
+
+// The signal that asks the run to end (SIGALRM: --timeout ran out), 0 for
+// none. The handlers only set it; the run ends at the next poll or wait,
+// where the explorer's state is whole and the outputs can be written.
+static volatile std::sig_atomic_t stopSignal = 0;
+
+static void request_stop(int signal) {
+    stopSignal = signal;
+}
+
+[[noreturn]] static void stop_run() {
+    throw HostStop{stopSignal == SIGALRM ? EXIT_TIMEOUT : EXIT_SIGNAL_BASE + stopSignal};
 }
 
 void headless_poll() {
     feeder_poll();
+    if (stopSignal) stop_run();
 }
 
 void headless_wait(HostWait why) {
+    if (stopSignal) stop_run();
     if (feeder_wait(why) == FeederWait::Empty) throw HostStop{EXIT_OK};
+}
+
+// What the signals did before the run, given back after it: a process that
+// runs headless_main in-process (the fuzz target) keeps its own handlers.
+static struct sigaction savedInt, savedTerm, savedAlarm;
+static bool timerArmed = false;
+
+// SIGINT and SIGTERM end the run; a second one ends the program at once
+// (SA_RESETHAND), for a user who will not wait for the outputs. --timeout
+// arms a one-shot real-time timer.
+static void catch_stop_signals(double timeout) {
+    stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = request_stop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, &savedInt);
+    sigaction(SIGTERM, &action, &savedTerm);
+    timerArmed = timeout > 0;
+    if (!timerArmed) return;
+    action.sa_flags = 0;
+    sigaction(SIGALRM, &action, &savedAlarm);
+    itimerval timer{};
+    const auto micros = static_cast<long long>(timeout * 1e6);
+    timer.it_value.tv_sec = static_cast<time_t>(micros / 1000000);
+    timer.it_value.tv_usec = static_cast<suseconds_t>(micros % 1000000);
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+static void release_stop_signals() {
+    if (timerArmed) {
+        const itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        sigaction(SIGALRM, &savedAlarm, nullptr);
+        timerArmed = false;
+    }
+    sigaction(SIGINT, &savedInt, nullptr);
+    sigaction(SIGTERM, &savedTerm, nullptr);
 }
 
 static bool read_script(const std::string& path, std::string& text) {
@@ -81,21 +141,25 @@ static bool read_script(const std::string& path, std::string& text) {
 int headless_main(const HostOptions& options) {
     std::string text;
     if (!read_script(options.script, text)) return EXIT_USAGE;
-    std::vector<ScriptCommand> commands;
+    // The commands go straight into the feeder, so a long script is held
+    // once; nothing runs before the whole of it has been read.
+    feeder_reset();
     ScriptError error;
-    if (!script_parse(text, commands, error)) {
+    std::optional<ScriptError> cut;
+    if (!script_parse_each(
+            text, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error, &cut)) {
+        feeder_reset();
         std::fprintf(stderr, "%s\n", script_error_text(error).c_str());
         return EXIT_USAGE;
     }
-    feeder_reset();
-    for (ScriptCommand& cmd : commands)
-        feeder_push(std::move(cmd));
-    commands = {};
+    if (cut) std::fprintf(stderr, "egabrot: %s\n", script_error_text(*cut).c_str());
+    text = {};
     feeder_set_output(write_output);
     runStatus = EXIT_OK;
 
     con_reset();
     mdrv_install(!options.noMouse);
+    catch_stop_signals(options.timeout);
     bool exited = false;
     int status = EXIT_OK;
     try {
@@ -104,12 +168,17 @@ int headless_main(const HostOptions& options) {
     } catch (const HostStop& stop) {
         status = stop.status;
     } catch (const std::exception& e) {
+        release_stop_signals();
         std::fprintf(stderr, "egabrot: the explorer failed: %s\n", e.what());
         return EXIT_OUTPUT_FAILED;
     }
+    if (status == EXIT_TIMEOUT)
+        std::fprintf(stderr, "egabrot: the run took longer than --timeout; it ends here\n");
 
+    // A signal meanwhile is held until the outputs are written.
     if (!options.screenshot.empty()) write_screenshot(options.screenshot);
     if (!options.screenshot4x3.empty()) write_screenshot_4x3(options.screenshot4x3);
     if (!options.state.empty()) write_state(options.state, exited);
+    release_stop_signals();
     return status != EXIT_OK ? status : runStatus;
 }

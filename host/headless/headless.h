@@ -1,7 +1,7 @@
 // The headless host: runs the explorer on a script, writes a screenshot and state.
 //
 //   egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json] [--no-mouse]
-//           [--screenshot-4x3 OUT.png]
+//           [--screenshot-4x3 OUT.png] [--timeout SECONDS]
 //
 // Supports: the script commands of host/common/script.h, handed over by the
 // feeder (host/common/feeder.h): keys through the console's queue, mouse
@@ -14,8 +14,11 @@
 // The whole script is checked before the explorer starts. The run ends at
 // EXIT or at the first wait with nothing left to deliver, once the explorer
 // has settled there (host/common/wait_settle.h); then --screenshot,
-// --screenshot-4x3 and --state are written. Exit status 0, 1 when an output could not be
-// written, 2 for a bad or unreadable script.
+// --screenshot-4x3 and --state are written. --timeout, SIGINT and SIGTERM end
+// it at the next poll or wait, and the outputs of that moment are written.
+// Exit status 0, 1 when an output could not be written, 2 for a bad or
+// unreadable script, 124 at the timeout, 128 + the signal for SIGINT and
+// SIGTERM.
 #pragma once
 
 #include "host/common/options.h"

@@ -4,6 +4,9 @@
 # screenshot (into XDG_PICTURES_DIR's egabrot folder, with its 4:3 copy and the
 # title telling of it), measure the idle CPU share, close the window. Then the
 # session's record, run headless, must end on the same screen as the screenshot.
+# Then a session killed with SIGKILL mid-drawing must leave a record that
+# replays, SIGHUP must end one as closing does, and an unwritable --record must
+# fail before a window opens.
 #
 #   xvfb_test.sh path/to/egabrot
 #
@@ -182,6 +185,52 @@ python3 "$here/png_indexes.py" --4x3 "$shot" "$copy" || fail "the 4:3 copy is no
     fail "the headless replay failed: $(cat replay.err)"
 python3 "$here/png_indexes.py" "$shot" replay.png ||
     fail "the headless replay of the record ends on another screen"
+# A session killed in the middle of a drawing keeps in its record every
+# input handed over before the kill, each line whole, and replays.
+start_session() {
+    "$egabrot" --record "$1" >"$1.out" 2>"$1.err" &
+    egabrot_pid=$!
+    wait_for 60 has_window || fail "no egabrot window appeared for $1"
+    win=$(window_id)
+    timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
+    wait_idle 60
+}
+start_session killed.txt
+for field in x y i; do
+    xdotool key "$field"
+    xdotool type "$([ "$field" = i ] && echo 30000 || echo 2000)"
+    xdotool key Return
+done
+xdotool key s
+sleep 1
+kill -0 "$egabrot_pid" 2>/dev/null || fail "egabrot ended before it was killed"
+kill -KILL "$egabrot_pid"
+wait "$egabrot_pid" 2>/dev/null || true
+egabrot_pid=
+[ "$(tail -n1 killed.txt)" = "key s" ] || fail "the killed session's record does not end in the key s that began its drawing"
+"$egabrot" --headless --script killed.txt --state killed.json --timeout 300 2>killed.err ||
+    fail "the replay of the killed session's record failed: $(cat killed.err)"
+grep -q '"iterations": 30000' killed.json || fail "the replay did not get the session's iterations"
+
+# SIGHUP ends the window as closing it does: status 0, the record whole.
+start_session hangup.txt
+xdotool key x
+sleep 0.5
+kill -HUP "$egabrot_pid"
+wait_for 30 ended || fail "egabrot did not end at SIGHUP"
+status=0
+wait "$egabrot_pid" || status=$?
+egabrot_pid=
+[ "$status" -eq 0 ] || fail "egabrot ended with status $status at SIGHUP: $(cat hangup.txt.err)"
+[ "$(tail -n1 hangup.txt)" = "key x" ] || fail "the record at SIGHUP does not end in key x"
+
+# A record that cannot be written stops the program before any window opens.
+status=0
+timeout 20 "$egabrot" --record no/such/folder/rec.txt 2>norecord.err || status=$?
+[ "$status" -eq 1 ] || fail "an unwritable --record gave status $status, not 1"
+grep -q '^egabrot: cannot write no/such/folder/rec.txt: No such file or directory$' norecord.err ||
+    fail "an unwritable --record said: $(cat norecord.err)"
+
 if [ -n "${EGABROT_XVFB_KEEP:-}" ]; then
     mkdir -p "$EGABROT_XVFB_KEEP" && cp -r "$work"/. "$EGABROT_XVFB_KEEP"/
 fi

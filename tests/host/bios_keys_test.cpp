@@ -127,7 +127,7 @@ TEST(BiosKeys, ScriptTextRoundTripsEveryWord) {
         std::vector<ScriptCommand> commands;
         ScriptError error;
         ASSERT_TRUE(script_parse("key " + text, commands, error)) << script_error_text(error);
-        ASSERT_EQ(commands.at(0).keys.at(0).word(), word) << text;
+        ASSERT_EQ(commands.at(0).key.word(), word) << text;
         texts.insert(text);
     }
     EXPECT_EQ(texts.size(), 65536u);

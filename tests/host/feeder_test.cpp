@@ -128,7 +128,7 @@ TEST_F(Feeder, AFullQueueRefusesNewInputButKeepsCoalescing) {
     EXPECT_TRUE(feeder_push_now(script_move(2, 2))); // takes the waiting move's place
     ScriptCommand screenshot;
     screenshot.action = ScriptAction::Screenshot;
-    screenshot.path = "x.png";
+    screenshot.text = "x.png";
     EXPECT_FALSE(feeder_push_now(screenshot)); // not an input
     size_t handed = 0;
     while (wait() == FeederWait::Fed)
@@ -161,7 +161,7 @@ TEST_F(Feeder, ScriptKeysWaitForRoomThenGoFirstOrAreDropped) {
     ScriptCommand typed;
     typed.action = ScriptAction::Type;
     typed.line = 3;
-    typed.keys.assign(CON_KEY_QUEUE + 40, BiosKey{0x10, 'q'});
+    typed.text = std::string(CON_KEY_QUEUE + 40, 'q');
     feeder_push(typed);
     feeder_push(script_key(KEY_S));
     EXPECT_EQ(wait(), FeederWait::Fed);

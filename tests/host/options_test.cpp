@@ -48,6 +48,10 @@ TEST(Options, BothFormsReadTheirValuesEitherWay) {
     EXPECT_EQ(parse({"--headless", "--script=-", "--screenshot-4x3", "-"}).options.screenshot4x3,
               "-");
 
+    Parsed timed = parse({"--headless", "--script", "-", "--timeout", "0.25"});
+    ASSERT_EQ(timed.action, OptionsAction::Run) << timed.error;
+    EXPECT_EQ(timed.options.timeout, 0.25);
+
     Parsed plain = parse({});
     ASSERT_EQ(plain.action, OptionsAction::Run);
     EXPECT_EQ(plain.options.threads, 0); // all cores
@@ -95,6 +99,21 @@ TEST(Options, BadCommandLinesGiveTheirReason) {
         {{"--threads", "-4"}, "--threads takes a whole number from 1 to 256, not '-4'"},
         {{"--threads", "99999999999"},
          "--threads takes a whole number from 1 to 256, not '99999999999'"},
+        {{"--scale", "2", "--scale=3"}, "--scale given twice"},
+        {{"--timeout", "5"}, "--timeout needs --headless"},
+        {{"--headless", "--script", "a", "--timeout", "0"},
+         "--timeout takes seconds from 0.001 to 1000000, not '0'"},
+        {{"--headless", "--script", "a", "--timeout", "1000000.5"},
+         "--timeout takes seconds from 0.001 to 1000000, not '1000000.5'"},
+        {{"--headless", "--script", "a", "--timeout=nan"},
+         "--timeout takes seconds from 0.001 to 1000000, not 'nan'"},
+        {{"--headless", "--script", "a", "--timeout=1e3"},
+         "--timeout takes seconds from 0.001 to 1000000, not '1e3'"},
+        {{"--headless", "--script", "a", "--timeout", "1", "--timeout", "2"},
+         "--timeout given twice"},
+        // Control bytes reach the terminal escaped, as in a script's errors.
+        {{"--bo\x1b[2Jgus"}, "unknown option '--bo\\x1b[2Jgus'"},
+        {{"--scale", "\t7"}, "--scale takes a whole number from 1 to 16, not '\\x097'"},
     };
     for (const auto& [args, reason] : cases) {
         Parsed p = parse(args);

@@ -9,10 +9,12 @@ static std::vector<ScriptCommand> parse_ok(std::string_view text) {
     return commands;
 }
 
+// The key words a command delivers: its key, or its text's characters.
 static std::vector<uint16_t> words(const ScriptCommand& cmd) {
+    if (cmd.action == ScriptAction::Key) return {cmd.key.word()};
     std::vector<uint16_t> out;
-    for (const auto& key : cmd.keys)
-        out.push_back(key.word());
+    for (char c : cmd.text.view())
+        out.push_back(bios_char_key(static_cast<uint8_t>(c))->word());
     return out;
 }
 
@@ -99,8 +101,8 @@ TEST(Script, CommandsParseToWhatTheyDeliver) {
     EXPECT_EQ(words(cmds[2]), std::vector<uint16_t>{0x1C0A});
     EXPECT_EQ(cmds[3].action, ScriptAction::Type);
     EXPECT_EQ(cmds[3].line, 4);
-    EXPECT_EQ(cmds[3].keys.size(), std::string("x=1.5 # not a comment").size());
-    EXPECT_EQ(cmds[3].keys[0].word(), 0x2D78);
+    EXPECT_EQ(cmds[3].text.view(), "x=1.5 # not a comment");
+    EXPECT_EQ(words(cmds[3])[0], 0x2D78);
     EXPECT_EQ(cmds[4].action, ScriptAction::Move);
     EXPECT_EQ(cmds[4].x, -5);
     EXPECT_EQ(cmds[4].y, 400);
@@ -110,9 +112,9 @@ TEST(Script, CommandsParseToWhatTheyDeliver) {
     EXPECT_EQ(cmds[6].x, 500);
     EXPECT_EQ(cmds[7].action, ScriptAction::RightClick);
     EXPECT_EQ(cmds[8].action, ScriptAction::Screenshot);
-    EXPECT_EQ(cmds[8].path, "out dir/pic 1.png");
+    EXPECT_EQ(cmds[8].text.view(), "out dir/pic 1.png");
     EXPECT_EQ(cmds[9].action, ScriptAction::State);
-    EXPECT_EQ(cmds[9].path, "s.json");
+    EXPECT_EQ(cmds[9].text.view(), "s.json");
     EXPECT_EQ(cmds[10].count, 3u);
     EXPECT_EQ(cmds[11].count, 0u);
     EXPECT_EQ(cmds[12].count, 200u);
@@ -121,7 +123,7 @@ TEST(Script, CommandsParseToWhatTheyDeliver) {
     EXPECT_EQ(cmds[14].count, 2u);
     EXPECT_TRUE(cmds[14].afterPolls);
     EXPECT_EQ(cmds[14].polls, 7u);
-    EXPECT_EQ(cmds[14].keys.size(), 2u);
+    EXPECT_EQ(cmds[14].text.view(), "ab");
 }
 
 // `type` keeps its text exactly: the blanks after the one separating blank,
@@ -150,7 +152,7 @@ TEST(Script, HashInsideAWordIsNotAComment) {
         const bool ok = script_parse(line, commands, error);
         EXPECT_EQ(ok, expected != nullptr) << line;
         if (ok && expected) {
-            EXPECT_EQ(commands.at(0).path, expected) << line;
+            EXPECT_EQ(commands.at(0).text.view(), expected) << line;
         }
     }
     auto cmds = parse_ok("key s # comment\nclick 1 2 #\n");
@@ -169,6 +171,37 @@ TEST(Script, CommentsAndBlankLinesOnly) {
     EXPECT_TRUE(parse_ok("").empty());
     EXPECT_TRUE(parse_ok("\n\n   \t\n# key s\n   # type x\r\n").empty());
     EXPECT_EQ(parse_ok("key s").size(), 1u); // no final newline
+}
+
+// A record cut by a kill in the middle of its last line replays up to the
+// cut: only a last line without a line end is taken for cut, only when asked,
+// and only when it does not parse.
+TEST(Script, CutLastLineIsToldAndLeftOut) {
+    std::vector<ScriptCommand> commands;
+    ScriptError error;
+    std::optional<ScriptError> cut;
+    ASSERT_TRUE(script_parse("key s\nafter 12 polls key t\naft", commands, error, &cut));
+    EXPECT_EQ(commands.size(), 2u);
+    ASSERT_TRUE(cut.has_value());
+    EXPECT_EQ(script_error_text(*cut),
+              "script:3: the last line is cut short (unknown command 'aft'); replayed up to it");
+
+    // Whole lines, a cut that still reads as a command, and a script the
+    // caller does not take for a record are as before.
+    const std::pair<std::string, size_t> whole[] = {{"key s\nkey t", 2}, {"key s\n", 1}, {"", 0}};
+    for (const auto& [text, size] : whole) {
+        ASSERT_TRUE(script_parse(text, commands, error, &cut)) << text;
+        EXPECT_EQ(commands.size(), size);
+        EXPECT_FALSE(cut.has_value()) << text;
+    }
+    EXPECT_FALSE(script_parse("key s\naft", commands, error));
+    EXPECT_EQ(error.line, 2);
+
+    // A bad line that is not the last, or that ends in a line end, is an error.
+    for (const char* text : {"aft\nkey s", "key s\naft\n", "key s\naft\r\n"}) {
+        EXPECT_FALSE(script_parse(text, commands, error, &cut)) << text;
+        EXPECT_TRUE(commands.empty());
+    }
 }
 
 // A line may chain any number of prefixes: hundreds of thousands parse
@@ -201,44 +234,43 @@ static ScriptCommand command(ScriptAction action) {
 
 static ScriptCommand key_command(BiosKey key) {
     ScriptCommand cmd = command(ScriptAction::Key);
-    cmd.keys = {key};
+    cmd.key = key;
     return cmd;
 }
 
 static ScriptCommand type_command(std::string_view text) {
     ScriptCommand cmd = command(ScriptAction::Type);
-    for (char c : text)
-        cmd.keys.push_back(*bios_char_key(static_cast<uint8_t>(c)));
+    cmd.text = text;
     return cmd;
 }
 
 static ScriptCommand at(ScriptAction action, int x, int y) {
     ScriptCommand cmd = command(action);
     cmd.moves = true;
-    cmd.x = x;
-    cmd.y = y;
+    cmd.x = static_cast<int16_t>(x);
+    cmd.y = static_cast<int16_t>(y);
     return cmd;
 }
 
 static ScriptCommand output(ScriptAction action, std::string path) {
     ScriptCommand cmd = command(action);
-    cmd.path = std::move(path);
+    cmd.text = path;
     return cmd;
 }
 
 static ScriptCommand prefixed(ScriptCommand cmd, uint32_t count, bool afterPolls, uint64_t polls) {
     cmd.count = count;
     cmd.afterPolls = afterPolls;
-    cmd.polls = polls;
+    cmd.polls = static_cast<uint32_t>(polls);
     return cmd;
 }
 
 static std::string describe(const ScriptCommand& cmd) {
     std::string text = std::to_string(static_cast<int>(cmd.action));
     text += ':';
-    for (const BiosKey& key : cmd.keys) {
+    for (uint16_t word : words(cmd)) {
         text += ' ';
-        text += std::to_string(key.word());
+        text += std::to_string(word);
     }
     return text.substr(0, 80);
 }
@@ -303,21 +335,13 @@ TEST(Script, PrintedCommandsParseBackToThemselves) {
 // A command that no line can hold is refused rather than printed as a line
 // that would read back as something else.
 TEST(Script, CommandsNoLineHoldsAreNotPrinted) {
-    ScriptCommand twoKeys = key_command(BiosKey{0x1F, 's'});
-    twoKeys.keys.push_back(BiosKey{0x1F, 's'});
     ScriptCommand moveWithoutPosition = command(ScriptAction::Move);
     ScriptCommand pollsWithoutAfter = prefixed(command(ScriptAction::Click), 1, false, 5);
-    ScriptCommand upTyped = command(ScriptAction::Type);
-    upTyped.keys = {BiosKey{0x48, 0}}; // up: no character types it
     const ScriptCommand cases[] = {
-        command(ScriptAction::Key),
-        twoKeys,
         command(ScriptAction::Type),
         type_command("a\nb"),
         type_command("ends in CR\r"),
-        upTyped,
         moveWithoutPosition,
-        at(ScriptAction::Move, 40000, 0),
         output(ScriptAction::Screenshot, ""),
         output(ScriptAction::Screenshot, " lead.png"),
         output(ScriptAction::State, "trail.json "),
@@ -327,5 +351,5 @@ TEST(Script, CommandsNoLineHoldsAreNotPrinted) {
         pollsWithoutAfter,
     };
     for (const ScriptCommand& cmd : cases)
-        EXPECT_FALSE(script_print(cmd)) << describe(cmd) << " " << cmd.path;
+        EXPECT_FALSE(script_print(cmd)) << describe(cmd) << " " << cmd.text.view();
 }
