@@ -5,7 +5,7 @@
 //   node bench.mjs [RUNS]     (after scripts/test.sh or scripts/web.sh built both)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { binary, launchBrowser, openPage, startServer } from './harness.mjs';
 
@@ -31,17 +31,24 @@ try {
   // Native: a run with the drawing less a run without, so start-up is left out.
   const script = (name, text) => { const f = join(work, name); writeFileSync(f, text); return f; };
   const draw = script('draw.txt', 'key s\n'), none = script('none.txt', '');
-  const timed = (file) => {
+  const timed = (file, threads) => {
     const start = process.hrtime.bigint();
-    execFileSync(binary, ['--headless', '--script', file]);
+    execFileSync(binary, ['--headless', '--threads', threads, '--script', file]);
     return Number(process.hrtime.bigint() - start) / 1e6;
   };
-  for (let i = 0; i < runs; ++i) nativeDraws.push(timed(draw) - timed(none));
-  const web = best(webDraws), native = best(nativeDraws);
-  console.log(`first frame          ${best(firstFrames).toFixed(1)} ms after the page started`);
-  console.log(`default view, page   ${web.toFixed(1)} ms`);
-  console.log(`default view, native ${native.toFixed(1)} ms`);
-  console.log(`ratio                ${(web / native).toFixed(2)} (goal: at most 3)`);
+  // The page draws on one thread; native is timed on one and on all cores.
+  const allCores = String(Math.min(availableParallelism(), 256));
+  const nativeOneDraws = [];
+  for (let i = 0; i < runs; ++i) {
+    nativeDraws.push(timed(draw, allCores) - timed(none, allCores));
+    nativeOneDraws.push(timed(draw, '1') - timed(none, '1'));
+  }
+  const web = best(webDraws), native = best(nativeDraws), nativeOne = best(nativeOneDraws);
+  console.log(`first frame                    ${best(firstFrames).toFixed(1)} ms after the page started`);
+  console.log(`default view, page             ${web.toFixed(1)} ms`);
+  console.log(`default view, native, 1 thread ${nativeOne.toFixed(1)} ms (ratio ${(web / nativeOne).toFixed(2)})`);
+  console.log(`default view, native, ${allCores} threads ${native.toFixed(1)} ms (ratio ${(web / native).toFixed(2)})`);
+  console.log('goal: the page within 3 times the native drawing');
 } finally {
   await browser.close();
   await server.close();
