@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,9 +21,10 @@
 
 EM_JS(int, page_mouse_wanted, (), { return Module.egabrotPage.mouse ? 1 : 0; });
 
-// Shows a frame: 640x350 pixels, 4 bytes each, ARGB words in memory order.
+// Shows a frame: 640x350 pixels of 4 bytes, red, green, blue and alpha, as a
+// canvas's image data holds them.
 EM_JS(void, page_present, (const uint32_t* pixels),
-      { Module.egabrotPage.present(HEAPU8.subarray(pixels, pixels + 640 * 350 * 4)); });
+      { Module.egabrotPage.present(HEAPU8.buffer, pixels); });
 
 // Lets the browser run a task's turn (events, painting) and comes back.
 EM_ASYNC_JS(void, page_yield, (), { await Module.egabrotPage.yieldTurn(); });
@@ -39,6 +41,8 @@ namespace {
 
 struct Web {
     int pollCountdown;
+    int pollsPerLook; // polls from one look at the clock to the next
+    double lastLook;  // emscripten_get_now at that look
     double nextTurn; // when the browser gets its next turn, in ms of emscripten_get_now
     bool mouse;
     bool exited;
@@ -49,9 +53,16 @@ Web web;
 
 } // namespace
 
-// How many polls go by between two looks at the clock: as on the desktop, a
-// look costs some tens of nanoseconds and 64 polls take well under a frame.
-static constexpr int POLL_CLOCK_INTERVAL = 64;
+// A look at the clock is a call out to performance.now(), some hundreds of
+// nanoseconds, while a poll in the drawing loop takes a few (at the desktop's
+// one look in 64 polls the looks took a tenth of a drawing). So the polls
+// between two looks follow the polls' pace: the count doubles while looks
+// come sooner than LOOK_MS / 2 and halves while they come later than twice
+// LOOK_MS. A look then costs a thousandth of the time between looks, and a
+// turn is late by about a look when the pace holds, a few when it drops.
+static constexpr double LOOK_MS = 0.5;
+static constexpr int MIN_POLLS_PER_LOOK = 16;
+static constexpr int MAX_POLLS_PER_LOOK = 1 << 16;
 // The explorer gives the browser a turn this often while it runs: about one
 // display frame, so a drawing is seen as it grows and STOP is taken at once.
 static constexpr double TURN_MS = 16;
@@ -61,10 +72,20 @@ static constexpr int QUIET_SLEEP_MS = 1000;
 static uint32_t framePixels[EGA_WIDTH * EGA_HEIGHT];
 static uint8_t screenIndexes[EGA_WIDTH * EGA_HEIGHT];
 
+// frame_build's ARGB words, 0xAARRGGBB, into a canvas's byte order: red
+// first in memory, which on little-endian wasm is the word 0xAABBGGRR.
+static void argb_to_canvas(uint32_t* pixels, int count) {
+    for (int n = 0; n < count; ++n) {
+        const uint32_t v = pixels[n];
+        pixels[n] = (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;
+    }
+}
+
 static void present_if_changed() {
     if (!frame_due()) return;
     frame_build(frame_latest(), framePixels, EGA_WIDTH * 4);
     frame_shown();
+    argb_to_canvas(framePixels, EGA_WIDTH * EGA_HEIGHT);
     page_present(framePixels);
 }
 
@@ -74,11 +95,23 @@ static void take_turn() {
     web.nextTurn = emscripten_get_now() + TURN_MS;
 }
 
+// Looks at the clock and takes the browser's turn when it is due.
+static void look() {
+    const double now = emscripten_get_now();
+    const double since = now - web.lastLook;
+    if (since < LOOK_MS / 2)
+        web.pollsPerLook = std::min(web.pollsPerLook * 2, MAX_POLLS_PER_LOOK);
+    else if (since > LOOK_MS * 2)
+        web.pollsPerLook = std::max(web.pollsPerLook / 2, MIN_POLLS_PER_LOOK);
+    web.pollCountdown = web.pollsPerLook;
+    web.lastLook = now;
+    if (now >= web.nextTurn) take_turn();
+}
+
 void host_poll() {
     feeder_poll();
     if (--web.pollCountdown > 0) return;
-    web.pollCountdown = POLL_CLOCK_INTERVAL;
-    if (emscripten_get_now() >= web.nextTurn) take_turn();
+    look();
 }
 
 // Input is handed over at the waits where the explorer has settled, by the
@@ -190,7 +223,8 @@ static void ignore_output(const ScriptCommand&) {}
 int main() {
     web = Web{};
     web.mouse = page_mouse_wanted() != 0;
-    web.pollCountdown = POLL_CLOCK_INTERVAL;
+    web.pollsPerLook = MIN_POLLS_PER_LOOK;
+    web.pollCountdown = web.pollsPerLook;
     web.record = script_record_header(web.mouse);
     frame_watch_reset();
     con_reset();

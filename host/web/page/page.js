@@ -32,8 +32,6 @@
   const status = document.getElementById('status');
   const typein = document.getElementById('typein');
   const context = canvas.getContext('2d', { alpha: false });
-  const image = context.createImageData(WIDTH, HEIGHT);
-  const image32 = new Uint32Array(image.data.buffer);
 
   let mod = null;          // the module once it runs
   let ended = false;
@@ -64,14 +62,11 @@
   // ---- What the module calls ----
   const pageHooks = {
     mouse,
-    present(bytes) {
-      // ARGB words (0xAARRGGBB) into the canvas's RGBA bytes.
-      const argb = new Uint32Array(bytes.buffer, bytes.byteOffset, WIDTH * HEIGHT);
-      for (let i = 0; i < argb.length; ++i) {
-        const v = argb[i];
-        image32[i] = (v & 0xFF00FF00) | ((v >>> 16) & 0xFF) | ((v & 0xFF) << 16);
-      }
-      context.putImageData(image, 0, 0);
+    // The frame's RGBA bytes at `offset` in the module's memory, shown as
+    // they lie there: the canvas copies them.
+    present(buffer, offset) {
+      const data = new Uint8ClampedArray(buffer, offset, WIDTH * HEIGHT * 4);
+      context.putImageData(new ImageData(data, WIDTH, HEIGHT), 0, 0);
       if (firstFrameMs === null) firstFrameMs = performance.now();
     },
     // A task's turn: a message to ourselves comes back after the browser has
