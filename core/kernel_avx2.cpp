@@ -34,6 +34,15 @@ struct Avx2Lanes {
             _mm256_or_pd(_mm256_andnot_pd(held, ones), _mm256_cmp_pd(modulus, below, _CMP_GE_OQ)));
     }
     static int bits(M held) { return _mm256_movemask_pd(held); }
+    static int above_bits(D a, D b) { return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GT_OQ)); }
+    static M none() { return _mm256_setzero_pd(); }
+    static M lane(int n) {
+        return _mm256_castsi256_pd(
+            _mm256_cmpeq_epi64(_mm256_set1_epi64x(n), _mm256_setr_epi64x(0, 1, 2, 3)));
+    }
+    static M either(M a, M b) { return _mm256_or_pd(a, b); }
+    static D select(M m, D a, D b) { return _mm256_blendv_pd(b, a, m); }
+    static D clear(M m, D a) { return _mm256_andnot_pd(m, a); }
 };
 } // namespace
 

@@ -7,11 +7,14 @@
 //
 // L::GROUPS groups of L::WIDTH lanes step together, independent chains that
 // hide each other's latency. A step whose brackets fail or whose modulus may
-// have reached the threshold is an event; so is every lane's step when the
-// busiest lane reaches its last one. At an event the groups are written out,
-// each event lane is finished in scalar code (exact_step, exact_modulus), a
-// lane whose sample ended takes the next sample, and the groups are loaded
-// again.
+// have reached the threshold is an event; so is the step at which the
+// busiest lane makes its last one. At an event a group whose event lanes all
+// held their brackets and surely escaped (or ran out of steps) stays in its
+// registers: those lanes write their counts and take their next samples by
+// blends, z = 0 and the new c. Only a group with a lane that needs the exact
+// routines is written out, finished lane by lane in scalar code (exact_step,
+// exact_modulus) and loaded again. On real views that is a few steps in ten
+// thousand; a lane ends every hundred steps or so.
 #pragma once
 
 #include <cstdint>
@@ -98,6 +101,7 @@ void lane_kernel(const float* re, const float* im, int size, int16_t iterations,
     using D = typename L::D;
     using M = typename L::M;
     const D vBelow = L::set(below);
+    const D vThreshold = L::set(threshold);
     const D scale49 = L::set(0x1p-49);
     const D scale50 = L::set(0x1p-50);
 
@@ -126,7 +130,7 @@ void lane_kernel(const float* re, const float* im, int size, int16_t iterations,
         }
         const int64_t lastTick = feed.lastTick;
 
-        D newRe[G], newIm[G], nextRe2[G], nextIm2[G];
+        D newRe[G], newIm[G], nextRe2[G], nextIm2[G], modulus[G];
         M held[G];
         int events[G];
         bool last = false;
@@ -152,8 +156,9 @@ void lane_kernel(const float* re, const float* im, int size, int16_t iterations,
                 newIm[g] = L::to_double(L::to_float(yi));
                 nextRe2[g] = L::mul(newRe[g], newRe[g]);
                 nextIm2[g] = L::mul(newIm[g], newIm[g]);
+                modulus[g] = L::add(nextRe2[g], nextIm2[g]);
                 held[g] = L::brackets_hold(reLow, reHigh, imLow, imHigh);
-                events[g] = L::event_bits(held[g], L::add(nextRe2[g], nextIm2[g]), vBelow);
+                events[g] = L::event_bits(held[g], modulus[g], vBelow);
                 any |= events[g];
             }
             ++feed.tick;
@@ -166,25 +171,54 @@ void lane_kernel(const float* re, const float* im, int size, int16_t iterations,
                 im2[g] = nextIm2[g];
             }
         }
-        // A group without events takes its step in its registers; the others
-        // are finished lane by lane and loaded again.
+        // Every group takes its step in its registers unless one of its event
+        // lanes needs the exact routines; then it is finished lane by lane and
+        // loaded again.
 #pragma GCC unroll 4
         for (int g = 0; g < G; ++g) {
-            const int eventBits = last ? (1 << W) - 1 : events[g];
-            if (eventBits == 0) {
+            LaneGroup<W>& group = groups[g];
+            int endBits = events[g];
+            if (last)
+                for (int lane = 0; lane < W; ++lane)
+                    if (group.sample[lane] >= 0 && group.start[lane] + iterations - 1 == lastTick)
+                        endBits |= 1 << lane;
+            const int heldBits = L::bits(held[g]);
+            const int sureBits = heldBits & L::above_bits(modulus[g], vThreshold);
+            if (endBits == 0 || (events[g] & ~sureBits) == 0) {
                 zRe[g] = newRe[g];
                 zIm[g] = newIm[g];
                 re2[g] = nextRe2[g];
                 im2[g] = nextIm2[g];
+                if (endBits == 0) continue;
+                // Each event lane escaped, each other end lane made its last
+                // step: counts out, next samples in.
+                M fresh = L::none();
+                for (int bits = endBits; bits != 0; bits &= bits - 1) {
+                    const int lane = __builtin_ctz(static_cast<unsigned>(bits));
+                    if (group.sample[lane] < 0) continue;
+                    const int64_t steps = feed.tick - group.start[lane];
+                    counts[group.sample[lane]] =
+                        (sureBits >> lane & 1) != 0 ? static_cast<int16_t>(steps) : iterations;
+                    if (group.start[lane] + iterations - 1 == feed.lastTick) feed.lastTick = -1;
+                    --feed.busy;
+                    feed.start(group, lane);
+                    const M one = L::lane(lane);
+                    fresh = L::either(fresh, one);
+                    cRe[g] = L::select(one, L::set(group.cRe[lane]), cRe[g]);
+                    cIm[g] = L::select(one, L::set(group.cIm[lane]), cIm[g]);
+                    cError[g] = L::select(one, L::set(group.cError[lane]), cError[g]);
+                }
+                zRe[g] = L::clear(fresh, zRe[g]);
+                zIm[g] = L::clear(fresh, zIm[g]);
+                re2[g] = L::clear(fresh, re2[g]);
+                im2[g] = L::clear(fresh, im2[g]);
                 continue;
             }
-            LaneGroup<W>& group = groups[g];
             L::store(group.oldRe, zRe[g]);
             L::store(group.oldIm, zIm[g]);
             L::store(group.zRe, newRe[g]);
             L::store(group.zIm, newIm[g]);
-            const int heldBits = L::bits(held[g]);
-            for (int bits = eventBits; bits != 0; bits &= bits - 1) {
+            for (int bits = endBits; bits != 0; bits &= bits - 1) {
                 const int lane = __builtin_ctz(static_cast<unsigned>(bits));
                 if (group.sample[lane] >= 0)
                     finish_lane(group, lane, (heldBits >> lane & 1) != 0, iterations, threshold,

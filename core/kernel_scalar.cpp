@@ -28,6 +28,12 @@ struct ScalarLanes {
     }
     static int event_bits(M held, D modulus, D below) { return !held || modulus >= below; }
     static int bits(M held) { return held; }
+    static int above_bits(D a, D b) { return a > b; }
+    static M none() { return false; }
+    static M lane(int) { return true; }
+    static M either(M a, M b) { return a || b; }
+    static D select(M m, D a, D b) { return m ? a : b; }
+    static D clear(M m, D a) { return m ? 0.0 : a; }
 };
 } // namespace
 

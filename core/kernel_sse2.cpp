@@ -35,6 +35,12 @@ struct Sse2Lanes {
         return _mm_movemask_pd(_mm_or_pd(_mm_andnot_pd(held, ones), _mm_cmpge_pd(modulus, below)));
     }
     static int bits(M held) { return _mm_movemask_pd(held); }
+    static int above_bits(D a, D b) { return _mm_movemask_pd(_mm_cmpgt_pd(a, b)); }
+    static M none() { return _mm_setzero_pd(); }
+    static M lane(int n) { return _mm_castsi128_pd(_mm_set_epi64x(-(n == 1), -(n == 0))); }
+    static M either(M a, M b) { return _mm_or_pd(a, b); }
+    static D select(M m, D a, D b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
+    static D clear(M m, D a) { return _mm_andnot_pd(m, a); }
 };
 } // namespace
 
