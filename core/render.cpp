@@ -175,7 +175,9 @@ struct JobScope {
         {
             std::lock_guard<std::mutex> hold(pool.lock);
             pool.job = job;
-            pool.nextChunk = 0;
+            // The drawing loop needs the first chunk at once, before any
+            // worker is awake: it is the loop's own.
+            pool.nextChunk = 1;
             pool.consumed = 0;
             pool.active = true;
         }
@@ -192,6 +194,10 @@ struct JobScope {
     // The counts of the chunk the drawing loop needs next.
     const int16_t* take(int64_t chunk) {
         Slot& slot = pool.ring[chunk % pool.ringSize];
+        if (chunk == 0) {
+            compute_chunk(pool.job, chunk, slot.counts);
+            return slot.counts;
+        }
         if (slot.ready.load(std::memory_order_acquire) == chunk) return slot.counts;
         bool mine = false;
         {
