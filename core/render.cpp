@@ -31,6 +31,13 @@ constexpr int CHUNK_STEPS = 1 << 18;
 // waiting to be drawn take RING_SLOTS x 4 kB, whatever numX and numY are.
 constexpr int RING_SLOTS = 512;
 constexpr int MAX_WORKERS = 255;
+// A build without threads (emscripten without -pthread) draws on one thread:
+// there, creating a std::thread would fail at run time.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool HAVE_THREADS = false;
+#else
+constexpr bool HAVE_THREADS = true;
+#endif
 
 namespace {
 
@@ -165,7 +172,7 @@ struct JobScope {
     explicit JobScope(const Job& job) {
         int threads = threadsWanted;
         if (threads == 0) threads = static_cast<int>(std::thread::hardware_concurrency());
-        const int workers = std::clamp(threads - 1, 0, MAX_WORKERS);
+        const int workers = HAVE_THREADS ? std::clamp(threads - 1, 0, MAX_WORKERS) : 0;
         if (pool.ring == nullptr || static_cast<int>(pool.threads.size()) != workers) {
             pool.stop_workers();
             pool.start_workers(workers);
