@@ -38,6 +38,11 @@ double best_seconds(int runs, const std::function<void()>& work) {
 } // namespace
 
 int main() {
+    // Cold cores run slow for their first 100 to 200 ms: half a second of
+    // work first, so that neither loop is timed cold.
+    const auto warm = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < warm)
+        kernel_counts(views()[0], Kernel::Portable);
     for (const View& view : views()) {
         const std::vector<int16_t> counts = kernel_counts(view, Kernel::Portable);
         const int64_t steps = std::accumulate(counts.begin(), counts.end(), int64_t{0});
@@ -45,7 +50,6 @@ int main() {
         const bool timed =
             std::strcmp(view.name, "default") == 0 || std::strcmp(view.name, "heavy") == 0;
         if (timed) {
-            // The first run warms the processor (and the wasm engine's tiers).
             const int runs = std::strcmp(view.name, "heavy") == 0 ? 4 : 12;
             portable = best_seconds(runs, [&] { kernel_counts(view, Kernel::Portable); });
             if (HAVE_X87) x87 = best_seconds(runs, [&] { reference_counts(view); });
