@@ -6,12 +6,12 @@
 // exact.h.
 //
 // L::GROUPS groups of L::WIDTH lanes step together, independent chains that
-// hide each other's latency. A step whose brackets fail or whose modulus may
-// have reached the threshold is an event; so is the step at which the
-// busiest lane makes its last one. At an event a group whose event lanes all
-// held their brackets and surely escaped (or ran out of steps) stays in its
-// registers: those lanes write their counts and take their next samples by
-// blends, z = 0 and the new c. Only a group with a lane that needs the exact
+// hide each other's latency. A step that fails the fast test of kernels.h or
+// whose modulus may have reached the threshold is an event; so is the step at
+// which the busiest lane makes its last one. At an event a group whose event
+// lanes all passed the fast test and surely escaped (or ran out of steps)
+// stays in its registers: those lanes write their counts and take their next
+// samples by blends, z = 0 and the new c. Only a group with a lane that needs the exact
 // routines is written out, finished lane by lane in scalar code (exact_step,
 // exact_modulus) and loaded again. On real views that is a few steps in ten
 // thousand; a lane ends every hundred steps or so.
@@ -54,8 +54,8 @@ template <int Width> struct LaneFeed {
     }
 };
 
-// The scalar end of an event lane's step: the fast result when its brackets
-// held, the exact one from the old z otherwise; then the escape test and the
+// The scalar end of an event lane's step: the fast result when it passed the
+// fast test, the exact one from the old z otherwise; then the escape test and the
 // lane's end.
 template <int Width>
 void finish_lane(LaneGroup<Width>& g, int lane, bool held, int16_t iterations, double threshold,
