@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing's speed, side by side with a plain scalar x87 loop.
 //
 // For each view (the start-up view, a heavy one on the boundary in the valley

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The portable kernel compiled to wasm by emscripten and run under node,
 # against the native build of the same program: every view's counts must
 # hash alike (and as stored from the x87 evaluation), and the wasm kernel's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The portable kernel's speed and counts, as a plain program: built for wasm
 // by emscripten and run under node, and built natively beside it, by
 // bench/wasm_bench.sh, which compares the two.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exact arithmetic and the kernels against the x87 extended evaluation
 // (long double with a 64-bit mantissa), which is the definition of every
 // pixel. Where long double is another type the same cases are checked
