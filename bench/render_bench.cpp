@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing's speed, side by side with a plain scalar x87 loop.
 //
 // For each view (the start-up view, a heavy one on the boundary in the valley
@@ -12,18 +13,26 @@
 // The portable kernel's benchmark also reports `fallback`, the share of steps
 // the exact routines made. DrawingLoop measures what render_set costs per
 // sample besides the counts: the two polls and the pixel write.
+// After the last benchmark a table gives each goal's ratio to the x87 loop
+// from the best time each benchmark had in this run (run with
+// --benchmark_repetitions=N to take the best of N).
 //
 // Cold cores run slow for their first 100 to 200 ms, so WarmUp keeps every
 // core busy for half a second first. Other processes on the machine share
 // its cores: run the benchmarks on an idle machine for figures to quote.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/exact.h"
 #include "core/explorer.h"
@@ -45,10 +54,11 @@ const BenchView VIEWS[] = {
     {"deep", {-0.74369, -0.74359, 0.13178, 0.131855}, 160, 120, 5000},
 };
 constexpr float BOUND = 1.0e15f;
+// DrawingLoop's grid: 400 x 300 less the border rows and columns.
+constexpr double DRAWING_LOOP_SAMPLES = 398.0 * 298.0;
 
 // Seconds per run of the x87 loop, by view, measured first in the same run.
 std::map<std::string, double> x87Seconds;
-
 void report_ratio(benchmark::State& bench, const BenchView& view) {
     const auto found = x87Seconds.find(view.name);
     if (found == x87Seconds.end() || bench.iterations() == 0) return;
@@ -72,8 +82,17 @@ Samples samples(const BenchView& view) {
     return s;
 }
 
-// The share of steps whose brackets or escape test leave the fast path, by
-// the portable kernel's tests.
+// The power of two at the bottom of d's binade.
+double binade(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    bits &= 0x7FF0000000000000;
+    std::memcpy(&d, &bits, sizeof bits);
+    return d;
+}
+
+// The share of steps whose fast test or escape test leave the fast path, by
+// the kernels' tests.
 double fallback_share(const BenchView& view) {
     const Samples s = samples(view);
     const double threshold = escape_threshold(BOUND);
@@ -84,12 +103,13 @@ double fallback_share(const BenchView& view) {
         float zRe = 0, zIm = 0;
         for (int k = 1; k <= view.iterations; ++k) {
             const double t = double{zRe} * zRe - double{zIm} * zIm;
-            const double y = t + cRe, e = std::fabs(t) * 0x1p-49 + std::fabs(cRe) * 0x1p-50;
-            const double yi = double{zRe} * zIm * 2.0 + cIm, ei = std::fabs(yi) * 0x1p-50;
-            const bool held = exact_float_bits(static_cast<float>(y - e)) ==
-                                  exact_float_bits(static_cast<float>(y + e)) &&
-                              exact_float_bits(static_cast<float>(yi - ei)) ==
-                                  exact_float_bits(static_cast<float>(yi + ei));
+            const double y = t + cRe, yi = double{zRe} * zIm * 2.0 + cIm;
+            const double f = static_cast<float>(y), fi = static_cast<float>(yi);
+            const double reGap =
+                std::fabs(y - f) + (std::fabs(t) * 0x1p-48 + std::fabs(cRe) * 0x1p-49);
+            const double reHalf = std::max(binade(y) * 0x1p-24, 0x1p-1022);
+            const double imHalf = std::max(binade(yi) * (0x1p-24 - 0x1p-48), 0x1p-1022);
+            const bool held = reGap < reHalf && std::fabs(yi - fi) < imHalf;
             exact_step(zRe, zIm, s.re[n], s.im[n]);
             const double m = double{zRe} * zRe + double{zIm} * zIm;
             ++steps;
@@ -129,7 +149,9 @@ void BM_X87(benchmark::State& bench, const BenchView* view) {
         benchmark::DoNotOptimize(counts.data());
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    x87Seconds[view->name] = spent.count() / static_cast<double>(bench.iterations());
+    const double seconds = spent.count() / static_cast<double>(bench.iterations());
+    const auto found = x87Seconds.find(view->name);
+    if (found == x87Seconds.end() || seconds < found->second) x87Seconds[view->name] = seconds;
 }
 
 void BM_Kernel(benchmark::State& bench, const BenchView* view, Kernel kernel) {
@@ -180,10 +202,74 @@ void BM_DrawingLoop(benchmark::State& bench) {
         benchmark::ClobberMemory();
     }
     bench.counters["per_sample"] =
-        benchmark::Counter(398.0 * 298.0 * static_cast<double>(bench.iterations()),
+        benchmark::Counter(DRAWING_LOOP_SAMPLES * static_cast<double>(bench.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     render_set_threads(0);
 }
+
+// The console reporter, and after the last benchmark one line per goal: the
+// ratio to the view's x87 loop, from the best time each benchmark had in this
+// run (with --benchmark_repetitions=N, the best of N; aggregates alone give
+// the reporter no single runs, so no table).
+class GoalsReporter : public benchmark::ConsoleReporter {
+  public:
+    GoalsReporter() : ConsoleReporter(isatty(fileno(stdout)) != 0 ? OO_Color : OO_None) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            const auto found = best_.find(name);
+            if (found == best_.end() || seconds < found->second) best_[name] = seconds;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const std::string all = std::to_string(std::thread::hardware_concurrency());
+        struct Goal {
+            std::string what, benchmark, view;
+            double least; // 0: no goal, shown for comparison
+        };
+        const Goal goals[] = {
+            {"heavy, 1 thread, kernel " + std::string(kernel_name(kernel_best())),
+             std::string("Kernel/heavy/") + kernel_name(kernel_best()), "heavy", 10.0},
+            {"heavy, 1 thread, kernel portable", "Kernel/heavy/portable", "heavy", 1.8},
+            {"heavy, " + all + " threads, render_set", "RenderSet/heavy/" + all, "heavy", 50.0},
+            {"heavy, " + all + " threads, no polls", "Unpolled/heavy/" + all, "heavy", 50.0},
+            {"default, " + all + " threads, render_set", "RenderSet/default/" + all, "default",
+             10.0},
+            {"default, 8 threads, render_set", "RenderSet/default/8", "default", 0.0},
+            {"deep, 1 thread, kernel " + std::string(kernel_name(kernel_best())),
+             std::string("Kernel/deep/") + kernel_name(kernel_best()), "deep", 0.0},
+            {"deep, " + all + " threads, render_set", "RenderSet/deep/" + all, "deep", 0.0},
+        };
+        std::FILE* out = stdout;
+        std::fprintf(out, "\n%-40s %9s %7s\n", "goal: ratio to the x87 loop", "ratio", "least");
+        for (const Goal& goal : goals) {
+            const auto x87 = best_.find("X87/" + goal.view);
+            const auto mine = best_.find(goal.benchmark);
+            if (x87 == best_.end() || mine == best_.end()) continue;
+            const double ratio = x87->second / mine->second;
+            if (goal.least <= 0) {
+                std::fprintf(out, "%-40s %8.2fx\n", goal.what.c_str(), ratio);
+                continue;
+            }
+            std::fprintf(out, "%-40s %8.2fx %6.1fx  %s\n", goal.what.c_str(), ratio, goal.least,
+                         ratio >= goal.least ? "holds" : "MISSED");
+        }
+        const auto polled = best_.find("DrawingLoop/polled:1");
+        const auto unpolled = best_.find("DrawingLoop/polled:0");
+        if (polled != best_.end() && unpolled != best_.end())
+            std::fprintf(out, "drawing loop per sample: %.1f ns with polls, %.1f ns without\n",
+                         polled->second / DRAWING_LOOP_SAMPLES * 1e9,
+                         unpolled->second / DRAWING_LOOP_SAMPLES * 1e9);
+    }
+
+  private:
+    std::map<std::string, double> best_;
+};
 
 int register_all() {
     benchmark::RegisterBenchmark("WarmUp", BM_WarmUp)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -219,3 +305,12 @@ int register_all() {
 [[maybe_unused]] const int registered = register_all();
 
 } // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    GoalsReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a long script costs in memory, read as the headless host reads it:
 // parsed line by line straight into the feeder, the file's text alongside.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/exact.h"
 
 #include <algorithm>
@@ -153,8 +154,11 @@ static bool finite(double a, double b, double c) {
 }
 
 void exact_step(float& zRe, float& zIm, float cRe, float cIm) {
-    const Ext re = from_double(zRe);
-    const Ext im = from_double(zIm);
+    // from_double takes finite values only: a NaN or an infinity has no
+    // integer mantissa.
+    const bool zFinite = std::isfinite(zRe) && std::isfinite(zIm);
+    const Ext re = zFinite ? from_double(zRe) : Ext{};
+    const Ext im = zFinite ? from_double(zIm) : Ext{};
     float newRe, newIm;
     if (finite(zRe, zIm, cRe))
         newRe = to_float(add(add(multiply(re, re), negated(multiply(im, im))), from_double(cRe)));

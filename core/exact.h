@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exact emulation of the drawing's extended-precision arithmetic.
 //
 // The picture is defined by x87 extended evaluation: every expression is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/explorer.h"
 
 #include "core/render.h"

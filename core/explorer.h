@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The explorer's state and its main routine.
 //
 // explorer_main is the program: it sets video mode 16, draws the screen,

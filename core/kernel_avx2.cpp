@@ -22,18 +22,28 @@ struct Avx2Lanes {
     static D abs(D a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
     static __m128 to_float(D a) { return _mm256_cvtpd_ps(a); }
     static D to_double(__m128 a) { return _mm256_cvtps_pd(a); }
-    // All ones in a lane whose two brackets each rounded to one float.
-    static M brackets_hold(__m128 reLow, __m128 reHigh, __m128 imLow, __m128 imHigh) {
-        const __m128i re = _mm_cmpeq_epi32(_mm_castps_si128(reLow), _mm_castps_si128(reHigh));
-        const __m128i im = _mm_cmpeq_epi32(_mm_castps_si128(imLow), _mm_castps_si128(imHigh));
-        return _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_and_si128(re, im)));
+    // The power of two at the bottom of a's binade (its exponent field alone).
+    static D binade(D a) {
+        return _mm256_and_pd(a, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
     }
-    static int event_bits(M held, D modulus, D below) {
-        const D ones = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-        return _mm256_movemask_pd(
-            _mm256_or_pd(_mm256_andnot_pd(held, ones), _mm256_cmp_pd(modulus, below, _CMP_GE_OQ)));
+    static D max(D a, D b) { return _mm256_max_pd(a, b); }
+    static D mul_add(D a, D b, D c) { return _mm256_fmadd_pd(a, b, c); }
+    static D mul_sub(D a, D b, D c) { return _mm256_fmsub_pd(a, b, c); }
+    // All ones where a < b fails, NaN included.
+    static M not_below(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_NLT_UQ); }
+    static int event_bits(M failed, D modulus, D below) {
+        return _mm256_movemask_pd(_mm256_or_pd(failed, _mm256_cmp_pd(modulus, below, _CMP_GE_OQ)));
     }
-    static int bits(M held) { return _mm256_movemask_pd(held); }
+    static int bits(M m) { return _mm256_movemask_pd(m); }
+    static int above_bits(D a, D b) { return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GT_OQ)); }
+    static M none() { return _mm256_setzero_pd(); }
+    static M lane(int n) {
+        return _mm256_castsi256_pd(
+            _mm256_cmpeq_epi64(_mm256_set1_epi64x(n), _mm256_setr_epi64x(0, 1, 2, 3)));
+    }
+    static M either(M a, M b) { return _mm256_or_pd(a, b); }
+    static D select(M m, D a, D b) { return _mm256_blendv_pd(b, a, m); }
+    static D clear(M m, D a) { return _mm256_andnot_pd(m, a); }
 };
 } // namespace
 

@@ -6,12 +6,15 @@
 // exact.h.
 //
 // L::GROUPS groups of L::WIDTH lanes step together, independent chains that
-// hide each other's latency. A step whose brackets fail or whose modulus may
-// have reached the threshold is an event; so is every lane's step when the
-// busiest lane reaches its last one. At an event the groups are written out,
-// each event lane is finished in scalar code (exact_step, exact_modulus), a
-// lane whose sample ended takes the next sample, and the groups are loaded
-// again.
+// hide each other's latency. A step that fails the fast test of kernels.h or
+// whose modulus may have reached the threshold is an event; so is the step at
+// which the busiest lane makes its last one. At an event a group whose event
+// lanes all passed the fast test and surely escaped (or ran out of steps)
+// stays in its registers: those lanes write their counts and take their next
+// samples by blends, z = 0 and the new c. Only a group with a lane that needs the exact
+// routines is written out, finished lane by lane in scalar code (exact_step,
+// exact_modulus) and loaded again. On real views that is a few steps in ten
+// thousand; a lane ends every hundred steps or so.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +43,7 @@ template <int Width> struct LaneFeed {
         g.sample[lane] = have ? next : -1;
         g.cRe[lane] = have ? re[next] : 0.0;
         g.cIm[lane] = have ? im[next] : 0.0;
-        g.cError[lane] = (g.cRe[lane] < 0 ? -g.cRe[lane] : g.cRe[lane]) * 0x1p-50;
+        g.cError[lane] = (g.cRe[lane] < 0 ? -g.cRe[lane] : g.cRe[lane]) * 0x1p-49;
         g.zRe[lane] = 0.0;
         g.zIm[lane] = 0.0;
         g.start[lane] = tick;
@@ -51,8 +54,8 @@ template <int Width> struct LaneFeed {
     }
 };
 
-// The scalar end of an event lane's step: the fast result when its brackets
-// held, the exact one from the old z otherwise; then the escape test and the
+// The scalar end of an event lane's step: the fast result when it passed the
+// fast test, the exact one from the old z otherwise; then the escape test and the
 // lane's end.
 template <int Width>
 void finish_lane(LaneGroup<Width>& g, int lane, bool held, int16_t iterations, double threshold,
@@ -98,17 +101,19 @@ void lane_kernel(const float* re, const float* im, int size, int16_t iterations,
     using D = typename L::D;
     using M = typename L::M;
     const D vBelow = L::set(below);
-    const D scale49 = L::set(0x1p-49);
-    const D scale50 = L::set(0x1p-50);
+    const D vThreshold = L::set(threshold);
+    const D reHalf = L::set(0x1p-24);
+    const D imHalf = L::set(0x1p-24 - 0x1p-48);
+    const D reScale = L::set(0x1p-48);
+    const D least = L::set(0x1p-1022);
 
-    D zRe[G], zIm[G], re2[G], im2[G], cRe[G], cIm[G], cError[G];
+    D zRe[G], zIm[G], im2[G], cRe[G], cIm[G], cError[G];
     auto load = [&](int g) {
         zRe[g] = L::load(groups[g].zRe);
         zIm[g] = L::load(groups[g].zIm);
         cRe[g] = L::load(groups[g].cRe);
         cIm[g] = L::load(groups[g].cIm);
         cError[g] = L::load(groups[g].cError);
-        re2[g] = L::mul(zRe[g], zRe[g]);
         im2[g] = L::mul(zIm[g], zIm[g]);
     };
 #pragma GCC unroll 4
@@ -116,7 +121,7 @@ void lane_kernel(const float* re, const float* im, int size, int16_t iterations,
         load(g);
 
     while (feed.busy > 0) {
-        // The busiest lane's last step is every lane's event.
+        // The busiest lane's last step is an event.
         if (feed.lastTick < 0) {
             int64_t oldest = feed.tick;
             for (const LaneGroup<W>& g : groups)
@@ -126,8 +131,8 @@ void lane_kernel(const float* re, const float* im, int size, int16_t iterations,
         }
         const int64_t lastTick = feed.lastTick;
 
-        D newRe[G], newIm[G], nextRe2[G], nextIm2[G];
-        M held[G];
+        D newRe[G], newIm[G], nextIm2[G], modulus[G];
+        M failed[G];
         int events[G];
         bool last = false;
         for (;;) {
@@ -135,25 +140,25 @@ void lane_kernel(const float* re, const float* im, int size, int16_t iterations,
             int any = 0;
 #pragma GCC unroll 4
             for (int g = 0; g < G; ++g) {
-                const D t = L::sub(re2[g], im2[g]);
+                // The products of floats are exact in double, so a fused
+                // multiply-add rounds once, as the separate sum would.
+                const D t = L::mul_sub(zRe[g], zRe[g], im2[g]);
                 const D y = L::add(t, cRe[g]);
-                const D e = L::add(L::mul(L::abs(t), scale49), cError[g]);
-                const auto reLow = L::to_float(L::sub(y, e));
-                const auto reHigh = L::to_float(L::add(y, e));
-                const D q = L::mul(zRe[g], zIm[g]);
-                const D yi = L::add(L::add(q, q), cIm[g]);
-                const D ei = L::mul(L::abs(yi), scale50);
-                const auto imLow = L::to_float(L::sub(yi, ei));
-                const auto imHigh = L::to_float(L::add(yi, ei));
-                // y itself rounds to the float both brackets round to when
-                // they hold; taken from y, the next step need not wait for
-                // the brackets.
+                const D yi = L::mul_add(L::add(zRe[g], zRe[g]), zIm[g], cIm[g]);
                 newRe[g] = L::to_double(L::to_float(y));
                 newIm[g] = L::to_double(L::to_float(yi));
-                nextRe2[g] = L::mul(newRe[g], newRe[g]);
                 nextIm2[g] = L::mul(newIm[g], newIm[g]);
-                held[g] = L::brackets_hold(reLow, reHigh, imLow, imHigh);
-                events[g] = L::event_bits(held[g], L::add(nextRe2[g], nextIm2[g]), vBelow);
+                modulus[g] = L::mul_add(newRe[g], newRe[g], nextIm2[g]);
+                // The float of y is the step's when y's distance to it plus
+                // the error bound stays below the half float step on y's
+                // side of it (see kernels.h).
+                const D reGap =
+                    L::add(L::abs(L::sub(y, newRe[g])), L::mul_add(L::abs(t), reScale, cError[g]));
+                const D imGap = L::abs(L::sub(yi, newIm[g]));
+                failed[g] =
+                    L::either(L::not_below(reGap, L::max(L::mul(L::binade(y), reHalf), least)),
+                              L::not_below(imGap, L::max(L::mul(L::binade(yi), imHalf), least)));
+                events[g] = L::event_bits(failed[g], modulus[g], vBelow);
                 any |= events[g];
             }
             ++feed.tick;
@@ -162,29 +167,55 @@ void lane_kernel(const float* re, const float* im, int size, int16_t iterations,
             for (int g = 0; g < G; ++g) {
                 zRe[g] = newRe[g];
                 zIm[g] = newIm[g];
-                re2[g] = nextRe2[g];
                 im2[g] = nextIm2[g];
             }
         }
-        // A group without events takes its step in its registers; the others
-        // are finished lane by lane and loaded again.
+        // Every group takes its step in its registers unless one of its event
+        // lanes needs the exact routines; then it is finished lane by lane and
+        // loaded again.
 #pragma GCC unroll 4
         for (int g = 0; g < G; ++g) {
-            const int eventBits = last ? (1 << W) - 1 : events[g];
-            if (eventBits == 0) {
+            LaneGroup<W>& group = groups[g];
+            int endBits = events[g];
+            if (last)
+                for (int lane = 0; lane < W; ++lane)
+                    if (group.sample[lane] >= 0 && group.start[lane] + iterations - 1 == lastTick)
+                        endBits |= 1 << lane;
+            const int heldBits = ~L::bits(failed[g]);
+            const int sureBits = heldBits & L::above_bits(modulus[g], vThreshold);
+            if (endBits == 0 || (events[g] & ~sureBits) == 0) {
                 zRe[g] = newRe[g];
                 zIm[g] = newIm[g];
-                re2[g] = nextRe2[g];
                 im2[g] = nextIm2[g];
+                if (endBits == 0) continue;
+                // Each event lane escaped, each other end lane made its last
+                // step: counts out, next samples in.
+                M fresh = L::none();
+                for (int bits = endBits; bits != 0; bits &= bits - 1) {
+                    const int lane = __builtin_ctz(static_cast<unsigned>(bits));
+                    if (group.sample[lane] < 0) continue;
+                    const int64_t steps = feed.tick - group.start[lane];
+                    counts[group.sample[lane]] =
+                        (sureBits >> lane & 1) != 0 ? static_cast<int16_t>(steps) : iterations;
+                    if (group.start[lane] + iterations - 1 == feed.lastTick) feed.lastTick = -1;
+                    --feed.busy;
+                    feed.start(group, lane);
+                    const M one = L::lane(lane);
+                    fresh = L::either(fresh, one);
+                    cRe[g] = L::select(one, L::set(group.cRe[lane]), cRe[g]);
+                    cIm[g] = L::select(one, L::set(group.cIm[lane]), cIm[g]);
+                    cError[g] = L::select(one, L::set(group.cError[lane]), cError[g]);
+                }
+                zRe[g] = L::clear(fresh, zRe[g]);
+                zIm[g] = L::clear(fresh, zIm[g]);
+                im2[g] = L::clear(fresh, im2[g]);
                 continue;
             }
-            LaneGroup<W>& group = groups[g];
             L::store(group.oldRe, zRe[g]);
             L::store(group.oldIm, zIm[g]);
             L::store(group.zRe, newRe[g]);
             L::store(group.zIm, newIm[g]);
-            const int heldBits = L::bits(held[g]);
-            for (int bits = eventBits; bits != 0; bits &= bits - 1) {
+            for (int bits = endBits; bits != 0; bits &= bits - 1) {
                 const int lane = __builtin_ctz(static_cast<unsigned>(bits));
                 if (group.sample[lane] >= 0)
                     finish_lane(group, lane, (heldBits >> lane & 1) != 0, iterations, threshold,

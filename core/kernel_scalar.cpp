@@ -1,5 +1,6 @@
 // The portable kernel and the choice of kernel.
 #include <cmath>
+#include <cstring>
 
 #include "core/exact.h"
 #include "core/kernel_lanes.h"
@@ -22,12 +23,27 @@ struct ScalarLanes {
     static D abs(D a) { return std::fabs(a); }
     static float to_float(D a) { return static_cast<float>(a); }
     static D to_double(float a) { return a; }
-    static M brackets_hold(float reLow, float reHigh, float imLow, float imHigh) {
-        return exact_float_bits(reLow) == exact_float_bits(reHigh) &&
-               exact_float_bits(imLow) == exact_float_bits(imHigh);
+    // The power of two at the bottom of a's binade (its exponent field alone).
+    static D binade(D a) {
+        uint64_t bits;
+        std::memcpy(&bits, &a, sizeof bits);
+        bits &= 0x7FF0000000000000;
+        std::memcpy(&a, &bits, sizeof bits);
+        return a;
     }
-    static int event_bits(M held, D modulus, D below) { return !held || modulus >= below; }
-    static int bits(M held) { return held; }
+    static D max(D a, D b) { return a < b ? b : a; }
+    // Products of floats are exact: the sum rounds once either way.
+    static D mul_add(D a, D b, D c) { return a * b + c; }
+    static D mul_sub(D a, D b, D c) { return a * b - c; }
+    static M not_below(D a, D b) { return !(a < b); }
+    static int event_bits(M failed, D modulus, D below) { return failed || modulus >= below; }
+    static int bits(M m) { return m; }
+    static int above_bits(D a, D b) { return a > b; }
+    static M none() { return false; }
+    static M lane(int) { return true; }
+    static M either(M a, M b) { return a || b; }
+    static D select(M m, D a, D b) { return m ? a : b; }
+    static D clear(M m, D a) { return m ? 0.0 : a; }
 };
 } // namespace
 
@@ -44,7 +60,7 @@ bool kernel_available(Kernel kernel) {
     case Kernel::Sse2:
         return true; // every x86-64 processor has it
     case Kernel::Avx2:
-        return __builtin_cpu_supports("avx2");
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #endif
     default:
         return false;

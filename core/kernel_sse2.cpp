@@ -22,19 +22,26 @@ struct Sse2Lanes {
     static D abs(D a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
     static __m128 to_float(D a) { return _mm_cvtpd_ps(a); }
     static D to_double(__m128 a) { return _mm_cvtps_pd(a); }
-    // All ones in a lane whose two brackets each rounded to one float; the
-    // lanes are the low two floats, widened to 64 bits.
-    static M brackets_hold(__m128 reLow, __m128 reHigh, __m128 imLow, __m128 imHigh) {
-        const __m128i re = _mm_cmpeq_epi32(_mm_castps_si128(reLow), _mm_castps_si128(reHigh));
-        const __m128i im = _mm_cmpeq_epi32(_mm_castps_si128(imLow), _mm_castps_si128(imHigh));
-        const __m128i both = _mm_and_si128(re, im);
-        return _mm_castsi128_pd(_mm_unpacklo_epi32(both, both));
+    // The power of two at the bottom of a's binade (its exponent field alone).
+    static D binade(D a) {
+        return _mm_and_pd(a, _mm_castsi128_pd(_mm_set1_epi64x(0x7FF0000000000000)));
     }
-    static int event_bits(M held, D modulus, D below) {
-        const D ones = _mm_castsi128_pd(_mm_set1_epi32(-1));
-        return _mm_movemask_pd(_mm_or_pd(_mm_andnot_pd(held, ones), _mm_cmpge_pd(modulus, below)));
+    static D max(D a, D b) { return _mm_max_pd(a, b); }
+    // Products of floats are exact: the sum rounds once either way.
+    static D mul_add(D a, D b, D c) { return _mm_add_pd(_mm_mul_pd(a, b), c); }
+    static D mul_sub(D a, D b, D c) { return _mm_sub_pd(_mm_mul_pd(a, b), c); }
+    // All ones where a < b fails, NaN included.
+    static M not_below(D a, D b) { return _mm_cmpnlt_pd(a, b); }
+    static int event_bits(M failed, D modulus, D below) {
+        return _mm_movemask_pd(_mm_or_pd(failed, _mm_cmpge_pd(modulus, below)));
     }
-    static int bits(M held) { return _mm_movemask_pd(held); }
+    static int bits(M m) { return _mm_movemask_pd(m); }
+    static int above_bits(D a, D b) { return _mm_movemask_pd(_mm_cmpgt_pd(a, b)); }
+    static M none() { return _mm_setzero_pd(); }
+    static M lane(int n) { return _mm_castsi128_pd(_mm_set_epi64x(-(n == 1), -(n == 0))); }
+    static M either(M a, M b) { return _mm_or_pd(a, b); }
+    static D select(M m, D a, D b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
+    static D clear(M m, D a) { return _mm_andnot_pd(m, a); }
 };
 } // namespace
 

@@ -7,22 +7,43 @@
 // iterations < 1). Every step is the exact one of exact_step, so all kernels
 // give the same counts on every machine.
 //
-// A step is first made in double: the products are exact, and
-//   real: t = zRe^2 - zIm^2, y = t + cRe; the extended result lies within
-//         2^-52 |t| + 2^-53 |cRe| of y (two 64-bit roundings, two double
-//         ones), so y -/+ E with E = (2|t| + |cRe|) 2^-50 brackets it even
-//         after the roundings of y -/+ E themselves;
-//   imaginary: y = 2 zRe zIm + cIm is within 2^-52.9 |y| of the extended
-//         result, so y -/+ |y| 2^-50 brackets it;
-// and the step is taken when both ends of each bracket round to the same
-// float, bit for bit. Otherwise exact_step makes it. On real views that
-// fallback runs for at most a few steps in ten thousand.
+// A step is first made in double: the products of floats are exact, so
+//   real: t = zRe^2 - zIm^2 and y = t + cRe each round once; the extended
+//         result x lies within E = 2^-52 |t| + 2^-53 |cRe| of y (two 64-bit
+//         roundings, two double ones);
+//   imaginary: y = 2 zRe zIm + cIm rounds once; x lies within 2^-52.9 |y|.
+// f = float(y) is the step's float when y's side of f holds no rounding
+// midpoint within the bound: with b the power of two at the bottom of y's
+// binade, the half float step on y's side of f is h = b 2^-24 (at a power of
+// two f above y, y sits in the binade below, whose h it is), and the test is
+//   real: |y - f| + 16 E' < h, with 16 E' = 2^-48 |t| + 2^-49 |cRe| >= 16 E,
+//   imaginary: |y - f| < b (2^-24 - 2^-48), the bound taken as b 2^-48,
+// each computed in double. y - f is exact; b 2^-24 and b (2^-24 - 2^-48) are
+// exact for every normal y; a rounded sum below h means the exact one is
+// (h is a double). Then x stays short of the midpoint on y's side, and the
+// midpoint on the other side lies at least h/2 from y, where E < h/16: x
+// rounds to f, and the next step is taken from f at once.
+// Where y = 0 the half step is floored at 2^-1022: a bound of that size
+// means t = cRe = 0 (float products and floats are multiples of 2^-298), and
+// y = 0 is exact then; float subnormals have a wider half step than b 2^-24,
+// which only makes the test stricter; NaN fails it. Otherwise exact_step
+// makes the step: on real views a few steps in a million.
 //   escape: s = zRe^2 + zIm^2 in double is within one double of the stored
 //         modulus (one rounding against two), so s > threshold escapes and
 //         s below the double under threshold does not; the two doubles
 //         between are decided by exact_modulus.
 // The SIMD kernels interleave three groups of lanes to hide the latency of
-// the dependent chain; a group refills a lane as soon as its sample ends.
+// the dependent chain; a group refills a lane in its registers as soon as
+// its sample ends, and leaves its registers only for the exact routines.
+// The AVX2 kernel fuses the multiply-adds (exact products: one rounding
+// either way) and needs FMA as well.
+//
+// What bounds each (one thread, heavy view, this machine): a step of a
+// group of 4 lanes is about 35 vector operations, and throughput, not
+// latency, sets the pace (2 groups run nearly as fast as 3; 4 spill
+// registers): about 1 ns a step per lane for AVX2. Samples ending (one every
+// hundred steps or so a lane) cost a quarter more. The portable kernel is the
+// same code one lane wide, at about 4.5 ns a step.
 #pragma once
 
 #include <cstdint>

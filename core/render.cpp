@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/render.h"
 
 #include <algorithm>
@@ -31,6 +32,13 @@ constexpr int CHUNK_STEPS = 1 << 18;
 // waiting to be drawn take RING_SLOTS x 4 kB, whatever numX and numY are.
 constexpr int RING_SLOTS = 512;
 constexpr int MAX_WORKERS = 255;
+// A build without threads (emscripten without -pthread) draws on one thread:
+// there, creating a std::thread would fail at run time.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool HAVE_THREADS = false;
+#else
+constexpr bool HAVE_THREADS = true;
+#endif
 
 namespace {
 
@@ -165,7 +173,7 @@ struct JobScope {
     explicit JobScope(const Job& job) {
         int threads = threadsWanted;
         if (threads == 0) threads = static_cast<int>(std::thread::hardware_concurrency());
-        const int workers = std::clamp(threads - 1, 0, MAX_WORKERS);
+        const int workers = HAVE_THREADS ? std::clamp(threads - 1, 0, MAX_WORKERS) : 0;
         if (pool.ring == nullptr || static_cast<int>(pool.threads.size()) != workers) {
             pool.stop_workers();
             pool.start_workers(workers);
@@ -175,7 +183,9 @@ struct JobScope {
         {
             std::lock_guard<std::mutex> hold(pool.lock);
             pool.job = job;
-            pool.nextChunk = 0;
+            // The drawing loop needs the first chunk at once, before any
+            // worker is awake: it is the loop's own.
+            pool.nextChunk = 1;
             pool.consumed = 0;
             pool.active = true;
         }
@@ -192,6 +202,10 @@ struct JobScope {
     // The counts of the chunk the drawing loop needs next.
     const int16_t* take(int64_t chunk) {
         Slot& slot = pool.ring[chunk % pool.ringSize];
+        if (chunk == 0) {
+            compute_chunk(pool.job, chunk, slot.counts);
+            return slot.counts;
+        }
         if (slot.ready.load(std::memory_order_acquire) == chunk) return slot.counts;
         bool mine = false;
         {

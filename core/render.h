@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The escape-time renderer: the START command.
 //
 // render_set samples the current window on a grid of numX columns by numY

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/zoom.h"
 
 #include "core/exact.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ZOOM command: a rectangle marked with the mouse or the keyboard
 // cross-hair becomes the pending window.
 //

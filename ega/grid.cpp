@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ega/grid.h"
 
 #include "ega/xor.h"

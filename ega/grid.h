@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference grid and the keyboard cross-hair, drawn by exclusive-or.
 //
 // Both are fixed pixel sets laid over the picture with ega_xor_pixel in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ega/xor.h"
 
 #include <algorithm>

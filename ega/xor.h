@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exclusive-or drawing straight into the EGA planes: one pixel, one outline.
 //
 // Both start from the register state the graphics library leaves (write mode

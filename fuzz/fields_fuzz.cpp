@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the seven field editors fed arbitrary key words.
 //
 // The input is a series of edits: one byte picks the field, the next bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the script parser on arbitrary bytes. A script is accepted
 // or refused with a line number and a one-line reason; nothing else may
 // happen, and what is accepted stays within the format's limits.

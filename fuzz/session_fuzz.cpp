@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: whole headless sessions, run in-process.
 //
 // The bytes are decoded into a valid script (fuzz/session_script.h), which

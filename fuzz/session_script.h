@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Headless sessions decoded from arbitrary bytes: every byte string gives a
 // valid script of a few dozen commands that runs in a moment.
 //

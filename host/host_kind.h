@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which host the program runs under, chosen once from the command line.
 #pragma once
 

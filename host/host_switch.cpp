@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's host calls, handed to the host chosen at start-up.
 #include "host/host_kind.h"
 #include "platform/host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // egabrot: the Mandelbrot-set explorer. With --headless it runs a script;
 // otherwise it opens the desktop window.
 #include <csignal>

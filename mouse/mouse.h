@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The explorer's only access to the mouse: the interrupt 33h driver interface.
 //
 // mousePresent and cursorShown are the module's two flags. mousePresent is

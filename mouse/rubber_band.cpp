@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mouse/rubber_band.h"
 
 #include "ega/xor.h"

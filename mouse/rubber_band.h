@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rubber-band selection of a rectangle with two presses of the left button.
 //
 // rubber_band waits for a first press, then, pass by pass, outlines by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seven parameter fields: their editors and the value display rule.
 //
 // An editor blanks the field's value cells, reads one typed line from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen's fixed layout: every place the explorer paints, hit-tests or
 // maps to the plane, each number written once.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "panel/screen.h"
 
 #include "panel/layout.h"

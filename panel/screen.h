@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed screen: plot area, control panel, captions and hot-key letters.
 //
 // draw_screen paints the whole picture in a fixed order, graphics first and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console: the BIOS-style keyboard queue, the line-edited input stream and
 // text output, as the explorer calls them.
 //

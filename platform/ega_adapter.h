@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EGA adapter model: display memory and the registers the explorer programs.
 //
 // Models the adapter in video mode 16 (640x350, 16 colours): four bit planes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8x14 character font used for all text on the screen.
 //
 // 256 glyphs, 14 bytes each (top row first, bit 7 the leftmost pixel), indexed

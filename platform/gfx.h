@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Graphics library: the drawing operations the explorer calls, over the EGA model.
 //
 // Draws straight into the adapter's planes (a byte per plane at a time where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a host provides to the machine model, and how a run is stopped.
 //
 // The explorer and the machine model call these; exactly one host defines

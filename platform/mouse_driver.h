@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Interrupt 33h mouse driver model, functions 0 to 5.
 //
 // Tracks a pointer in screen pixels (x 0..639, y 0..349, clamped), a hide

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system services around the console: ending the program and the idle
 // wait.
 //

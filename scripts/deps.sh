@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages egabrot needs, when missing.
 #
 #   scripts/deps.sh          what building and running needs

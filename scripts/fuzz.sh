@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets (build-fuzz/, clang with libFuzzer, ASan and UBSan)
 # and runs one of them for as long as asked:
 #   scripts/fuzz.sh TARGET SECONDS     TARGET: script, fields or session

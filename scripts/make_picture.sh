@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Rebuilds doc/egabrot.png, the README's picture, with the headless host: the
 # explorer after a zoom into the valley between the set's main body and its
 # largest bulb, drawn with 250 iterations. Build egabrot first (scripts/run.sh

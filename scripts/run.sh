@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what building needs, builds egabrot and starts it in the folder this
 # was run from, so the paths given to it are relative to that folder.
 # Arguments go to egabrot.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds egabrot three times and runs the whole test suite on each build:
 #   build/           GCC, Release (-O3), with the benchmarks
 #   build-asan/      clang, AddressSanitizer and UndefinedBehaviorSanitizer

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the web page (emscripten) into build-web/page and serves that folder
 # on 127.0.0.1 with a plain static server.
 #   scripts/web.sh [PORT]      (default 8000)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Generates the program's icons for the desktop, in host/desktop/icons/.
 
 A picture of the whole set in the screen's own palette and colour cycle

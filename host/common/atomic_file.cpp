@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/common/atomic_file.h"
 
 #include <cerrno>

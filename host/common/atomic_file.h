@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Output files written whole or not at all, at the place the user named.
 //
 // "-" is standard output, and a path to one of the process's descriptors

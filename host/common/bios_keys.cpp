@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/common/bios_keys.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BIOS key words: the (scan code, character) pairs the console queues.
 //
 // One table serves the headless script's key names, the desktop host's key

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The feeder: the one path by which input reaches the explorer, whatever
 // the host.
 //

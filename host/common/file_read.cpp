@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/common/file_read.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole files read into memory with a cap, so that a wrong path (a disk
 // image, a device, a pipe that never ends) cannot fill memory.
 #pragma once

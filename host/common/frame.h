@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame a window or the web page shows: the screen's pixels in the
 // default palette, with the mouse driver's cursor drawn over them.
 //

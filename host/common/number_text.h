@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Doubles as text in their shortest exact form: the fewest significant
 // digits that read back (strtod) to the very same double, so -2.2 is
 // "-2.2" and not -2.2000000000000002. Used by the --state JSON and the

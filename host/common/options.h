@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of both hosts: one parser, one usage text.
 //
 //   egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json]

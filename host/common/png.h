@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Indexed PNG images of the screen: written by the hosts' screenshots, read
 // back by the tests. 8-bit palette indexes, one palette entry per colour number.
 #pragma once

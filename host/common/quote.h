@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text from a script or the command line, quoted for a one-line message.
 //
 // Script errors and option errors show the offending word through this, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/common/screen_4x3.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen's 4:3 copy: the 640x350 screen at the shape of the monitors
 // it was made for, in square pixels, so that it looks right in a viewer
 // that ignores pHYs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/common/screenshot_chunks.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extra PNG chunks of a screenshot: a pHYs chunk that gives the pixels
 // their shape and a tEXt chunk with the window and the sampling parameters
 // the picture was drawn from, its numbers in shortest exact form

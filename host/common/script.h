@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The script: the one form input takes between a host and the explorer.
 //
 // A headless run reads a script, parsed and checked whole before anything

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The explorer's state as one JSON object, for the hosts' --state output.
 //
 // Keys: "current" and "pending" (each "xMin", "xMax", "yMin", "yMax"),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/common/wait_settle.h"
 
 WaitView wait_settle(WaitSettle& settle, HostWait why, uint64_t polls, uint64_t deliveries) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether the explorer, at a host_wait, is settled in a wait for input.
 //
 // An idle wait is not always a wait for input: the rubber band's last pass

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/desktop/desktop.h"
 
 #include <SDL2/SDL.h>

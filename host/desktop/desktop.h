@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop host: the explorer in an SDL2 window.
 //
 //   egabrot [--no-mouse] [--square-pixels] [--scale N] [--fullscreen] [--record FILE]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's events: keys, text and the pointer become live input for
 // the feeder (host/common/feeder.h); the host's own keys and the window's
 // changes are handled here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL key events to BIOS key words, as the console queues them.
 //
 // Printable characters come from text input, so they follow the user's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/desktop/present.h"
 
 #include "host/common/frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Presentation: the screen into the window, sharply scaled, only when it
 // changed.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's screenshots (Ctrl+F5): in one folder, egabrot-NNNN.png, the
 // exact screen, and beside it egabrot-NNNN-4x3.png, its 4:3 copy
 // (host/common/screen_4x3.h), under the first number free for both, never

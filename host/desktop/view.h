@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the 640x350 screen sits in the window, and how window points map to
 // screen pixels and back.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless host: runs the explorer on a script, writes a screenshot and state.
 //
 //   egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json] [--no-mouse]

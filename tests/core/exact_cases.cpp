@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/core/exact_cases.h"
 
 #include <cmath>

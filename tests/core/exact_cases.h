@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cases for the exactness tests: generators of near-tie steps and random
 // windows, the x87 reference evaluation (long double with a 64-bit mantissa;
 // meaningful only where HAVE_X87), the views compared sample by sample, and

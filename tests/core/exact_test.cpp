@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exact arithmetic and the kernels against the x87 extended evaluation
 // (long double with a 64-bit mantissa), which is the definition of every
 // pixel. Where long double is another type the same cases are checked
@@ -192,6 +193,53 @@ TEST(Kernels, ViewsMatchTheExtendedEvaluationSampleBySample) {
             EXPECT_EQ(mismatches, 0) << view.name << ", " << kernel_name(kernel);
         }
     }
+}
+
+// Samples that sit on the fast test's edges, in batches of every size up to
+// three groups of lanes and more: the origin and both zeros (y = 0 at every
+// step), float subnormals, points whose iterates stay on powers of two or
+// zero imaginary parts, and ordinary ones between them. Each count must be
+// that of the exact routines step by step, which the tests above check
+// against the x87 evaluation.
+TEST(Kernels, EdgeSamplesInBatchesOfEverySize) {
+    const float special[][2] = {
+        {0.0f, 0.0f},          {-0.0f, -0.0f},      {0.0f, -0.0f},       {FLT_TRUE_MIN, 0.0f},
+        {-FLT_TRUE_MIN, 0.0f}, {0.0f, FLT_MIN},     {FLT_MIN, -FLT_MIN}, {-2.0f, 0.0f},
+        {-1.0f, 0.0f},         {0.25f, 0.0f},       {-0.75f, 0.0f},      {0.0f, 1.0f},
+        {-0.1f, 0.65f},        {0.3f, 0.5f},        {2.0f, 0.0f},        {-1.25f, 1.0e-30f},
+        {0.5f, -0.5f},         {-0.7436f, 0.1318f},
+    };
+    constexpr int COUNT = sizeof special / sizeof special[0];
+    const double threshold = escape_threshold(BOUND);
+    const int16_t iterations = 300;
+    int16_t want[COUNT];
+    for (int n = 0; n < COUNT; ++n) {
+        const float cRe = special[n][0], cIm = special[n][1];
+        float zRe = 0, zIm = 0;
+        want[n] = iterations;
+        for (int k = 1; k <= iterations; ++k) {
+            exact_step(zRe, zIm, cRe, cIm);
+            if (exact_modulus(zRe, zIm) >= threshold) {
+                want[n] = static_cast<int16_t>(k);
+                break;
+            }
+        }
+    }
+    for (Kernel kernel : kernels())
+        for (int size = 1; size <= COUNT; ++size)
+            for (int first = 0; first + size <= COUNT; first += size) {
+                float re[COUNT], im[COUNT];
+                int16_t got[COUNT];
+                for (int n = 0; n < size; ++n) {
+                    re[n] = special[first + n][0];
+                    im[n] = special[first + n][1];
+                }
+                kernel_escape_counts(kernel, re, im, size, iterations, threshold, got);
+                for (int n = 0; n < size; ++n)
+                    EXPECT_EQ(got[n], want[first + n])
+                        << kernel_name(kernel) << ", batch of " << size << ": sample "
+                        << special[first + n][0] << " " << special[first + n][1];
+            }
 }
 
 // The checked-in x87 results: what a machine without the x87 type checks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command loop: the table's order, the wait, start-up, CLR, RESET, EXIT
 // and the field edits as the loop runs them.
 #include <gtest/gtest.h>

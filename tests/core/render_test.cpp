@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The escape-time renderer: step counts, the pixel grid, the polls that stop
 // a run, and the grids and windows that draw nothing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing with worker threads: the same pixels, the same polls and the
 // same stopping sample whatever the thread count and the kernel.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's key table: SDL key presses and text to BIOS key words.
 #include <gtest/gtest.h>
 

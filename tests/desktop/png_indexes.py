@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Compares two 8-bit indexed PNG images by their decoded palette indexes.
 
   png_indexes.py A.png B.png     exit 0 when every index matches, 1 otherwise

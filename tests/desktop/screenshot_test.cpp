@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ctrl+F5 screenshots: the folder they go to, fresh numbers for both files,
 // the screen's indexes in each.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the screen sits in the window and how points map to screen pixels.
 #include <gtest/gtest.h>
 

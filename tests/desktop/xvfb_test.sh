@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The desktop window end to end, in a real X server (Xvfb) driven by xdotool:
 # draw, zoom with the pointer, draw the zoomed window and stop it with t, take a Ctrl+F5
 # screenshot (into XDG_PICTURES_DIR's egabrot folder, with its 4:3 copy and the

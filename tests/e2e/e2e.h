@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end-to-end tests' fixture: each test gets a fresh folder and runs the
 // program in it, headless, with its standard streams captured to files.
 #pragma once

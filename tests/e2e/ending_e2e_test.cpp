@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end: a headless run is bounded and ends well however it is ended:
 // by --timeout, by SIGTERM or SIGINT, with a reader gone from its output, or
 // with a script that types faster than the explorer reads.

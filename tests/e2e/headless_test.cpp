@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end: the program binary run headless on small scripts, judged by
 // its exit status, its messages, its state JSON and its screenshots.
 #include "tests/e2e/e2e.h"

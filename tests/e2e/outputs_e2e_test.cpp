@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end: the headless host's outputs go where they are pointed,
 // standard output and devices included, and a failed write is an error.
 #include "tests/e2e/e2e.h"

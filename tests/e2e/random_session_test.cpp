@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end: sessions generated from fixed seeds (the session fuzz
 // target's decoder fed from a seeded generator), each run by the program.
 // Every run must end with status 0 and write every screenshot and state it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end: ZOOM by keyboard and by mouse through the headless program,
 // then START before CLR and CLR itself, judged by state JSON and screenshots.
 #include "tests/e2e/e2e.h"

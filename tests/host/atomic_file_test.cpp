@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Output files: replaced whole where a file is, written in place where a
 // device, FIFO or socket is, through symbolic links, and never a temporary
 // left behind, whatever ends the write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shown frame: palette colours, and the cursor drawn over them only.
 #include <gtest/gtest.h>
 

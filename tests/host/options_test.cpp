@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both hosts' command lines through the one parser.
 #include "host/common/options.h"
 

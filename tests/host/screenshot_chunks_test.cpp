@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A screenshot's pHYs and tEXt, and the 4:3 copy's pixels against the screen.
 #include "host/common/screenshot_chunks.h"
 

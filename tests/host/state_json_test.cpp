@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/common/state_json.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/common/wait_settle.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks what a build installs against a checked-in list of files: a DESTDIR
 # install under /usr, and with --package the .deb and the .tar.gz that cpack
 # makes (the .deb's dependencies found by dpkg-shlibdeps included). The

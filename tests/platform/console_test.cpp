@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console: key queue, two-byte keys, the line editor and its echo,
 // end of input and printing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The adapter model: write mode 0 through the latches, reads, ports, bounds.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graphics library: rectangles, lines and pixels with clipping and origin,
 // text cells, wrapping and scrolling, mode sets.
 #include <gtest/gtest.h>

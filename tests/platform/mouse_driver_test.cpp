@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interrupt 33h driver: presence, hide nesting, press counts, positions.
 #include <gtest/gtest.h>
 

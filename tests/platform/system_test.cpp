@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending the program and the idle wait.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads text cells back from the screen, for the panel and console tests.
 #pragma once
 

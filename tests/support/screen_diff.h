@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screen snapshots and their differences, for every test that checks what a
 // routine drew.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The unit tests' host: counts polls and waits and feeds scripted input.
 //
 // At each wait (host_wait) the next step queued with test_at_waits runs;

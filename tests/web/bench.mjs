@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web page's figures, as a benchmark rather than a test: page start to
 // the first frame, and the default view's drawing in the page against the
 // native headless host's in the same run (best of several each).

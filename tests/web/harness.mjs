@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the browser tests and the browser benchmark share: where the page and
 // the native program are, a plain static server for the page folder on
 // 127.0.0.1, and Debian's Chromium, headless, under Playwright.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web page in a real browser: Debian's Chromium, headless, driven by
 // Playwright, against build-web/page served by a static server of our own.
 // Screens are compared as EGA colour numbers with the native headless

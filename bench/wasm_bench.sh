@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The portable kernel compiled to wasm by emscripten and run under node,
+# against the native build of the same program: every view's counts must
+# hash alike (and as stored from the x87 evaluation), and the wasm kernel's
+# steps per second are given as a ratio to the native scalar x87 loop's.
+#   bench/wasm_bench.sh [DIR]   builds in DIR (default build-wasm-bench/)
+# Needs g++, emcc and node: Debian's emscripten and nodejs packages.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-build-wasm-bench}
+mkdir -p "$out"
+
+flags=(-O2 -std=c++20 -ffp-contract=off -fno-fast-math -I.)
+sources=(bench/wasm/wasm_bench.cpp tests/core/exact_cases.cpp core/exact.cpp core/kernel_scalar.cpp)
+
+# Native: the same sources, with the x86-64 kernels that kernel_scalar.cpp
+# dispatches to (the AVX2 one built for AVX2 alone, as in the project).
+g++ "${flags[@]}" -mavx2 -mfma -c core/kernel_avx2.cpp -o "$out/kernel_avx2.o"
+g++ "${flags[@]}" "${sources[@]}" core/kernel_sse2.cpp "$out/kernel_avx2.o" -o "$out/native_bench"
+
+# wasm: no threads, no SIMD; Debian's emscripten finds its optimizer's
+# modules through NODE_PATH.
+NODE_PATH=${NODE_PATH:-/usr/share/nodejs} emcc "${flags[@]}" "${sources[@]}" \
+  -s ENVIRONMENT=node -s ALLOW_MEMORY_GROWTH=1 -o "$out/wasm_bench.js"
+
+"$out/native_bench" >"$out/native.txt"
+# node 20 fetches the .wasm file with its own fetch unless told not to.
+node_flags=()
+if node --no-experimental-fetch -e '' 2>/dev/null; then node_flags+=(--no-experimental-fetch); fi
+node "${node_flags[@]}" "$out/wasm_bench.js" >"$out/wasm.txt"
+
+# field <file> <view> <key>: the value after key on the view's line.
+field() {
+  awk -v view="$2" -v key="$3" '
+    { name = ""; for (i = 2; $i != "steps"; ++i) name = name (name == "" ? "" : " ") $i }
+    name == view { for (i = 1; i < NF; ++i) if ($i == key) print $(i + 1) }' "$1"
+}
+
+status=0
+printf '%-16s %-17s %-10s %12s %12s %8s\n' view "counts" "" "wasm step/s" "x87 step/s" ratio
+while IFS= read -r view; do
+  native=$(field "$out/native.txt" "$view" hash)
+  wasm=$(field "$out/wasm.txt" "$view" hash)
+  stored=$(field "$out/wasm.txt" "$view" stored)
+  if [ "$wasm" = "$native" ] && [ "$wasm" = "$stored" ]; then same=same; else same=DIFFER; status=1; fi
+  steps=$(field "$out/wasm.txt" "$view" steps)
+  portable=$(field "$out/wasm.txt" "$view" portable)
+  x87=$(field "$out/native.txt" "$view" x87)
+  if [ "$portable" = "0.000000" ]; then
+    printf '%-16s %-17s %-10s\n' "$view" "$wasm" "$same"
+    continue
+  fi
+  awk -v v="$view" -v h="$wasm" -v s="$same" -v n="$steps" -v p="$portable" -v x="$x87" \
+    'BEGIN { printf "%-16s %-17s %-10s %12.3g %12.3g %7.2fx\n", v, h, s, n / p, n / x, x / p }'
+done < <(awk '{ name = ""; for (i = 2; $i != "steps"; ++i) name = name (name == "" ? "" : " ") $i; print name }' "$out/native.txt")
+[ "$status" = 0 ] || echo "FAIL: the wasm counts differ from the native or the stored ones" >&2
+exit "$status"
