@@ -56,9 +56,11 @@ bool kernel_available(Kernel kernel) {
     switch (kernel) {
     case Kernel::Portable:
         return true;
-#if defined(__x86_64__)
+#if EGABROT_KERNEL_SSE2
     case Kernel::Sse2:
-        return true; // every x86-64 processor has it
+        return true; // every x86-64 processor has it; a wasm build has SIMD or not
+#endif
+#if defined(__x86_64__)
     case Kernel::Avx2:
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #endif
@@ -87,10 +89,12 @@ const char* kernel_name(Kernel kernel) {
 void kernel_escape_counts(Kernel kernel, const float* re, const float* im, int size,
                           int16_t iterations, double threshold, int16_t* counts) {
     switch (kernel) {
-#if defined(__x86_64__)
+#if EGABROT_KERNEL_SSE2
     case Kernel::Sse2:
         kernel_sse2(re, im, size, iterations, threshold, counts);
         return;
+#endif
+#if defined(__x86_64__)
     case Kernel::Avx2:
         kernel_avx2(re, im, size, iterations, threshold, counts);
         return;

@@ -1,11 +1,17 @@
 // The SSE2 kernel: three groups of two double lanes. SSE2 is part of
-// every x86-64 processor, so this file needs no options of its own.
-#if defined(__x86_64__)
+// every x86-64 processor, so this file needs no options of its own there.
+// A wasm build with SIMD (-msimd128) compiles it too, with -msse2: emscripten
+// maps each of these intrinsics onto wasm SIMD operations, every one of them
+// exact as on x86-64 (IEEE sums, products and compares, float conversions
+// rounding to nearest even, bitwise operations; nothing fused), so the
+// counts are the same bits.
+#include "core/kernels.h"
 
-#include <immintrin.h>
+#if EGABROT_KERNEL_SSE2
+
+#include <emmintrin.h>
 
 #include "core/kernel_lanes.h"
-#include "core/kernels.h"
 
 namespace {
 struct Sse2Lanes {
@@ -20,7 +26,18 @@ struct Sse2Lanes {
     static D sub(D a, D b) { return _mm_sub_pd(a, b); }
     static D mul(D a, D b) { return _mm_mul_pd(a, b); }
     static D abs(D a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+#if defined(__wasm_simd128__)
+    // The kernel widens every float it makes at once; LLVM 14 folds that pair
+    // of vector conversions into scalar ones, lane by lane, unless an empty
+    // asm statement stands between them.
+    static __m128 to_float(D a) {
+        __m128 f = _mm_cvtpd_ps(a);
+        __asm__("" : "+r"(f));
+        return f;
+    }
+#else
     static __m128 to_float(D a) { return _mm_cvtpd_ps(a); }
+#endif
     static D to_double(__m128 a) { return _mm_cvtps_pd(a); }
     // The power of two at the bottom of a's binade (its exponent field alone).
     static D binade(D a) {

@@ -60,9 +60,19 @@ void kernel_escape_counts(Kernel kernel, const float* re, const float* im, int s
 
 void kernel_portable(const float* re, const float* im, int size, int16_t iterations,
                      double threshold, int16_t* counts);
-#if defined(__x86_64__)
+// The SSE2 kernel runs on every x86-64 processor and in wasm with SIMD,
+// which Chromium, Firefox and Safari 16.4 and later all have; a wasm module
+// cannot ask at run time, so there it is chosen when the page is built.
+#if defined(__x86_64__) || defined(__wasm_simd128__)
+#define EGABROT_KERNEL_SSE2 1
+#else
+#define EGABROT_KERNEL_SSE2 0
+#endif
+#if EGABROT_KERNEL_SSE2
 void kernel_sse2(const float* re, const float* im, int size, int16_t iterations, double threshold,
                  int16_t* counts);
+#endif
+#if defined(__x86_64__)
 void kernel_avx2(const float* re, const float* im, int size, int16_t iterations, double threshold,
                  int16_t* counts);
 #endif

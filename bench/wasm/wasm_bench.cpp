@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The portable kernel's speed and counts, as a plain program: built for wasm
-// by emscripten and run under node, and built natively beside it, by
-// bench/wasm_bench.sh, which compares the two.
+// The portable and SSE2 kernels' speed and counts, as a plain program: built
+// for wasm (with SIMD, which runs the SSE2 kernel) by emscripten and run under
+// node, and built natively beside it, by bench/wasm_bench.sh, which compares
+// the two.
 //
-// For every view of the exactness tests it prints the portable kernel's
-// counts as a hash, next to the hash stored from the x87 evaluation; for the
-// default and heavy views also the best time of a few runs of the kernel and,
-// where long double is the x87 type, of the tests' scalar x87 loop. One line
-// per view:
+// For every view of the exactness tests it prints each kernel's counts as a
+// hash, next to the hash stored from the x87 evaluation; for the default and
+// heavy views also the best time of a few runs of each kernel and, where long
+// double is the x87 type, of the tests' scalar x87 loop. One line per view:
 //   view <name> steps <steps> hash <hash> stored <hash> portable <s> x87 <s>
+//        sse2hash <hash> sse2 <s>
 // with 0 for a time not measured.
 #include <algorithm>
 #include <chrono>
@@ -47,17 +48,20 @@ int main() {
     for (const View& view : views()) {
         const std::vector<int16_t> counts = kernel_counts(view, Kernel::Portable);
         const int64_t steps = std::accumulate(counts.begin(), counts.end(), int64_t{0});
-        double portable = 0, x87 = 0;
+        const std::vector<int16_t> sse2Counts = kernel_counts(view, Kernel::Sse2);
+        double portable = 0, x87 = 0, sse2 = 0;
         const bool timed =
             std::strcmp(view.name, "default") == 0 || std::strcmp(view.name, "heavy") == 0;
         if (timed) {
             const int runs = std::strcmp(view.name, "heavy") == 0 ? 4 : 12;
             portable = best_seconds(runs, [&] { kernel_counts(view, Kernel::Portable); });
+            sse2 = best_seconds(runs, [&] { kernel_counts(view, Kernel::Sse2); });
             if (HAVE_X87) x87 = best_seconds(runs, [&] { reference_counts(view); });
         }
         std::printf("view %s steps %" PRId64 " hash %016" PRIx64 " stored %016" PRIx64
-                    " portable %.6f x87 %.6f\n",
-                    view.name, steps, counts_hash(counts), stored_view_hash(view), portable, x87);
+                    " portable %.6f x87 %.6f sse2hash %016" PRIx64 " sse2 %.6f\n",
+                    view.name, steps, counts_hash(counts), stored_view_hash(view), portable, x87,
+                    counts_hash(sse2Counts), sse2);
     }
     return 0;
 }
