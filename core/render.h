@@ -35,6 +35,13 @@ void render_set_kernel(Kernel kernel);
 // benchmarks, which weigh the cost of polling against the drawing.
 void render_set_unpolled(ExplorerState& state);
 
+// Computes the counts of one row of the start-up view with the drawing's
+// kernel and forgets them. A host whose machine compiles code as it first
+// runs it (a browser's wasm: a quick tier first, the optimized code some tens
+// of milliseconds later) calls it at start-up, so that the first drawing runs
+// optimized code.
+void render_warm_up();
+
 // Steps sample point c takes until |z| reaches escapeBound, from 1 to
 // iterations; iterations when it never does (also when iterations < 1).
 int16_t escape_count(float sampleRe, float sampleIm, int16_t iterations, float escapeBound);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/explorer.h"
+#include "core/render.h"
 #include "host/common/feeder.h"
 #include "host/common/frame.h"
 #include "host/common/screenshot_chunks.h"
@@ -232,6 +233,7 @@ int main() {
     feeder_reset();
     feeder_record(true);
     feeder_set_output(ignore_output);
+    render_warm_up();
     // EXIT returns here; sys_exit has no way back in a build without
     // exceptions and ends the module, which the page reports the same way.
     explorer_main();
