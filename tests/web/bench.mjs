@@ -29,7 +29,9 @@ try {
     }));
     await page.close();
   }
-  // Native: a run with the drawing less a run without, so start-up is left out.
+  // Native: the best run with the drawing less the best run without, so
+  // start-up is left out (the best of the differences would pick the run
+  // pair whose noise happened to cancel the drawing out).
   const script = (name, text) => { const f = join(work, name); writeFileSync(f, text); return f; };
   const draw = script('draw.txt', 'key s\n'), none = script('none.txt', '');
   const timed = (file, threads) => {
@@ -39,12 +41,16 @@ try {
   };
   // The page draws on one thread; native is timed on one and on all cores.
   const allCores = String(Math.min(availableParallelism(), 256));
-  const nativeOneDraws = [];
+  const nativeNones = [], nativeOneDraws = [], nativeOneNones = [];
   for (let i = 0; i < runs; ++i) {
-    nativeDraws.push(timed(draw, allCores) - timed(none, allCores));
-    nativeOneDraws.push(timed(draw, '1') - timed(none, '1'));
+    nativeDraws.push(timed(draw, allCores));
+    nativeNones.push(timed(none, allCores));
+    nativeOneDraws.push(timed(draw, '1'));
+    nativeOneNones.push(timed(none, '1'));
   }
-  const web = best(webDraws), native = best(nativeDraws), nativeOne = best(nativeOneDraws);
+  const web = best(webDraws);
+  const native = best(nativeDraws) - best(nativeNones);
+  const nativeOne = best(nativeOneDraws) - best(nativeOneNones);
   console.log(`first frame                    ${best(firstFrames).toFixed(1)} ms after the page started`);
   console.log(`default view, page             ${web.toFixed(1)} ms`);
   console.log(`default view, native, 1 thread ${nativeOne.toFixed(1)} ms (ratio ${(web / nativeOne).toFixed(2)})`);
