@@ -56,11 +56,11 @@ Web web;
 
 // A look at the clock is a call out to performance.now(), some hundreds of
 // nanoseconds, while a poll in the drawing loop takes a few (at the desktop's
-// one look in 64 polls the looks took a tenth of a drawing). So the polls
-// between two looks follow the polls' pace: the count doubles while looks
-// come sooner than LOOK_MS / 2 and halves while they come later than twice
-// LOOK_MS. A look then costs a thousandth of the time between looks, and a
-// turn is late by about a look when the pace holds, a few when it drops.
+// one look in 64 polls the looks took 7 to 10 per cent of a drawing). So the
+// polls between two looks follow the polls' pace: the count doubles while
+// looks come sooner than LOOK_MS / 2 and halves while they come later than
+// twice LOOK_MS. A look then costs a thousandth of the time between looks,
+// and a turn is late by about a look when the pace holds, a few when it drops.
 static constexpr double LOOK_MS = 0.5;
 static constexpr int MIN_POLLS_PER_LOOK = 16;
 static constexpr int MAX_POLLS_PER_LOOK = 1 << 16;
