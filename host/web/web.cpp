@@ -59,11 +59,13 @@ Web web;
 // one look in 64 polls the looks took 7 to 10 per cent of a drawing). So the
 // polls between two looks follow the polls' pace: the count doubles while
 // looks come sooner than LOOK_MS / 2 and halves while they come later than
-// twice LOOK_MS. A look then costs a thousandth of the time between looks,
-// and a turn is late by about a look when the pace holds, a few when it drops.
+// twice LOOK_MS. Its ceiling bounds how late a look can come when the pace
+// drops at once (from samples that escape at once to samples of 32767 steps):
+// 512 polls are 256 samples, some milliseconds at the worst, while on the
+// default view the looks then take under 2 per cent of the drawing.
 static constexpr double LOOK_MS = 0.5;
 static constexpr int MIN_POLLS_PER_LOOK = 16;
-static constexpr int MAX_POLLS_PER_LOOK = 1 << 16;
+static constexpr int MAX_POLLS_PER_LOOK = 512;
 // The explorer gives the browser a turn this often while it runs: about one
 // display frame, so a drawing is seen as it grows and STOP is taken at once.
 static constexpr double TURN_MS = 16;
