@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AVX2 kernel: three groups of four double lanes. This file alone is
 // compiled for AVX2; kernel_best picks it only where the processor has it.
 #if defined(__x86_64__)

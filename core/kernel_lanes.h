@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lane machinery of the kernels, shared by kernel_scalar.cpp (one lane a
 // group, plain doubles), kernel_sse2.cpp and kernel_avx2.cpp, each of which
 // supplies the operations (L) for its width. Everything here has internal

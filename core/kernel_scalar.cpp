@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The portable kernel and the choice of kernel.
 #include <cmath>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SSE2 kernel: three groups of two double lanes. SSE2 is part of
 // every x86-64 processor, so this file needs no options of its own there.
 // A wasm build with SIMD (-msimd128) compiles it too, with -msse2: emscripten

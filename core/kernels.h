@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Escape-count kernels: the drawing's iteration over a batch of samples.
 //
 // Each kernel sets counts[n] to the escape count of the sample (re[n], im[n])

@@ -19,6 +19,14 @@ scripts/deps.sh --test
 
 jobs=$(nproc)
 
+# Every source file names its licence in its first two lines.
+if git rev-parse --git-dir >/dev/null 2>&1; then
+  unlicensed=$(git ls-files '*.cpp' '*.h' '*.inc' '*.sh' '*.py' '*.mjs' '*.js' '*.css' '*.html' \
+    '*.h.in' CMakeLists.txt .ci/run | grep -v node_modules |
+    while read -r f; do head -n 2 "$f" | grep -q SPDX-License-Identifier || echo "$f"; done)
+  [ -z "$unlicensed" ] || { echo "FAIL: no SPDX line in: $unlicensed" >&2; exit 1; }
+fi
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
   -DEGABROT_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/web/web.h"
 
 #include <emscripten.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web host: the explorer in a browser page, on a canvas.
 //
 // What it does:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page around the explorer: the canvas, the buttons, the events, links
 // and dropped scripts, and window.egabrot for pages and tests.
 //
