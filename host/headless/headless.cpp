@@ -48,17 +48,15 @@ static bool write_state(const std::string& path, bool exited) {
     return false;
 }
 
-static bool write_screenshot(const std::string& path) {
+// The exact screen, or (Square) its 4:3 copy, with the chunks of its shape.
+static bool write_screenshot(const std::string& path,
+                             ScreenshotPixels pixels = ScreenshotPixels::Screen) {
     std::string error;
-    if (png_write_screen(path, screenshot_chunks(explorerState), error)) return true;
-    report_output_failure(error);
-    return false;
-}
-
-static bool write_screenshot_4x3(const std::string& path) {
-    std::string error;
-    const auto chunks = screenshot_chunks(explorerState, ScreenshotPixels::Square);
-    if (png_write_screen_4x3(path, chunks, error)) return true;
+    const auto chunks = screenshot_chunks(explorerState, pixels);
+    const bool written = pixels == ScreenshotPixels::Square
+                             ? png_write_screen_4x3(path, chunks, error)
+                             : png_write_screen(path, chunks, error);
+    if (written) return true;
     report_output_failure(error);
     return false;
 }
@@ -178,7 +176,8 @@ int headless_main(const HostOptions& options) {
 
     // A signal meanwhile is held until the outputs are written.
     if (!options.screenshot.empty()) write_screenshot(options.screenshot);
-    if (!options.screenshot4x3.empty()) write_screenshot_4x3(options.screenshot4x3);
+    if (!options.screenshot4x3.empty())
+        write_screenshot(options.screenshot4x3, ScreenshotPixels::Square);
     if (!options.state.empty()) write_state(options.state, exited);
     release_stop_signals();
     return status != EXIT_OK ? status : runStatus;
