@@ -4,10 +4,12 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/chunk.h"
 #include "core/explorer.h"
 #include "core/render.h"
 #include "host/common/feeder.h"
@@ -39,13 +41,39 @@ EM_JS(void, page_settled, (), { Module.egabrotPage.settled(); });
 
 EM_JS(void, page_ended, (), { Module.egabrotPage.ended(); });
 
+// The page's Web Workers (page/workers.js), which compute a drawing's chunks
+// with the kernel module (chunk_kernel.h). Without them (no Worker, no wasm
+// SIMD, a worker failed, ?workers=0) begin says 0 and the drawing loop
+// computes every chunk on the page's own thread.
+EM_JS(int, page_chunks_begin,
+      (int numX, int iterations, double threshold, double baseRe, double baseIm, double stepX,
+       double stepY, int chunkSamples, int chunksPerRow, int chunks, int kernel),
+      {
+          const workers = Module.egabrotWorkers;
+          return workers ? workers.begin({numX, iterations, threshold, baseRe, baseIm, stepX, stepY,
+                                          chunkSamples, chunksPerRow, chunks, kernel})
+                         : 0;
+      });
+
+// 1: the chunk's counts are copied to `counts`; 0: not there yet; -1: they
+// will not come.
+EM_JS(int, page_chunk_take, (int chunk, int16_t* counts),
+      { return Module.egabrotWorkers.take(chunk, HEAP16, counts >> 1); });
+
+// Lets the browser run until the chunk's counts come, or the workers fail.
+EM_ASYNC_JS(void, page_chunk_wait, (int chunk), { await Module.egabrotWorkers.wait(chunk); });
+
+EM_JS(void, page_chunk_done, (int chunk), { Module.egabrotWorkers.done(chunk); });
+
+EM_JS(void, page_chunks_end, (), { Module.egabrotWorkers.end(); });
+
 namespace {
 
 struct Web {
     int pollCountdown;
     int pollsPerLook; // polls from one look at the clock to the next
     double lastLook;  // emscripten_get_now at that look
-    double nextTurn; // when the browser gets its next turn, in ms of emscripten_get_now
+    double nextTurn;  // when the browser gets its next turn, in ms of emscripten_get_now
     bool mouse;
     bool exited;
     std::string record; // the session so far, as a headless script
@@ -133,6 +161,33 @@ void host_wait(HostWait why) {
     page_sleep(QUIET_SLEEP_MS);
     web.nextTurn = emscripten_get_now() + TURN_MS;
     feeder_wait_more(why);
+}
+
+// A drawing's chunks by the page's workers. A chunk number fits an int:
+// at most 16 chunks a row of 32765 rows.
+bool host_chunks_begin(const ChunkJob& job) {
+    if (job.chunks > INT_MAX) return false;
+    return page_chunks_begin(job.numX, job.iterations, job.threshold, job.baseRe, job.baseIm,
+                             job.planeStepX, job.planeStepY, job.chunkSamples, job.chunksPerRow,
+                             static_cast<int>(job.chunks), static_cast<int>(job.kernel)) != 0;
+}
+
+// Asking for a chunk that is not there yet sleeps in the browser (Asyncify)
+// until a worker's message brings it: the page's thread never spins.
+bool host_chunk_take(int64_t chunk, int16_t* counts) {
+    for (;;) {
+        const int got = page_chunk_take(static_cast<int>(chunk), counts);
+        if (got != 0) return got > 0;
+        page_chunk_wait(static_cast<int>(chunk));
+    }
+}
+
+void host_chunk_done(int64_t chunk) {
+    page_chunk_done(static_cast<int>(chunk));
+}
+
+void host_chunks_end() {
+    page_chunks_end();
 }
 
 // The page's keys, made into key words by the BIOS table.
