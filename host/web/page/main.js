@@ -9,6 +9,7 @@
 //   links.js      #s= links, both ways
 //   open.js       the link at start, played and dropped scripts
 //   messages.js   the status line
+//   workers.js    the Web Workers that compute a drawing's counts
 import * as explorer from './explorer.js';
 import { installInput } from './input.js';
 import { installLayout } from './layout.js';
@@ -16,11 +17,18 @@ import { linkFor } from './links.js';
 import { say } from './messages.js';
 import { installOpen, openLink } from './open.js';
 import { downloadScreenshot, screenshotPng } from './screenshot.js';
+import { startWorkers, workerCount } from './workers.js';
 
 const params = new URLSearchParams(location.search);
 const mouse = !(params.has('nomouse') || params.has('no-mouse'));
 const canvas = document.getElementById('screen');
 const stage = document.getElementById('stage');
+
+// The workers start with the page; drawings before they are ready, or after
+// one failed, are drawn on the page's own thread, with the same pixels.
+const workers = startWorkers(workerCount(params), {
+  onFailure: (text) => say('egabrot: ' + text + '; drawing on the page\'s own thread.'),
+});
 
 const layout = installLayout(canvas, stage);
 explorer.on('frame', (frame) => layout.show(frame));
@@ -64,6 +72,9 @@ window.egabrot = {
   link: () => linkFor(explorer.record()),
   screenshot: screenshotPng,
   get firstFrameMs() { return explorer.firstFrame(); },
+  // The drawing workers: how many are ready, and how many chunks of the
+  // last drawing they computed.
+  get workers() { return { ready: workers.ready, chunks: workers.fromWorkers }; },
 };
 
-explorer.start(mouse).catch((e) => say('egabrot could not start: ' + e));
+explorer.start(mouse, workers).catch((e) => say('egabrot could not start: ' + e));

@@ -7,21 +7,51 @@ import { SCRIPT_MAX_BYTES } from './explorer.js';
 import { scriptOfLink } from './links.js';
 import { say } from './messages.js';
 
-function playOrSay(text, what) {
+const cancel = document.getElementById('cancel-play');
+let readingWhat = null;
+
+// Reads a script of `size` bytes from its pieces and plays it, with its
+// progress in the status line and the Cancel button shown meanwhile.
+async function playOrSay(pieces, size, what) {
+  const reading = (percent) => say('Reading ' + what + '\u2026 ' + percent + ' %');
+  readingWhat = what;
+  reading(0);
+  cancel.hidden = false;
   try {
-    explorer.play(text).then(() => say(what + ' played.'));
-    say('Playing ' + what + '\u2026');
+    await explorer.playPieces(pieces, { onProgress: (read) => reading(Math.floor(read * 100 / Math.max(size, 1))) });
   } catch (e) {
-    say(e.message);
+    // A newer script says its own progress: only a script's own end is told.
+    if (e.name !== 'CancelledError' || readingWhat === what) say(e.message);
+    return;
+  } finally {
+    if (readingWhat === what) { readingWhat = null; cancel.hidden = true; }
+  }
+  say('Playing ' + what + '\u2026');
+  await explorer.whenSettled();
+  say('Played ' + what + '.');
+}
+
+// A file's bytes as the browser reads them, a piece at a time.
+async function* filePieces(file) {
+  const reader = file.stream().getReader();
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) return;
+      yield value;
+    }
+  } finally {
+    reader.cancel().catch(() => {});
   }
 }
 
 async function playFile(file) {
   if (file.size > SCRIPT_MAX_BYTES) { say('egabrot: ' + file.name + ' is larger than 64 MiB'); return; }
-  playOrSay(await file.text(), file.name);
+  await playOrSay(filePieces(file), file.size, file.name);
 }
 
 export function installOpen() {
+  cancel.addEventListener('click', () => explorer.cancelPlaying());
   document.getElementById('open').addEventListener('change', (e) => {
     if (e.target.files[0]) playFile(e.target.files[0]);
     e.target.value = '';
@@ -43,7 +73,8 @@ export function installOpen() {
 export async function openLink() {
   if (!location.hash.startsWith('#s=')) return;
   try {
-    playOrSay(await scriptOfLink(location.hash.slice(3)), 'The link\'s session');
+    const pieces = await scriptOfLink(location.hash.slice(3));
+    await playOrSay(pieces, pieces.reduce((n, piece) => n + piece.length, 0), 'the link\'s session');
   } catch (e) {
     say('egabrot: ' + e.message);
   }
