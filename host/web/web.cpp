@@ -45,7 +45,7 @@ struct Web {
     int pollCountdown;
     int pollsPerLook; // polls from one look at the clock to the next
     double lastLook;  // emscripten_get_now at that look
-    double nextTurn; // when the browser gets its next turn, in ms of emscripten_get_now
+    double nextTurn;  // when the browser gets its next turn, in ms of emscripten_get_now
     bool mouse;
     bool exited;
     std::string record; // the session so far, as a headless script
