@@ -53,9 +53,10 @@ function turn() {
   return new Promise((resolve) => { turnResolvers.push(resolve); turnChannel.port2.postMessage(0); });
 }
 
-function hooks(mouse) {
+function hooks(mouse, cursorAfterPointer) {
   return {
     mouse,
+    cursorAfterPointer,
     // The frame's RGBA bytes at `offset` in the module's memory, handed on
     // as they lie there: whoever shows them copies them at once.
     present(buffer, offset) {
@@ -81,11 +82,12 @@ function hooks(mouse) {
   };
 }
 
-// Starts the module; `mouse` false makes its driver report none; its
-// drawings take their counts from `workers` (workers.js). Resolves once it
-// runs; a failure to load rejects.
-export function start(mouse, workers) {
-  const pageHooks = hooks(mouse);
+// Starts the module; `mouse` false makes its driver report none, and
+// `cursorAfterPointer` keeps the driver's cursor off the screen until the
+// first pointer event (a touch screen); its drawings take their counts from
+// `workers` (workers.js). Resolves once it runs; a failure to load rejects.
+export function start(mouse, cursorAfterPointer, workers) {
+  const pageHooks = hooks(mouse, cursorAfterPointer);
   return createEgabrot({
     egabrotPage: pageHooks,
     egabrotWorkers: workers,

@@ -8,27 +8,29 @@ import { scriptOfLink } from './links.js';
 import { say } from './messages.js';
 
 const cancel = document.getElementById('cancel-play');
-let readingWhat = null;
+let reading = null; // the script whose progress the status line shows
 
 // Reads a script of `size` bytes from its pieces and plays it, with its
 // progress in the status line and the Cancel button shown meanwhile.
 async function playOrSay(pieces, size, what) {
-  const reading = (percent) => say('Reading ' + what + '\u2026 ' + percent + ' %');
-  readingWhat = what;
-  reading(0);
+  const mine = {};
+  const progress = (percent) => say(what + ': reading\u2026 ' + percent + ' %');
+  reading = mine;
+  progress(0);
   cancel.hidden = false;
   try {
-    await explorer.playPieces(pieces, { onProgress: (read) => reading(Math.floor(read * 100 / Math.max(size, 1))) });
+    await explorer.playPieces(pieces, { onProgress: (read) => progress(Math.floor(read * 100 / Math.max(size, 1))) });
   } catch (e) {
-    // A newer script says its own progress: only a script's own end is told.
-    if (e.name !== 'CancelledError' || readingWhat === what) say(e.message);
+    // A script cancelled by a newer one leaves the status line to that one.
+    if (e.name !== 'CancelledError' || reading === mine) say(e.message);
     return;
   } finally {
-    if (readingWhat === what) { readingWhat = null; cancel.hidden = true; }
+    if (reading === mine) { reading = null; cancel.hidden = true; }
   }
   say('Playing ' + what + '\u2026');
   await explorer.whenSettled();
-  say('Played ' + what + '.');
+  // A session that ends in EXIT keeps the ended state in the status line.
+  if (!explorer.hasEnded()) say(what + ' played.');
 }
 
 // A file's bytes as the browser reads them, a piece at a time.
@@ -52,6 +54,7 @@ async function playFile(file) {
 
 export function installOpen() {
   cancel.addEventListener('click', () => explorer.cancelPlaying());
+  document.getElementById('play').addEventListener('click', () => document.getElementById('open').click());
   document.getElementById('open').addEventListener('change', (e) => {
     if (e.target.files[0]) playFile(e.target.files[0]);
     e.target.value = '';
@@ -74,7 +77,7 @@ export async function openLink() {
   if (!location.hash.startsWith('#s=')) return;
   try {
     const pieces = await scriptOfLink(location.hash.slice(3));
-    await playOrSay(pieces, pieces.reduce((n, piece) => n + piece.length, 0), 'the link\'s session');
+    await playOrSay(pieces, pieces.reduce((n, piece) => n + piece.length, 0), 'The link\'s session');
   } catch (e) {
     say('egabrot: ' + e.message);
   }
