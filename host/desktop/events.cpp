@@ -9,6 +9,7 @@
 #include "host/desktop/keymap.h"
 #include "host/desktop/present.h"
 #include "host/desktop/screenshot.h"
+#include "host/desktop/title.h"
 #include "host/desktop/view.h"
 #include "platform/host.h"
 #include "platform/mouse_driver.h"
@@ -23,20 +24,16 @@ struct Events {
     bool systemCursorShown;
     uint32_t setPosSeen;
     std::string screenshotDir;
-    uint64_t titleUntil; // SDL ticks at which the title goes back; 0: it is the plain one
 };
 
 Events ev;
 
 } // namespace
 
-// How long the title tells of a screenshot just saved: long enough to read it.
-static constexpr uint64_t SAVED_TITLE_MS = 3000;
-static constexpr const char* WINDOW_TITLE = "egabrot";
-
 void events_start(SDL_Window* window, bool mouse, bool squarePixels,
                   const std::string& screenshotDir) {
-    ev = Events{window, mouse, squarePixels, false, true, mdrv.setPosCount, screenshotDir, 0};
+    ev = Events{window, mouse, squarePixels, false, true, mdrv.setPosCount, screenshotDir};
+    title_start(window);
 }
 
 static ViewRect window_picture() {
@@ -60,27 +57,23 @@ static void pointer_at(int wx, int wy) {
     if (ev.mouse) feeder_push_now(script_move(sx, sy));
 }
 
-// The paths go to standard output for a terminal, the title says it for a
-// launch from a menu, which has none.
+// The paths (or the reason there are none) go to the terminal, and the
+// title says it too, for a launch from a menu, which has no terminal.
 static void take_screenshot() {
     std::string error;
     const std::string folder = screenshot_folder(ev.screenshotDir, screenshot_env(), error);
     ScreenshotFiles files;
     if (folder.empty() || !screenshot_save(folder, explorerState, files, error)) {
         std::fprintf(stderr, "egabrot: %s\n", error.c_str());
+        title_message("No screenshot: " + error, SDL_GetTicks64());
         return;
     }
     std::printf("%s\n%s\n", files.screen.c_str(), files.copy.c_str());
     std::fflush(stdout);
-    const std::string title = "Saved " + files.screen.substr(files.screen.rfind('/') + 1);
-    SDL_SetWindowTitle(ev.window, title.c_str());
-    ev.titleUntil = SDL_GetTicks64() + SAVED_TITLE_MS;
-}
-
-static void restore_title() {
-    if (ev.titleUntil == 0 || SDL_GetTicks64() < ev.titleUntil) return;
-    SDL_SetWindowTitle(ev.window, WINDOW_TITLE);
-    ev.titleUntil = 0;
+    const size_t slash = files.screen.rfind('/');
+    const std::string saved = "Saved " + files.screen.substr(slash + 1) + " in " +
+                              (slash == 0 ? "/" : files.screen.substr(0, slash));
+    title_message(saved, SDL_GetTicks64());
 }
 
 static void toggle_fullscreen() {
@@ -159,5 +152,5 @@ void events_pump() {
     while (SDL_PollEvent(&event))
         events_handle(event);
     follow_program_pointer();
-    restore_title();
+    title_tick(SDL_GetTicks64());
 }

@@ -8,8 +8,8 @@
 //   (view.h); the left and right buttons become `click` and `rclick`. Over
 //   the picture the system's pointer gives way to the driver's own cursor.
 // - Alt+Enter toggles full screen; Ctrl+F5 writes a screenshot (screenshot.h)
-//   and its 4:3 copy, prints their paths and shows "Saved egabrot-NNNN.png"
-//   in the title for a few seconds.
+//   and its 4:3 copy, prints their paths and shows "Saved egabrot-NNNN.png
+//   in FOLDER" in the title for a few seconds (title.h), or why it failed.
 // - When the program sets the pointer (driver function 4), the host pointer
 //   goes there too while the window has the keyboard.
 // - Closing the window ends the run with HostStop{0}.

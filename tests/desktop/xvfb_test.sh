@@ -156,7 +156,7 @@ copy=$(sed -n 2p out.txt)
 wait_for 10 test -s "$shot" || fail "no screenshot at $shot"
 wait_for 10 test -s "$copy" || fail "no 4:3 copy at $copy"
 title() { xdotool getwindowname "$win"; }
-[ "$(title)" = "Saved egabrot-0001.png" ] || fail "the title says '$(title)' after Ctrl+F5"
+[ "$(title)" = "egabrot: Saved egabrot-0001.png in $work/pictures/egabrot" ] || fail "the title says '$(title)' after Ctrl+F5"
 
 # While the explorer waits for input the process sleeps.
 share=$(cpu_share 3)
