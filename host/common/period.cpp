@@ -55,11 +55,11 @@ int period_find(std::string_view name) {
     return -1;
 }
 
-std::string period_names() {
+std::string period_names(bool withMax) {
     std::string names;
-    for (const PeriodMachine& m : periodMachines) {
+    for (int i = 0; i < (withMax ? PERIOD_MACHINES : PERIOD_MAX); ++i) {
         if (!names.empty()) names += ", ";
-        names += m.name;
+        names += periodMachines[i].name;
     }
     return names;
 }

@@ -41,8 +41,9 @@ extern const PeriodMachine periodMachines[PERIOD_MACHINES];
 
 // The machine of this name, -1 for none.
 int period_find(std::string_view name);
-// "xt, at6, ..., max", for messages and help.
-std::string period_names();
+// "xt, at6, ..., max", for messages and help; without max, the period
+// machines alone.
+std::string period_names(bool withMax = true);
 
 // The machine's cycles for these counts; 0 for `max`.
 int64_t period_cycles(int machine, const RenderCounts& counts);
@@ -54,11 +55,11 @@ int64_t period_nanoseconds(int machine, const RenderCounts& counts);
 // clock and the wall clock were last set equal.
 struct PeriodPacer {
     int machine = PERIOD_MAX;
-    bool turbo = false;      // runs at `max` while set
-    uint32_t drawing = 0;    // renderProgress.drawings when anchored
-    bool anchored = false;   // the anchor belongs to the drawing under way
-    int64_t anchorNs = 0;    // wall time at the anchor
-    RenderCounts anchor{};   // renderProgress.total at the anchor
+    bool turbo = false;    // runs at `max` while set
+    uint32_t drawing = 0;  // renderProgress.drawings when anchored
+    bool anchored = false; // the anchor belongs to the drawing under way
+    int64_t anchorNs = 0;  // wall time at the anchor
+    RenderCounts anchor{}; // renderProgress.total at the anchor
 };
 
 // The machine in effect: `max` while turbo is on.

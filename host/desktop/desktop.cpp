@@ -14,6 +14,7 @@
 #include "core/explorer.h"
 #include "host/common/feeder.h"
 #include "host/desktop/events.h"
+#include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/view.h"
 #include "platform/console.h"
@@ -29,6 +30,7 @@ struct Desktop {
     SDL_Window* window;
     SDL_Renderer* renderer;
     uint64_t frameTicks; // performance-counter ticks from one frame to the next
+    int64_t frameNs;     // the same in nanoseconds
     uint64_t nextFrame;
     int pollCountdown;
     int record;      // the --record file's descriptor, -1 without one
@@ -67,16 +69,33 @@ static void stop_if_hung_up() {
     if (hangUp) throw HostStop{0};
 }
 
-void desktop_poll() {
-    feeder_poll();
-    if (--dk.pollCountdown > 0) return;
-    dk.pollCountdown = POLL_CLOCK_INTERVAL;
-    stop_if_hung_up();
+// Takes the events and presents the screen if it changed, when a frame is due.
+static void frame_if_due() {
     const uint64_t now = SDL_GetPerformanceCounter();
     if (now < dk.nextFrame) return;
     dk.nextFrame = now + dk.frameTicks;
     events_pump();
     if (present_changed()) present_frame();
+}
+
+// Between the pieces of a paced poll's sleep: the window stays live, and
+// input waiting for the explorer ends the sleep, so STOP answers at once.
+static bool frame_while_paced() {
+    stop_if_hung_up();
+    frame_if_due();
+    return feeder_live_waiting();
+}
+
+void desktop_poll() {
+    feeder_poll();
+    if (--dk.pollCountdown > 0) return;
+    // A paced drawing looks at the clock at every poll: its polls come
+    // slowly, and each may have to wait.
+    const bool paced = pace_active();
+    dk.pollCountdown = paced ? 1 : POLL_CLOCK_INTERVAL;
+    stop_if_hung_up();
+    frame_if_due();
+    if (paced) pace_poll(dk.frameNs, frame_while_paced);
 }
 
 // Presents when the frame changed and a frame is due.
@@ -253,10 +272,12 @@ int desktop_main(const HostOptions& opt) {
         return 1;
     }
     dk.frameTicks = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh_rate());
+    dk.frameNs = 1'000'000'000 / refresh_rate();
 
     con_reset();
     mdrv_install(!opt.noMouse);
     events_start(dk.window, !opt.noMouse, opt.squarePixels, opt.screenshotDir);
+    pace_start(opt.speed);
     feeder_reset();
     feeder_record(dk.record >= 0);
     feeder_record_to(write_record);

@@ -7,6 +7,7 @@
 #include "core/explorer.h"
 #include "host/common/feeder.h"
 #include "host/desktop/keymap.h"
+#include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/title.h"
@@ -89,6 +90,9 @@ static void handle_key_down(const SDL_KeyboardEvent& key) {
         if (key.repeat) return;
         if (hostKey == HostKey::ToggleFullscreen) toggle_fullscreen();
         if (hostKey == HostKey::Screenshot) take_screenshot();
+        if (hostKey == HostKey::Slower) pace_step(-1);
+        if (hostKey == HostKey::Faster) pace_step(1);
+        if (hostKey == HostKey::Turbo) pace_toggle_turbo();
         return;
     }
     const KeyDown down = keymap_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod);

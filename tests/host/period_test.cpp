@@ -107,12 +107,12 @@ TEST_F(Period, DefaultViewTakesThePeriodMachinesTimes) {
         const char* name;
         double seconds;
     };
-    const Case cases[] = {{"xt", 23 * 60},   {"at6", 18 * 60},   {"at8", 14 * 60},
-                          {"386-25", 105},   {"386-33", 80},     {"486-33", 23},
-                          {"486dx2-66", 12}, {"max", 0}};
+    const Case cases[] = {{"xt", 23 * 60}, {"at6", 18 * 60}, {"at8", 14 * 60},  {"386-25", 105},
+                          {"386-33", 80},  {"486-33", 23},   {"486dx2-66", 12}, {"max", 0}};
     for (const Case& c : cases) {
-        const double seconds = static_cast<double>(period_nanoseconds(period_find(c.name), counts)) /
-                               static_cast<double>(SECOND);
+        const double seconds =
+            static_cast<double>(period_nanoseconds(period_find(c.name), counts)) /
+            static_cast<double>(SECOND);
         EXPECT_NEAR(seconds, c.seconds, c.seconds * 0.1) << c.name;
     }
 }
