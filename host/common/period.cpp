@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "host/common/period.h"
 
-#include <algorithm>
 #include <limits>
 
 // The cost model. A step of the drawing's inner loop, compiled as 16-bit x87
@@ -82,42 +81,4 @@ int64_t period_nanoseconds(int machine, const RenderCounts& counts) {
     constexpr int64_t LIMIT = std::numeric_limits<int64_t>::max() / NS - 1;
     if (seconds >= LIMIT) return LIMIT * NS;
     return seconds * NS + cycles % m.clockHz * NS / m.clockHz;
-}
-
-int period_pacer_machine(const PeriodPacer& pacer) {
-    return pacer.turbo ? PERIOD_MAX : pacer.machine;
-}
-
-static void anchor_at(PeriodPacer& pacer, int64_t nowNs, const RenderCounts& counts) {
-    pacer.drawing = renderProgress.drawings;
-    pacer.anchored = true;
-    pacer.anchorNs = nowNs;
-    pacer.anchor = counts;
-}
-
-void period_pacer_set(PeriodPacer& pacer, int machine, bool turbo, int64_t nowNs) {
-    pacer.machine = std::clamp(machine, 0, PERIOD_MAX);
-    pacer.turbo = turbo;
-    if (renderProgress.drawing) anchor_at(pacer, nowNs, renderProgress.total);
-}
-
-int64_t period_pacer_lead(PeriodPacer& pacer, int64_t nowNs) {
-    const int machine = period_pacer_machine(pacer);
-    if (!renderProgress.drawing || machine == PERIOD_MAX) return 0;
-    if (!pacer.anchored || pacer.drawing != renderProgress.drawings)
-        anchor_at(pacer, nowNs, renderProgress.atStart);
-    const int64_t period = period_nanoseconds(machine, renderProgress.total - pacer.anchor);
-    const int64_t lead = pacer.anchorNs + period - nowNs;
-    if (lead < -PERIOD_MAX_LAG_NS) anchor_at(pacer, nowNs, renderProgress.total);
-    return std::max<int64_t>(lead, 0);
-}
-
-void period_pace(PeriodPacer& pacer, const PeriodHost& host) {
-    int64_t lead = period_pacer_lead(pacer, host.nowNs());
-    if (lead < PERIOD_MIN_SLEEP_NS) return;
-    while (lead > 0) {
-        host.sleepNs(std::min(lead, host.frameNs));
-        if (host.frame()) return;
-        lead = period_pacer_lead(pacer, host.nowNs());
-    }
 }

@@ -7,13 +7,13 @@
 #include <thread>
 
 #include "core/render.h"
-#include "host/common/period.h"
+#include "host/common/pacer.h"
 #include "host/desktop/title.h"
 
 namespace {
 
 struct Pace {
-    PeriodPacer pacer;
+    Pacer pacer;
     bool named = false; // a machine was chosen: the title names it, max too
 };
 
@@ -33,7 +33,7 @@ static void sleep_ns(int64_t ns) {
 }
 
 static void show_machine() {
-    const PeriodPacer& p = pace.pacer;
+    const Pacer& p = pace.pacer;
     std::string text;
     if (p.machine != PERIOD_MAX) text = periodMachines[p.machine].machine;
     if (p.turbo)
@@ -44,7 +44,7 @@ static void show_machine() {
 }
 
 static void choose(int machine, bool turbo) {
-    period_pacer_set(pace.pacer, machine, turbo, now_ns());
+    pacer_set(pace.pacer, machine, turbo, now_ns());
     pace.named = true;
     show_machine();
 }
@@ -69,10 +69,10 @@ int pace_machine() {
 }
 
 bool pace_active() {
-    return renderProgress.drawing && period_pacer_machine(pace.pacer) != PERIOD_MAX;
+    return renderProgress.drawing && pacer_machine(pace.pacer) != PERIOD_MAX;
 }
 
 void pace_poll(int64_t frameNs, bool (*frame)()) {
-    const PeriodHost host{now_ns, sleep_ns, frame, frameNs};
-    period_pace(pace.pacer, host);
+    const PacerHost host{now_ns, sleep_ns, frame, frameNs};
+    pacer_pace(pace.pacer, host);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The period machines: the model's figures for the default view, and the
 // pacing measured on a clock the test owns, so no slow machine is needed.
-#include "host/common/period.h"
+#include "host/common/pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,8 @@ struct FakeClock {
 };
 FakeClock fake;
 
-PeriodHost fake_host() {
-    PeriodHost host{};
+PacerHost fake_host() {
+    PacerHost host{};
     host.nowNs = [] { return fake.now; };
     host.sleepNs = [](int64_t ns) {
         fake.now += ns;
@@ -62,13 +62,13 @@ class Period : public ::testing::Test {
     // Draws the current view paced at `machine`; the period time of the
     // drawing's counts.
     int64_t paced_drawing(int machine) {
-        PeriodPacer pacer;
-        period_pacer_set(pacer, machine, false, fake.now);
-        const PeriodHost host = fake_host();
+        Pacer pacer;
+        pacer_set(pacer, machine, false, fake.now);
+        const PacerHost host = fake_host();
         test_every_poll([&] {
             feeder_poll();
             fake.now += POLL_NS;
-            period_pace(pacer, host);
+            pacer_pace(pacer, host);
         });
         render_set(state);
         test_every_poll(nullptr);
@@ -147,13 +147,13 @@ TEST_F(Period, StopEndsAPacedDrawingWithinAFrame) {
 // with no jump: the lead right after it is what it was.
 TEST_F(Period, ChangeOfMachineKeepsTheClockWhereItIs) {
     state.params = {40, 30, 60};
-    PeriodPacer pacer;
-    period_pacer_set(pacer, period_find("386-25"), false, 0);
+    Pacer pacer;
+    pacer_set(pacer, period_find("386-25"), false, 0);
     int64_t leadBefore = -1, leadAfter = -1;
     test_at_poll(200, [&] {
-        leadBefore = period_pacer_lead(pacer, fake.now);
-        period_pacer_set(pacer, period_find("xt"), false, fake.now);
-        leadAfter = period_pacer_lead(pacer, fake.now);
+        leadBefore = pacer_lead(pacer, fake.now);
+        pacer_set(pacer, period_find("xt"), false, fake.now);
+        leadAfter = pacer_lead(pacer, fake.now);
     });
     test_every_poll([&] { fake.now += POLL_NS; });
     render_set(state);
@@ -161,5 +161,5 @@ TEST_F(Period, ChangeOfMachineKeepsTheClockWhereItIs) {
     EXPECT_EQ(leadAfter, 0);
     // Turbo paces nothing.
     pacer.turbo = true;
-    EXPECT_EQ(period_pacer_machine(pacer), PERIOD_MAX);
+    EXPECT_EQ(pacer_machine(pacer), PERIOD_MAX);
 }
