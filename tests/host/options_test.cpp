@@ -62,8 +62,18 @@ TEST(Options, BothFormsReadTheirValuesEitherWay) {
     EXPECT_EQ(movie.options.fps, 25);
     EXPECT_EQ(parse({"--speed=xt"}).options.speed, 0);
 
+    // The window's one FILE, wherever it stands among the options.
+    for (const auto& args : {std::vector<std::string>{"shot.png", "--fullscreen"},
+                             std::vector<std::string>{"--record", "r.txt", "shot.png"}}) {
+        Parsed opened = parse(args);
+        ASSERT_EQ(opened.action, OptionsAction::Run) << opened.error;
+        EXPECT_EQ(opened.options.open, "shot.png");
+    }
+    EXPECT_EQ(parse({"#s=abc"}).options.open, "#s=abc");
+
     Parsed plain = parse({});
     ASSERT_EQ(plain.action, OptionsAction::Run);
+    EXPECT_EQ(plain.options.open, "");
     EXPECT_EQ(plain.options.threads, 0); // all cores
     EXPECT_EQ(plain.options.scale, 0);
     EXPECT_EQ(plain.options.speed, -1); // none chosen: the window runs at max
@@ -84,6 +94,8 @@ TEST(Options, BadCommandLinesGiveTheirReason) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"--headless", "--script", "s", "extra"}, "unknown option 'extra'"},
+        {{"extra", "--headless", "--script", "s"}, "unknown option 'extra'"},
+        {{"a.png", "b.png"}, "unknown option 'b.png'"},
         {{"--no-mouse", "--no-mouse"}, "--no-mouse given twice"},
         {{"--headless", "--script", "a", "--no-mouse", "--no-mouse"}, "--no-mouse given twice"},
         {{"--headless", "--script=a", "--script", "b"}, "--script given twice"},
