@@ -44,6 +44,7 @@ struct Movie {
     std::vector<uint8_t> now;
     std::vector<Frame> frames;
     size_t bytes = 0;
+    size_t maxFrames = MOVIE_MAX_FRAMES;
     bool full = false;     // the cap was reached
     bool finished = false; // the final screen has been taken
 };
@@ -52,8 +53,9 @@ Movie movie;
 
 } // namespace
 
-void movie_start(int machine, int fps, bool screen, bool square) {
+void movie_start(int machine, int fps, bool screen, bool square, size_t maxFrames) {
     movie = Movie{};
+    movie.maxFrames = std::max<size_t>(maxFrames, 2);
     movie.on = true;
     movie.machine = std::clamp(machine, 0, PERIOD_MAX - 1);
     movie.fps = std::max(fps, 1);
@@ -146,6 +148,7 @@ static std::vector<uint8_t> square_rows(const uint8_t* screen, int top, int rows
 // the frame before; `last` is the final screen, taken past the cap.
 static void take_frame(int64_t start, bool last) {
     if (!movie.frames.empty() && ega.generation == movie.shownGeneration) return;
+    if (movie.full && !last) return;
     ega_snapshot(movie.now.data());
     int top = 0, bottom = EGA_HEIGHT - 1;
     if (!movie.frames.empty()) {
@@ -164,11 +167,11 @@ static void take_frame(int64_t start, bool last) {
         while (row_same(bottom))
             --bottom;
     }
-    if (!last && (movie.frames.size() + 1 >= MOVIE_MAX_FRAMES || movie.bytes >= MOVIE_MAX_BYTES)) {
+    if (!last && (movie.frames.size() + 1 >= movie.maxFrames || movie.bytes >= MOVIE_MAX_BYTES)) {
         if (!movie.full) {
             const std::string cap = movie.bytes >= MOVIE_MAX_BYTES
                                         ? std::to_string(MOVIE_MAX_BYTES >> 20) + " MB"
-                                        : std::to_string(MOVIE_MAX_FRAMES) + " frames";
+                                        : std::to_string(movie.maxFrames) + " frames";
             std::fprintf(stderr,
                          "egabrot: the movie reached %s; later frames are left out, the last is "
                          "the final screen (a lower --fps makes fewer)\n",

@@ -16,8 +16,8 @@
 // last frame is the screen at the end, held MOVIE_HOLD_NS. The exact screen
 // and its 4:3 copy (screen_4x3.h) can be made from one run; each frame is
 // compressed as it is taken. At MOVIE_MAX_FRAMES frames (or MOVIE_MAX_BYTES
-// of them) later frames are left out, told once on stderr; the final screen
-// is still the last frame.
+// of them) later frames are left out, told once on stderr, and the screen is
+// no longer looked at; the final screen is still the last frame.
 //
 //   movie_start(machine, fps, true, false);   // before the run
 //   movie_look();                             // at every poll and wait
@@ -39,8 +39,10 @@ constexpr size_t MOVIE_MAX_FRAMES = 20000;
 constexpr size_t MOVIE_MAX_BYTES = size_t{256} << 20;
 
 // Starts a movie at this period machine (not max) and frame rate, made as
-// the exact screen, the 4:3 copy, or both; forgets any earlier one.
-void movie_start(int machine, int fps, bool screen, bool square);
+// the exact screen, the 4:3 copy, or both, of at most maxFrames frames;
+// forgets any earlier one.
+void movie_start(int machine, int fps, bool screen, bool square,
+                 size_t maxFrames = MOVIE_MAX_FRAMES);
 // True between movie_start and movie_stop.
 bool movie_on();
 // At every poll and wait of the run: the clock, and a frame when it crosses

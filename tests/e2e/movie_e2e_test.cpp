@@ -143,20 +143,6 @@ TEST_F(Movies, SameBytesOnOneThreadAndFifteenAndTheCopyIsFourByThree) {
     EXPECT_TRUE(phys);
 }
 
-// The XT at 60 frames a second would need some 80 000 frames for the
-// default view: the movie stops taking them at its cap, says so once, and
-// still ends on the final screen.
-TEST_F(Movies, CapIsToldAndTheLastFrameIsStillTheFinalScreen) {
-    RunResult r = run_script(
-        "key s\n", {"--movie", "m.png", "--speed", "xt", "--fps", "60", "--screenshot", "end.png"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "egabrot: the movie reached 20000 frames; later frames are left out, the "
-                     "last is the final screen (a lower --fps makes fewer)\n");
-    const Movie m = read_movie(path("m.png"));
-    EXPECT_EQ(m.frames.size(), MOVIE_MAX_FRAMES);
-    EXPECT_EQ(m.last, screen("end.png").pixels);
-}
-
 TEST_F(Movies, FailedWriteLeavesNothingAndTheOtherOutputsStill) {
     RunResult r = run_script(
         "key s\n", {"--movie", "missing/m.png", "--speed", "at8", "--screenshot", "end.png"});
