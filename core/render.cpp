@@ -16,6 +16,8 @@
 #include "panel/screen.h"
 #include "platform/console.h"
 #include "platform/gfx.h"
+#include "platform/host.h"
+#include "platform/poll_credit.h"
 
 constexpr int16_t FIRST_SET_COLOUR = 9; // colours 9..15 cycle with period 7
 constexpr int16_t COLOUR_CYCLE = 7;
@@ -258,9 +260,33 @@ int16_t escape_count(float sampleRe, float sampleIm, int16_t iterations, float e
     return count;
 }
 
+// The polls the drawing loop took off the host's credit and has not yet
+// reported: they are reported before the next real poll, and when the
+// drawing ends however it ends, so the host's count never falls behind at
+// any of its calls.
+namespace {
+struct SkippedPolls {
+    uint32_t count = 0;
+    void report() {
+        if (count == 0) return;
+        host_polls_skipped(count);
+        count = 0;
+    }
+    ~SkippedPolls() { report(); }
+};
+} // namespace
+
 // True when the run must stop: a press with the pointer now on STOP, or t/T.
-// A press elsewhere is consumed; any other key byte is dropped.
-static bool poll_stop(ExplorerState& state) {
+// A press elsewhere is consumed; any other key byte is dropped. Where the
+// host's credit covers the sample's polls (one for the key status, one more
+// for the press count with a mouse) nothing can be waiting or come, and they
+// are counted off it instead.
+static bool poll_stop(ExplorerState& state, uint32_t samplePolls, SkippedPolls& skipped) {
+    if (poll_credit_take(samplePolls)) {
+        skipped.count += samplePolls;
+        return false;
+    }
+    skipped.report();
     const ScreenRect& stop = STOP_BUTTON.cell;
     if (mouse_presses(MOUSE_LEFT_BUTTON) != 0 && mouse_hit(1, stop.x1, stop.y1, stop.x2, stop.y2))
         return true;
@@ -301,6 +327,8 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
     job.chunks = static_cast<int64_t>(job.chunksPerRow) * (numY - 2);
     job.kernel = kernelInUse;
     JobScope scope(job);
+    const uint32_t samplePolls = mousePresent != 0 ? 2 : 1;
+    SkippedPolls skipped;
 
     // Counters are ints: numX or numY of 32767 must not wrap them. The pixel
     // coordinates are 16-bit and wrap as such (converted, never overflowed).
@@ -314,7 +342,7 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
                 const int16_t pixelX = static_cast<int16_t>(j * pixelStepX + RENDER_ORIGIN_X);
                 const int escapeCount = counts[j - first];
                 if constexpr (Poll) {
-                    if (poll_stop(state)) return;
+                    if (poll_stop(state, samplePolls, skipped)) return;
                 }
                 if (escapeCount <= iterations - 2) {
                     gfx_set_color(

@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
+#include "platform/poll_credit.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -67,9 +68,9 @@ static void stop_if_hung_up() {
     if (hangUp) throw HostStop{0};
 }
 
-void desktop_poll() {
-    feeder_poll();
-    if (--dk.pollCountdown > 0) return;
+// Every POLL_CLOCK_INTERVAL polls: the hang-up, the clock, and when a frame
+// is due the window's events and the frame.
+static void look_at_clock() {
     dk.pollCountdown = POLL_CLOCK_INTERVAL;
     stop_if_hung_up();
     const uint64_t now = SDL_GetPerformanceCounter();
@@ -77,6 +78,18 @@ void desktop_poll() {
     dk.nextFrame = now + dk.frameTicks;
     events_pump();
     if (present_changed()) present_frame();
+}
+
+void desktop_poll() {
+    feeder_poll();
+    if (--dk.pollCountdown <= 0) look_at_clock();
+    // The credit the feeder granted ends before the next look at the clock.
+    poll_credit_cap(static_cast<uint32_t>(dk.pollCountdown - 1));
+}
+
+void desktop_polls_skipped(uint32_t polls) {
+    feeder_polls_skipped(polls);
+    dk.pollCountdown -= static_cast<int>(polls);
 }
 
 // Presents when the frame changed and a frame is due.

@@ -85,6 +85,10 @@ void headless_poll() {
     if (stopSignal) stop_run();
 }
 
+void headless_polls_skipped(uint32_t polls) {
+    feeder_polls_skipped(polls);
+}
+
 void headless_wait(HostWait why) {
     if (stopSignal) stop_run();
     if (feeder_wait(why) == FeederWait::Empty) throw HostStop{EXIT_OK};

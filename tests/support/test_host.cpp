@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/test_host.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"
 #include "platform/mouse_driver.h"
+#include "platform/poll_credit.h"
 
 TestHost testHost;
 
@@ -18,6 +21,7 @@ static std::multimap<uint64_t, std::function<void()>> pollSteps;
 
 void test_machine_reset(bool mouse) {
     testHost = TestHost{};
+    testHost.creditMost = test_credit_most();
     waitSteps.clear();
     pollSteps.clear();
     ega_reset();
@@ -28,6 +32,12 @@ void test_machine_reset(bool mouse) {
     cursorShown = 0;
 }
 
+uint32_t test_credit_most() {
+    const char* text = std::getenv("EGABROT_POLL_CREDIT");
+    if (text == nullptr) return POLL_CREDIT_DEFAULT_MOST;
+    return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+}
+
 void test_at_waits(std::vector<std::function<void()>> steps) {
     for (auto& step : steps)
         waitSteps.push_back(std::move(step));
@@ -35,6 +45,8 @@ void test_at_waits(std::vector<std::function<void()>> steps) {
 
 void test_at_poll(uint64_t after, std::function<void()> step) {
     pollSteps.emplace(testHost.polls + after, std::move(step));
+    // A credit granted before this step was known may run past it.
+    poll_credit_revoke();
 }
 
 void test_type(const char* text) {
@@ -53,6 +65,14 @@ void host_poll() {
         pollSteps.erase(pollSteps.begin());
         step();
     }
+    uint64_t free = testHost.creditMost;
+    if (!pollSteps.empty()) free = std::min(free, pollSteps.begin()->first - testHost.polls - 1);
+    poll_credit_grant(static_cast<uint32_t>(free));
+}
+
+void host_polls_skipped(uint32_t polls) {
+    testHost.polls += polls;
+    testHost.skippedPolls += polls;
 }
 
 void host_wait(HostWait why) {
