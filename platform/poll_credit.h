@@ -7,7 +7,7 @@
 // status), and most polls find nothing: no input due, no frame, no look at a
 // clock. A host says so at the end of host_poll with poll_credit_grant(N): the
 // next N polls would only be counted. While the credit covers a whole sample,
-// the drawing loop takes the sample's polls off it instead of calling the
+// the drawing loop counts the sample's polls off it instead of calling the
 // mouse driver and the console, and before its next call into the host (a
 // real poll, or the end of the drawing) reports them with host_polls_skipped,
 // which counts them as made. So poll counts, and with them every
@@ -45,10 +45,10 @@ inline void poll_credit_cap(uint32_t most) {
     if (pollCredit > most) pollCredit = most;
 }
 
-// The drawing loop's side: true, and the polls taken off the credit, when it
-// covers them all.
-inline bool poll_credit_take(uint32_t polls) {
-    if (pollCredit < polls) return false;
-    pollCredit -= polls;
-    return true;
+// The drawing loop's side, after a real poll: the whole credit, now its own
+// to count down (none is left to anyone else).
+inline uint32_t poll_credit_claim() {
+    const uint32_t polls = pollCredit;
+    pollCredit = 0;
+    return polls;
 }
