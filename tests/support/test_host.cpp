@@ -18,12 +18,14 @@ TestHost testHost;
 
 static std::deque<std::function<void()>> waitSteps;
 static std::multimap<uint64_t, std::function<void()>> pollSteps;
+static std::function<void()> pollHook;
 
 void test_machine_reset(bool mouse) {
     testHost = TestHost{};
     testHost.creditMost = test_credit_most();
     waitSteps.clear();
     pollSteps.clear();
+    pollHook = nullptr;
     ega_reset();
     gfx_set_mode(GFX_MODE_EGA_HIRES);
     con_reset();
@@ -49,6 +51,10 @@ void test_at_poll(uint64_t after, std::function<void()> step) {
     poll_credit_revoke();
 }
 
+void test_every_poll(std::function<void()> hook) {
+    pollHook = std::move(hook);
+}
+
 void test_type(const char* text) {
     for (; *text; ++text)
         con_push_key(0, static_cast<uint8_t>(*text));
@@ -65,7 +71,9 @@ void host_poll() {
         pollSteps.erase(pollSteps.begin());
         step();
     }
-    uint64_t free = testHost.creditMost;
+    if (pollHook) pollHook();
+    // A hook runs at every poll: none may be skipped then.
+    uint64_t free = pollHook ? 0 : testHost.creditMost;
     if (!pollSteps.empty()) free = std::min(free, pollSteps.begin()->first - testHost.polls - 1);
     poll_credit_grant(static_cast<uint32_t>(free));
 }
