@@ -115,6 +115,10 @@ void feeder_drop_moves() {
     schedule();
 }
 
+bool feeder_live_waiting() {
+    return feed.liveQueued > 0;
+}
+
 void feeder_set_output(FeederOutput output) {
     feed.output = output;
 }
@@ -285,6 +289,10 @@ static void skip_quiet_passes(uint64_t span) {
     const uint64_t skipped = (feed.pollDue - feed.polls - 1) / span * span;
     feed.polls += skipped;
     feed.waits.pollsAtLastWait += skipped;
+}
+
+bool feeder_replaying() {
+    return !feed.queue.empty() && !feed.queue.front().live;
 }
 
 void feeder_poll() {

@@ -66,6 +66,8 @@ bool feeder_push_now(const ScriptCommand& cmd);
 // the pointer itself, they tell of a position it no longer has. A move that
 // comes before a waiting press stays, so the press lands where it was made.
 void feeder_drop_moves();
+// True while live input waits to be handed over.
+bool feeder_live_waiting();
 
 // Screenshot and State commands are carried out by the host's handler.
 using FeederOutput = void (*)(const ScriptCommand& cmd);
@@ -81,6 +83,10 @@ std::string feeder_take_record();
 // so that a killed session loses at most the input being handed over.
 using FeederRecordSink = void (*)(const std::string& line);
 void feeder_record_to(FeederRecordSink sink);
+
+// True while script commands (feeder_push) are still ahead of any live
+// input: a host replaying a session may hold its frames until caught up.
+bool feeder_replaying();
 
 // At every host_poll: counts it and hands over a command whose poll has come.
 void feeder_poll();

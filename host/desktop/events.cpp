@@ -6,7 +6,10 @@
 
 #include "core/explorer.h"
 #include "host/common/feeder.h"
+#include "host/common/session_file.h"
+#include "host/desktop/desktop.h"
 #include "host/desktop/keymap.h"
+#include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/title.h"
@@ -36,6 +39,16 @@ void events_start(SDL_Window* window, bool mouse, bool squarePixels,
     title_start(window);
 }
 
+void events_session(bool mouse) {
+    ev.mouse = mouse;
+    ev.setPosSeen = mdrv.setPosCount;
+}
+
+std::string events_file_name(const std::string& opened) {
+    if (session_file_is_link(opened)) return "the link";
+    return opened.substr(opened.rfind('/') + 1);
+}
+
 static ViewRect window_picture() {
     int w = 0, h = 0;
     SDL_GetWindowSize(ev.window, &w, &h);
@@ -63,7 +76,7 @@ static void take_screenshot() {
     std::string error;
     const std::string folder = screenshot_folder(ev.screenshotDir, screenshot_env(), error);
     ScreenshotFiles files;
-    if (folder.empty() || !screenshot_save(folder, explorerState, files, error)) {
+    if (folder.empty() || !screenshot_save(folder, explorerState, desktop_record(), files, error)) {
         std::fprintf(stderr, "egabrot: %s\n", error.c_str());
         title_message("No screenshot: " + error, SDL_GetTicks64());
         return;
@@ -74,6 +87,25 @@ static void take_screenshot() {
     const std::string saved = "Saved " + files.screen.substr(slash + 1) + " in " +
                               (slash == 0 ? "/" : files.screen.substr(0, slash));
     title_message(saved, SDL_GetTicks64());
+}
+
+// A file (or a link's text) dropped on the window: opened in place of the
+// session, or refused with its reason, the session going on as it was.
+static void open_dropped(const char* dropped, bool isText) {
+    const std::string given = dropped ? dropped : "";
+    SDL_free(const_cast<char*>(dropped));
+    SessionFile file =
+        isText ? session_file_decode(given, "the dropped text") : session_file_read(given);
+    const std::string name = isText ? "the dropped text" : events_file_name(given);
+    if (!file.ok) {
+        std::fprintf(stderr, "egabrot: %s\n", file.error.c_str());
+        title_message("Not opened: " + file.error, SDL_GetTicks64());
+        return;
+    }
+    if (!file.warning.empty())
+        std::fprintf(stderr, "egabrot: %s: %s\n", given.c_str(), file.warning.c_str());
+    title_message("Opened " + name, SDL_GetTicks64());
+    desktop_open(std::move(file));
 }
 
 static void toggle_fullscreen() {
@@ -89,6 +121,9 @@ static void handle_key_down(const SDL_KeyboardEvent& key) {
         if (key.repeat) return;
         if (hostKey == HostKey::ToggleFullscreen) toggle_fullscreen();
         if (hostKey == HostKey::Screenshot) take_screenshot();
+        if (hostKey == HostKey::Slower) pace_step(-1);
+        if (hostKey == HostKey::Faster) pace_step(1);
+        if (hostKey == HostKey::Turbo) pace_toggle_turbo();
         return;
     }
     const KeyDown down = keymap_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
@@ -120,6 +155,10 @@ void events_handle(const SDL_Event& event) {
         for (const BiosKey& key : keymap_text(event.text.text))
             feeder_push_now(script_key(key));
         break;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+        open_dropped(event.drop.file, event.type == SDL_DROPTEXT);
+        break;
     case SDL_MOUSEMOTION:
         pointer_at(event.motion.x, event.motion.y);
         break;
@@ -140,7 +179,10 @@ void events_handle(const SDL_Event& event) {
 static void follow_program_pointer() {
     if (mdrv.setPosCount == ev.setPosSeen) return;
     ev.setPosSeen = mdrv.setPosCount;
-    if (!ev.mouse || !(SDL_GetWindowFlags(ev.window) & SDL_WINDOW_INPUT_FOCUS)) return;
+    // A session being replayed moves its own pointer; the user's is left be.
+    if (!ev.mouse || feeder_replaying() ||
+        !(SDL_GetWindowFlags(ev.window) & SDL_WINDOW_INPUT_FOCUS))
+        return;
     feeder_drop_moves();
     int wx = 0, wy = 0;
     view_to_window(window_picture(), mdrv.x, mdrv.y, wx, wy);

@@ -12,6 +12,7 @@
 #include "host/common/atomic_file.h"
 #include "host/common/feeder.h"
 #include "host/common/file_read.h"
+#include "host/common/movie.h"
 #include "host/common/png.h"
 #include "host/common/quote.h"
 #include "host/common/screenshot_chunks.h"
@@ -36,6 +37,8 @@ static constexpr size_t SCRIPT_MAX_BYTES = SESSION_FILE_MAX_BYTES;
 
 // How the run is going beyond its input, which the feeder owns.
 static int runStatus = EXIT_OK;
+// A movie is being made: every poll and wait is a look at its clock.
+static bool filming = false;
 // The record of what the feeder delivered so far, header first: every
 // screenshot carries it, so that opening the PNG replays to its screen.
 // Kept only when the run writes a screenshot.
@@ -67,6 +70,14 @@ static bool write_screenshot(const std::string& path,
     if (written) return true;
     report_output_failure(error);
     return false;
+}
+
+// The run as a movie, its last frame the screen now, with a screenshot's chunks.
+static void write_movie(const std::string& path, ScreenshotPixels pixels) {
+    std::string error;
+    const bool square = pixels == ScreenshotPixels::Square;
+    if (!movie_write(path, square, screenshot_chunks(explorerState, pixels), error))
+        report_output_failure(error);
 }
 
 static void write_output(const ScriptCommand& cmd) {
@@ -101,10 +112,12 @@ static int stop_status() {
 
 void headless_poll() {
     feeder_poll();
+    if (filming) movie_look();
     if (stopSignal) stop_run();
 }
 
 void headless_wait(HostWait why) {
+    if (filming) movie_look();
     if (stopSignal) stop_run();
     if (feeder_wait(why) == FeederWait::Empty) throw HostStop{EXIT_OK};
 }
@@ -214,10 +227,12 @@ static std::string script_source(const HostOptions& options) {
 }
 
 // Every output the run would write, checked before it starts: a missing
-// folder is told now, not after a drawing of hours. Each distinct path once.
+// folder is told now, not after a drawing of hours. A path named on lines in a row is looked at
+// once.
 static bool outputs_have_folders(const HostOptions& options,
                                  const std::vector<std::string>& scriptOutputs) {
-    std::vector<std::string> paths = {options.screenshot, options.screenshot4x3, options.state};
+    std::vector<std::string> paths = {options.screenshot, options.screenshot4x3, options.state,
+                                      options.movie, options.movie4x3};
     paths.insert(paths.end(), scriptOutputs.begin(), scriptOutputs.end());
     for (const std::string& path : paths) {
         std::string error;
@@ -274,6 +289,9 @@ static int run_headless(const HostOptions& options) {
 
     con_reset();
     mdrv_install(mouse);
+    filming = !options.movie.empty() || !options.movie4x3.empty();
+    if (filming)
+        movie_start(options.speed, options.fps, !options.movie.empty(), !options.movie4x3.empty());
     bool exited = false;
     int status = EXIT_OK;
     try {
@@ -282,6 +300,8 @@ static int run_headless(const HostOptions& options) {
     } catch (const HostStop& stop) {
         status = stop.status;
     } catch (const std::exception& e) {
+        movie_stop();
+        filming = false;
         std::fprintf(stderr, "egabrot: the explorer failed: %s\n", e.what());
         return EXIT_OUTPUT_FAILED;
     }
@@ -295,6 +315,10 @@ static int run_headless(const HostOptions& options) {
     if (!options.screenshot4x3.empty())
         write_screenshot(options.screenshot4x3, ScreenshotPixels::Square);
     if (!options.state.empty()) write_state(options.state, exited);
+    if (!options.movie.empty()) write_movie(options.movie, ScreenshotPixels::Screen);
+    if (!options.movie4x3.empty()) write_movie(options.movie4x3, ScreenshotPixels::Square);
+    movie_stop();
+    filming = false;
     session = {};
     // A stop that came while the outputs were written (a FIFO nobody read
     // until the timeout) ends the run as one during it does.
