@@ -227,8 +227,8 @@ static std::string script_source(const HostOptions& options) {
 }
 
 // Every output the run would write, checked before it starts: a missing
-// folder is told now, not after a drawing of hours. A path named on lines in a row is looked at
-// once.
+// folder is told now, not after a drawing of hours. A path named on lines
+// in a row is looked at once.
 static bool outputs_have_folders(const HostOptions& options,
                                  const std::vector<std::string>& scriptOutputs) {
     std::vector<std::string> paths = {options.screenshot, options.screenshot4x3, options.state,
