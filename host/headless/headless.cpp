@@ -12,6 +12,7 @@
 #include "host/common/atomic_file.h"
 #include "host/common/feeder.h"
 #include "host/common/file_read.h"
+#include "host/common/movie.h"
 #include "host/common/png.h"
 #include "host/common/screenshot_chunks.h"
 #include "host/common/script.h"
@@ -35,6 +36,8 @@ static constexpr size_t SCRIPT_MAX_BYTES = SESSION_FILE_MAX_BYTES;
 
 // How the run is going beyond its input, which the feeder owns.
 static int runStatus = EXIT_OK;
+// A movie is being made: every poll and wait is a look at its clock.
+static bool filming = false;
 // The record of what the feeder delivered so far, header first: every
 // screenshot carries it, so that opening the PNG replays to its screen.
 // Kept only when the run writes a screenshot.
@@ -68,6 +71,14 @@ static bool write_screenshot(const std::string& path,
     return false;
 }
 
+// The run as a movie, its last frame the screen now, with a screenshot's chunks.
+static void write_movie(const std::string& path, ScreenshotPixels pixels) {
+    std::string error;
+    const bool square = pixels == ScreenshotPixels::Square;
+    if (!movie_write(path, square, screenshot_chunks(explorerState, pixels), error))
+        report_output_failure(error);
+}
+
 static void write_output(const ScriptCommand& cmd) {
     const std::string path(cmd.text.view());
     if (cmd.action == ScriptAction::Screenshot) write_screenshot(path);
@@ -94,10 +105,12 @@ static void request_stop(int signal) {
 
 void headless_poll() {
     feeder_poll();
+    if (filming) movie_look();
     if (stopSignal) stop_run();
 }
 
 void headless_wait(HostWait why) {
+    if (filming) movie_look();
     if (stopSignal) stop_run();
     if (feeder_wait(why) == FeederWait::Empty) throw HostStop{EXIT_OK};
 }
@@ -206,6 +219,9 @@ int headless_main(const HostOptions& options) {
 
     con_reset();
     mdrv_install(mouse);
+    filming = !options.movie.empty() || !options.movie4x3.empty();
+    if (filming)
+        movie_start(options.speed, options.fps, !options.movie.empty(), !options.movie4x3.empty());
     catch_stop_signals(options.timeout);
     bool exited = false;
     int status = EXIT_OK;
@@ -216,6 +232,8 @@ int headless_main(const HostOptions& options) {
         status = stop.status;
     } catch (const std::exception& e) {
         release_stop_signals();
+        movie_stop();
+        filming = false;
         std::fprintf(stderr, "egabrot: the explorer failed: %s\n", e.what());
         return EXIT_OUTPUT_FAILED;
     }
@@ -227,6 +245,10 @@ int headless_main(const HostOptions& options) {
     if (!options.screenshot4x3.empty())
         write_screenshot(options.screenshot4x3, ScreenshotPixels::Square);
     if (!options.state.empty()) write_state(options.state, exited);
+    if (!options.movie.empty()) write_movie(options.movie, ScreenshotPixels::Screen);
+    if (!options.movie4x3.empty()) write_movie(options.movie4x3, ScreenshotPixels::Square);
+    movie_stop();
+    filming = false;
     release_stop_signals();
     session = {};
     return status != EXIT_OK ? status : runStatus;
