@@ -547,6 +547,10 @@ test('the screenshot is the indexed PNG with pHYs and tEXt', async () => {
   // form, which the page's build makes without to_chars for doubles.
   assert.equal(png.chunks.tEXt.toString('latin1'),
                'Comment\0xMin=-2.2 xMax=1.2 yMin=-1.7 yMax=1.7 numX=400 numY=300 iterations=60');
+  // The session, as the other hosts carry it: zTXt, the keyword, method 0, zlib.
+  const keyword = 'egabrot-session\0\0';
+  assert.equal(png.chunks.zTXt.subarray(0, keyword.length).toString('latin1'), keyword);
+  assert.equal(inflateSync(png.chunks.zTXt.subarray(keyword.length)).toString(), await webRecord(page));
   await page.close();
 });
 
