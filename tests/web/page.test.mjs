@@ -547,10 +547,6 @@ test('the screenshot is the indexed PNG with pHYs and tEXt', async () => {
   // form, which the page's build makes without to_chars for doubles.
   assert.equal(png.chunks.tEXt.toString('latin1'),
                'Comment\0xMin=-2.2 xMax=1.2 yMin=-1.7 yMax=1.7 numX=400 numY=300 iterations=60');
-  // The session, as the other hosts carry it: zTXt, the keyword, method 0, zlib.
-  const keyword = 'egabrot-session\0\0';
-  assert.equal(png.chunks.zTXt.subarray(0, keyword.length).toString('latin1'), keyword);
-  assert.equal(inflateSync(png.chunks.zTXt.subarray(keyword.length)).toString(), await webRecord(page));
   await page.close();
 });
 
@@ -574,4 +570,20 @@ test('the sizes: the wasm under 1 MiB, the whole page under 1.5 MiB', () => {
   const total = Object.values(sizes).reduce((a, b) => a + b, 0);
   assert.ok(sizes['egabrot.wasm'] < 1 << 20, `the wasm is ${sizes['egabrot.wasm']} bytes`);
   assert.ok(total < 1.5 * (1 << 20), `the page is ${total} bytes`);
+});
+
+test('the page\'s screenshot carries its session, which reopens headless to its screen', async () => {
+  const page = await openPage();
+  await page.evaluate(() => window.egabrot.play('key i\ntype 30\nkey enter\nkey g\nkey s\n'));
+  const bytes = Buffer.from(await page.evaluate(async () =>
+    Array.from(new Uint8Array(await (await window.egabrot.screenshot()).arrayBuffer()))));
+  const png = decodePng(bytes);
+  const head = Buffer.from('egabrot-session\0\0', 'latin1');
+  assert.ok(png.chunks.zTXt.subarray(0, head.length).equals(head), 'the zTXt keyword and method');
+  assert.equal(inflateSync(png.chunks.zTXt.subarray(head.length)).toString('latin1'), await webRecord(page));
+  const shot = join(work, 'page-shot.png'), again = join(work, 'page-shot-again.png');
+  writeFileSync(shot, bytes);
+  execFileSync(binary, ['--headless', '--script', shot, '--screenshot', again]);
+  assertSameScreen(decodePng(readFileSync(again)).pixels, png.pixels, 'page screenshot reopened');
+  await page.close();
 });

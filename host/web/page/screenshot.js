@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The screenshot: the indexed PNG the other hosts write (the screen's colour
 // numbers, the default palette, pHYs for the 4:3 shape, the tEXt comment,
-// the session's record in a zTXt chunk), made here with the browser's own
-// deflate; and the record read back out of such a file.
+// the session's record in its zTXt chunk), made here with the browser's own
+// deflate; and the record's chunk found again in such a file.
 import * as explorer from './explorer.js';
 import { WIDTH, HEIGHT } from './explorer.js';
 
@@ -53,14 +53,11 @@ export async function screenshotPng() {
   header[8] = 8; // bit depth
   header[9] = 3; // indexed colour
   const { pHYs, tEXt } = explorer.screenshotChunks();
-  // The keyword, a NUL, compression method 0, the record as a zlib stream.
-  const record = await squeeze(new TextEncoder().encode(explorer.record()), 'deflate');
-  const session = new Uint8Array(SESSION_KEYWORD.length + 2 + record.length);
-  session.set(new TextEncoder().encode(SESSION_KEYWORD));
-  session.set(record, SESSION_KEYWORD.length + 2);
+  const session = explorer.recordChunk();
+  const zTXt = new Uint8Array(await new Blob([session.head, await squeeze(session.record, 'deflate')]).arrayBuffer());
   const parts = [new Uint8Array(SIGNATURE),
                  chunk('IHDR', header), chunk('PLTE', explorer.palette()), chunk('pHYs', pHYs),
-                 chunk('tEXt', tEXt), chunk('zTXt', session), chunk('IDAT', await squeeze(raw, 'deflate')),
+                 chunk('tEXt', tEXt), chunk('zTXt', zTXt), chunk('IDAT', await squeeze(raw, 'deflate')),
                  chunk('IEND', new Uint8Array(0))];
   return new Blob(parts, { type: 'image/png' });
 }
