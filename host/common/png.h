@@ -23,13 +23,13 @@ struct IndexedImage {
 };
 
 // How the pixels are compressed. The product's choice, measured in
-// bench/png_bench.cpp on drawn screens: zlib level 6 and rows repeated from
+// bench/png_bench.cpp on drawn screens: zlib level 7, and a row the same as
 // the one above filtered Up. Against level 9 without filters the 1400x1050
-// copy is written about four times as fast, and is some 10 % larger; the
-// outputs of a run cut short by --timeout are then written in a few
-// milliseconds, well within the 100 ms a watchdog allows.
+// copy is written three to four times as fast and some 5 % larger (levels 8
+// and 9 double and treble the time for a few per cent), so the outputs of a
+// run cut short by --timeout are written well within 100 ms.
 struct PngEncoding {
-    int level = 6;
+    int level = 7;
     bool upForRepeatedRows = true;
 };
 
