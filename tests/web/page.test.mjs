@@ -55,9 +55,14 @@ function decodePng(bytes) {
   }
   const raw = inflateSync(Buffer.concat(idat));
   const pixels = new Uint8Array(width * height);
+  // Rows are filtered None, or Up (a row the same as the one above is all
+  // zeros then), as the native writer does.
   for (let y = 0; y < height; ++y) {
-    assert.equal(raw[y * (width + 1)], 0, 'row filter None');
-    pixels.set(raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1)), y * width);
+    const filter = raw[y * (width + 1)];
+    assert.ok(filter === 0 || filter === 2, `row ${y}: filter ${filter}`);
+    const row = raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1));
+    for (let x = 0; x < width; ++x)
+      pixels[y * width + x] = filter === 2 && y > 0 ? (row[x] + pixels[(y - 1) * width + x]) & 0xFF : row[x];
   }
   return { width, height, pixels, palette, chunks };
 }
