@@ -97,8 +97,9 @@ void feeder_poll();
 // Polls the drawing loop counted off the credit: counted as made.
 void feeder_polls_skipped(uint32_t polls);
 // The most credit feeder_poll grants: POLL_CREDIT_DEFAULT_MOST after
-// feeder_reset, or the environment variable EGABROT_POLL_CREDIT when set
-// (0: no credit, every poll is made, for tests that compare the two).
+// feeder_reset, or the environment variable EGABROT_POLL_CREDIT when it is a
+// decimal number (0: no credit, every poll is made, for tests that compare
+// the two; anything else there is ignored).
 void feeder_credit_most(uint32_t most);
 // At every host_wait: takes note of the wait (wait_settle), and where the
 // explorer has settled hands over the next command due.
