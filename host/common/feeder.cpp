@@ -334,10 +334,6 @@ void feeder_poll() {
     poll_credit_grant(static_cast<uint32_t>(std::min<uint64_t>(free, feed.creditMost)));
 }
 
-void feeder_polls_skipped(uint32_t polls) {
-    feed.polls += polls;
-}
-
 static FeederWait feed_settled_wait(HostWait why) {
     // Keys that did not fit go first, before any later command, and this
     // wait is theirs if any of them fit now. A wait with the queue still
