@@ -114,6 +114,8 @@ TEST(SessionFile, DamagedOrHostilePngsAreRefused) {
     const size_t chunkAt = good.find("zTXt");
     std::string badCrc = good;
     badCrc[chunkAt + 20] ^= 0x01; // inside the compressed record
+    std::string badType = good;
+    badType[chunkAt + 2] = '\n';
     const std::string huge =
         deflated(std::string(SESSION_FILE_MAX_BYTES + 1, 'x'), 15, Z_BEST_SPEED);
     std::string trailing = deflated(RECORD, 15) + "junk";
@@ -129,6 +131,7 @@ TEST(SessionFile, DamagedOrHostilePngsAreRefused) {
         {"other keyword", png_with({ztxt("Comment", deflated(RECORD, 15))}),
          "the PNG holds no session"},
         {"bad CRC", badCrc, "damaged PNG: bad CRC in chunk 'zTXt'"},
+        {"chunk type with a line end", badType, "damaged PNG: bad chunk type"},
         {"file cut in the chunk", good.substr(0, chunkAt + 10), "damaged PNG: truncated chunk"},
         {"no IEND", good.substr(0, good.size() - 12), "damaged PNG: truncated chunk"},
         {"not zlib", png_with({ztxt("egabrot-session", "not a zlib stream")}),
