@@ -41,6 +41,11 @@ struct Feeder {
     std::deque<BiosKey> pendingKeys;
     int pendingLine = 0;
     bool pendingOverflowTold = false;
+    // Keys dropped at waits that found the queue still full: the first
+    // such wait is told, later ones counted (feeder_finish tells them).
+    bool fullDropTold = false;
+    uint64_t fullDropsLater = 0;   // waits that dropped keys after the first
+    uint64_t fullDroppedLater = 0; // keys those dropped
     FeederOutput output = nullptr;
     bool recording = false;
     std::string record;
@@ -330,10 +335,16 @@ static FeederWait feed_settled_wait(HostWait why) {
             ++feed.deliveries;
             return FeederWait::Fed;
         }
-        const ScriptError dropped{feed.pendingLine, "the key queue stayed full; " +
-                                                        std::to_string(feed.pendingKeys.size()) +
-                                                        " keys dropped"};
-        std::fprintf(stderr, "egabrot: %s\n", script_error_text(dropped).c_str());
+        if (!feed.fullDropTold) {
+            feed.fullDropTold = true;
+            const ScriptError dropped{
+                feed.pendingLine, "the key queue stayed full; " +
+                                      std::to_string(feed.pendingKeys.size()) + " keys dropped"};
+            std::fprintf(stderr, "egabrot: %s\n", script_error_text(dropped).c_str());
+        } else {
+            ++feed.fullDropsLater;
+            feed.fullDroppedLater += feed.pendingKeys.size();
+        }
         feed.pendingKeys.clear();
     }
 
@@ -363,4 +374,19 @@ FeederWait feeder_wait(HostWait why) {
 FeederWait feeder_wait_more(HostWait why) {
     if (!feed.lastWait.settled) return FeederWait::Unsettled;
     return feed_settled_wait(why);
+}
+
+void feeder_finish() {
+    if (feed.fullDropsLater == 0) return;
+    std::fprintf(stderr,
+                 "egabrot: the key queue stayed full at %llu more waits; %llu more keys "
+                 "dropped\n",
+                 static_cast<unsigned long long>(feed.fullDropsLater),
+                 static_cast<unsigned long long>(feed.fullDroppedLater));
+    feed.fullDropsLater = 0;
+    feed.fullDroppedLater = 0;
+}
+
+void feeder_count_polls(uint64_t n) {
+    feed.polls += n;
 }

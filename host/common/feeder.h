@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "host/common/script.h"
@@ -106,3 +107,13 @@ FeederWait feeder_wait(HostWait why);
 // The same settled wait, once more: for a host that slept in it and took new
 // input meanwhile. Only meaningful right after feeder_wait said Empty.
 FeederWait feeder_wait_more(HostWait why);
+
+// At the end of a run: typed keys that a full console queue dropped are
+// told at the first wait that drops them, and the rest only counted (a
+// `repeat` of a million keys at a wait that reads none would otherwise be a
+// million lines); this tells how many more there were, in one line, if any.
+void feeder_finish();
+
+// For tests, which cannot make 2^32 polls one by one: counts n polls as
+// feeder_poll would, handing over nothing.
+void feeder_count_polls(uint64_t n);
