@@ -43,3 +43,7 @@ int web_kernel_chunk(int chunk) {
 const int16_t* web_kernel_counts() {
     return counts;
 }
+
+void web_kernel_warm_up() {
+    chunk_warm_up(kernel_best());
+}
