@@ -79,8 +79,9 @@ try {
     }
   }
 
-  // A 60 MiB script (a grid, then comment lines) read from a file: the
-  // longest task the page ran meanwhile.
+  // A 60 MiB script read from a file: lines of typed text, then a bad
+  // line, so it is parsed whole and refused; the longest task the page ran
+  // meanwhile.
   const tab = await openPage(browser, `${server.origin}/index.html`);
   await tab.evaluate(() => {
     window.longest = 0;
@@ -88,11 +89,11 @@ try {
       for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
     }).observe({ type: 'longtask' });
   });
-  const long = script('long.txt', 'key g\n' + ('# ' + 'x'.repeat(98) + '\n').repeat(60 * 10486));
+  const long = script('long.txt', ('type ' + 'x'.repeat(95) + '\n').repeat(60 * 10486) + 'key nosuchkey\n');
   const readStart = Date.now();
   await tab.locator('#open').setInputFiles(long);
-  await tab.waitForFunction(() => document.getElementById('status').textContent === 'long.txt played.',
-                            null, { timeout: 120000 });
+  await tab.waitForFunction(() => /script:/.test(document.getElementById('status').textContent), null,
+                            { timeout: 120000 });
   const readMs = Date.now() - readStart;
   const longest = await tab.evaluate(() => window.longest);
   await tab.close();
@@ -109,7 +110,7 @@ try {
     console.log(`${view} view, native, ${allCores} threads      ${ms(all)}  (page ${ratio(w, all)} of it)`);
     console.log(`${view} view, native, 1 thread        ${ms(nativeOne)}  (page ${ratio(w, nativeOne)} of it)`);
   }
-  console.log(`60 MiB script read and played       ${ms(readMs)}, longest task ${ms(longest)}`);
+  console.log(`60 MiB script read                   ${ms(readMs)}, longest task ${ms(longest)}`);
   console.log('goals: heavy view workers >= 6x one worker; heavy and default view within 2x native ' +
               'on all cores; no task over 200 ms while a long script is read');
 } finally {
