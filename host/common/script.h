@@ -77,12 +77,12 @@ class ScriptText {
 // One command as parsed: 32 bytes, whatever it holds. The fields an action
 // does not use keep their defaults, so that commands compare as they print.
 struct ScriptCommand {
-    ScriptText text;         // Type: the typed bytes; Screenshot, State: the path
-    uint32_t count = 1;      // repetitions, each at its own wait (or its own poll count)
-    uint32_t polls = 0;      // with afterPolls: 0..SCRIPT_MAX_POLLS
-    int32_t line = 0;        // the script's line, from 1; 0 for live input
-    int16_t x = 0, y = 0;    // with moves
-    BiosKey key{};           // Key
+    ScriptText text;      // Type: the typed bytes; Screenshot, State: the path
+    uint32_t count = 1;   // repetitions, each at its own wait (or its own poll count)
+    uint32_t polls = 0;   // with afterPolls: 0..SCRIPT_MAX_POLLS
+    int32_t line = 0;     // the script's line, from 1; 0 for live input
+    int16_t x = 0, y = 0; // with moves
+    BiosKey key{};        // Key
     ScriptAction action = ScriptAction::Key;
     bool moves = false;      // Move always; Click and RightClick when X Y were given
     bool afterPolls = false; // delivered by poll count instead of at a wait

@@ -12,15 +12,19 @@
 #include <string>
 
 #include "core/explorer.h"
+#include "host/common/atomic_file.h"
 #include "host/common/feeder.h"
 #include "host/desktop/events.h"
 #include "host/desktop/present.h"
+#include "host/desktop/title.h"
 #include "host/desktop/view.h"
+#include "mouse/mouse.h"
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -34,9 +38,16 @@ struct Desktop {
     int record;      // the --record file's descriptor, -1 without one
     int recordErrno; // why writing the record failed, 0 while it has not
     const char* recordPath;
+    std::string session; // the record so far, header first, for screenshots
 };
 
 Desktop dk;
+
+// Unwinds the explorer when a session opened from a file takes the
+// window's place (desktop_open).
+struct SessionSwitch {
+    SessionFile file;
+};
 
 // SIGHUP (the terminal or session gone) ends the window as SIGINT and
 // SIGTERM do; SDL turns those two into SDL_QUIT itself.
@@ -58,6 +69,7 @@ static constexpr int MAX_REFRESH_HZ = 240;
 // Room the window manager's title bar and borders take from the desktop.
 static constexpr int DECORATION_W = 16;
 static constexpr int DECORATION_H = 64;
+static constexpr int EXIT_USAGE = 2;
 
 static void on_hang_up(int) {
     hangUp = 1;
@@ -76,7 +88,9 @@ void desktop_poll() {
     if (now < dk.nextFrame) return;
     dk.nextFrame = now + dk.frameTicks;
     events_pump();
-    if (present_changed()) present_frame();
+    // A session being replayed is shown once caught up: its frames on the
+    // way would only slow it down.
+    if (present_changed() && !feeder_replaying()) present_frame();
 }
 
 // Presents when the frame changed and a frame is due.
@@ -118,9 +132,20 @@ static void write_record(const std::string& text) {
     }
 }
 
+// Each line of the record as the feeder hands its input over: kept for
+// screenshots, and written to --record's file.
+static void record_line(const std::string& line) {
+    dk.session += line;
+    write_record(line);
+}
+
+const std::string& desktop_record() {
+    return dk.session;
+}
+
 // Opened before the window, so that a record that cannot be written stops
 // the program before a window appears.
-static bool open_record(const HostOptions& opt) {
+static bool open_record(const HostOptions& opt, bool mouse) {
     dk.record = -1;
     if (opt.record.empty()) return true;
     dk.recordPath = opt.record.c_str();
@@ -129,8 +154,35 @@ static bool open_record(const HostOptions& opt) {
         std::fprintf(stderr, "egabrot: cannot write %s: %s\n", dk.recordPath, std::strerror(errno));
         return false;
     }
-    write_record(script_record_header(!opt.noMouse));
+    write_record(script_record_header(mouse));
     return dk.recordErrno == 0;
+}
+
+// A new session in the window: the record file starts again with its
+// header. A regular file is replaced whole (a kill leaves the old record or
+// the new header), then written on at its end; a pipe or a device, which
+// cannot start again, gets the new header and goes on.
+static void restart_record(bool mouse) {
+    if (dk.record < 0 || dk.recordErrno) return;
+    const std::string header = script_record_header(mouse);
+    struct stat info {};
+    if (fstat(dk.record, &info) != 0 || !S_ISREG(info.st_mode)) {
+        write_record(header);
+        return;
+    }
+    std::string error;
+    if (!atomic_file_write(dk.recordPath, header, error)) {
+        std::fprintf(stderr, "egabrot: %s; the record stops here\n", error.c_str());
+        dk.recordErrno = EIO;
+        return;
+    }
+    close(dk.record);
+    dk.record = open(dk.recordPath, O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (dk.record < 0) {
+        dk.recordErrno = errno;
+        std::fprintf(stderr, "egabrot: cannot write %s: %s; the record stops here\n", dk.recordPath,
+                     std::strerror(errno));
+    }
 }
 
 // False when the record is incomplete.
@@ -228,20 +280,66 @@ static void close_window() {
     dk.window = nullptr;
 }
 
-// Runs the explorer until EXIT, the window's closing or sys_exit.
-static int run_explorer() {
-    try {
-        explorer_main();
-        return 0;
-    } catch (const HostStop& stop) {
-        return stop.status;
+// The machine as the program finds it when it starts, and the session's
+// input: the opened record first (when there is one), then the user's.
+static void start_session(bool mouse, const SessionFile& opened) {
+    con_reset();
+    mdrv_install(mouse);
+    mousePresent = 0;
+    cursorShown = 0;
+    feeder_reset();
+    feeder_record(true);
+    feeder_record_to(record_line);
+    dk.session = script_record_header(mouse);
+    events_session(mouse);
+    present_invalidate();
+    if (!opened.ok) return;
+    ScriptError error; // the record was checked whole when it was opened
+    script_parse_each(
+        opened.record, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error);
+}
+
+void desktop_open(SessionFile file) {
+    throw SessionSwitch{std::move(file)};
+}
+
+static bool session_mouse(const HostOptions& opt, const SessionFile& opened) {
+    return !opt.noMouse && (!opened.ok || opened.mouse);
+}
+
+// Runs sessions until EXIT, the window's closing or sys_exit; a session
+// opened from a dropped file takes the place of the one running.
+static int run_explorer(const HostOptions& opt, SessionFile opened) {
+    for (bool first = true;; first = false) {
+        const bool mouse = session_mouse(opt, opened);
+        if (!first) restart_record(mouse);
+        start_session(mouse, opened);
+        try {
+            explorer_main();
+            return 0;
+        } catch (const HostStop& stop) {
+            return stop.status;
+        } catch (SessionSwitch& next) {
+            opened = std::move(next.file);
+        }
     }
 }
 
 int desktop_main(const HostOptions& opt) {
     dk = Desktop{};
     dk.pollCountdown = POLL_CLOCK_INTERVAL;
-    if (!open_record(opt)) {
+    // A session to open is read and checked first: a bad one opens no window.
+    SessionFile opened;
+    if (!opt.open.empty()) {
+        opened = session_file_open(opt.open);
+        if (!opened.ok) {
+            std::fprintf(stderr, "egabrot: %s\n", opened.error.c_str());
+            return EXIT_USAGE;
+        }
+        if (!opened.warning.empty())
+            std::fprintf(stderr, "egabrot: %s: %s\n", opt.open.c_str(), opened.warning.c_str());
+    }
+    if (!open_record(opt, session_mouse(opt, opened))) {
         close_record();
         return 1;
     }
@@ -254,14 +352,9 @@ int desktop_main(const HostOptions& opt) {
     }
     dk.frameTicks = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh_rate());
 
-    con_reset();
-    mdrv_install(!opt.noMouse);
-    events_start(dk.window, !opt.noMouse, opt.squarePixels, opt.screenshotDir);
-    feeder_reset();
-    feeder_record(dk.record >= 0);
-    feeder_record_to(write_record);
-
-    int status = run_explorer();
+    events_start(dk.window, session_mouse(opt, opened), opt.squarePixels, opt.screenshotDir);
+    if (opened.ok) title_message("Opened " + events_file_name(opt.open), SDL_GetTicks64());
+    int status = run_explorer(opt, std::move(opened));
 
     feeder_reset();
     close_window();

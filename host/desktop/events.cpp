@@ -6,9 +6,12 @@
 
 #include "core/explorer.h"
 #include "host/common/feeder.h"
+#include "host/common/session_file.h"
+#include "host/desktop/desktop.h"
 #include "host/desktop/keymap.h"
 #include "host/desktop/present.h"
 #include "host/desktop/screenshot.h"
+#include "host/desktop/title.h"
 #include "host/desktop/view.h"
 #include "platform/host.h"
 #include "platform/mouse_driver.h"
@@ -23,20 +26,26 @@ struct Events {
     bool systemCursorShown;
     uint32_t setPosSeen;
     std::string screenshotDir;
-    uint64_t titleUntil; // SDL ticks at which the title goes back; 0: it is the plain one
 };
 
 Events ev;
 
 } // namespace
 
-// How long the title tells of a screenshot just saved: long enough to read it.
-static constexpr uint64_t SAVED_TITLE_MS = 3000;
-static constexpr const char* WINDOW_TITLE = "egabrot";
-
 void events_start(SDL_Window* window, bool mouse, bool squarePixels,
                   const std::string& screenshotDir) {
-    ev = Events{window, mouse, squarePixels, false, true, mdrv.setPosCount, screenshotDir, 0};
+    ev = Events{window, mouse, squarePixels, false, true, mdrv.setPosCount, screenshotDir};
+    title_start(window);
+}
+
+void events_session(bool mouse) {
+    ev.mouse = mouse;
+    ev.setPosSeen = mdrv.setPosCount;
+}
+
+std::string events_file_name(const std::string& opened) {
+    if (session_file_is_link(opened)) return "the link";
+    return opened.substr(opened.rfind('/') + 1);
 }
 
 static ViewRect window_picture() {
@@ -60,27 +69,42 @@ static void pointer_at(int wx, int wy) {
     if (ev.mouse) feeder_push_now(script_move(sx, sy));
 }
 
-// The paths go to standard output for a terminal, the title says it for a
-// launch from a menu, which has none.
+// The paths (or the reason there are none) go to the terminal, and the
+// title says it too, for a launch from a menu, which has no terminal.
 static void take_screenshot() {
     std::string error;
     const std::string folder = screenshot_folder(ev.screenshotDir, screenshot_env(), error);
     ScreenshotFiles files;
-    if (folder.empty() || !screenshot_save(folder, explorerState, files, error)) {
+    if (folder.empty() || !screenshot_save(folder, explorerState, desktop_record(), files, error)) {
         std::fprintf(stderr, "egabrot: %s\n", error.c_str());
+        title_message("No screenshot: " + error, SDL_GetTicks64());
         return;
     }
     std::printf("%s\n%s\n", files.screen.c_str(), files.copy.c_str());
     std::fflush(stdout);
-    const std::string title = "Saved " + files.screen.substr(files.screen.rfind('/') + 1);
-    SDL_SetWindowTitle(ev.window, title.c_str());
-    ev.titleUntil = SDL_GetTicks64() + SAVED_TITLE_MS;
+    const size_t slash = files.screen.rfind('/');
+    const std::string saved = "Saved " + files.screen.substr(slash + 1) + " in " +
+                              (slash == 0 ? "/" : files.screen.substr(0, slash));
+    title_message(saved, SDL_GetTicks64());
 }
 
-static void restore_title() {
-    if (ev.titleUntil == 0 || SDL_GetTicks64() < ev.titleUntil) return;
-    SDL_SetWindowTitle(ev.window, WINDOW_TITLE);
-    ev.titleUntil = 0;
+// A file (or a link's text) dropped on the window: opened in place of the
+// session, or refused with its reason, the session going on as it was.
+static void open_dropped(const char* dropped, bool isText) {
+    const std::string given = dropped ? dropped : "";
+    SDL_free(const_cast<char*>(dropped));
+    SessionFile file =
+        isText ? session_file_decode(given, "the dropped text") : session_file_read(given);
+    const std::string name = isText ? "the dropped text" : events_file_name(given);
+    if (!file.ok) {
+        std::fprintf(stderr, "egabrot: %s\n", file.error.c_str());
+        title_message("Not opened: " + file.error, SDL_GetTicks64());
+        return;
+    }
+    if (!file.warning.empty())
+        std::fprintf(stderr, "egabrot: %s: %s\n", given.c_str(), file.warning.c_str());
+    title_message("Opened " + name, SDL_GetTicks64());
+    desktop_open(std::move(file));
 }
 
 static void toggle_fullscreen() {
@@ -127,6 +151,10 @@ void events_handle(const SDL_Event& event) {
         for (const BiosKey& key : keymap_text(event.text.text))
             feeder_push_now(script_key(key));
         break;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+        open_dropped(event.drop.file, event.type == SDL_DROPTEXT);
+        break;
     case SDL_MOUSEMOTION:
         pointer_at(event.motion.x, event.motion.y);
         break;
@@ -147,7 +175,10 @@ void events_handle(const SDL_Event& event) {
 static void follow_program_pointer() {
     if (mdrv.setPosCount == ev.setPosSeen) return;
     ev.setPosSeen = mdrv.setPosCount;
-    if (!ev.mouse || !(SDL_GetWindowFlags(ev.window) & SDL_WINDOW_INPUT_FOCUS)) return;
+    // A session being replayed moves its own pointer; the user's is left be.
+    if (!ev.mouse || feeder_replaying() ||
+        !(SDL_GetWindowFlags(ev.window) & SDL_WINDOW_INPUT_FOCUS))
+        return;
     feeder_drop_moves();
     int wx = 0, wy = 0;
     view_to_window(window_picture(), mdrv.x, mdrv.y, wx, wy);
@@ -159,5 +190,5 @@ void events_pump() {
     while (SDL_PollEvent(&event))
         events_handle(event);
     follow_program_pointer();
-    restore_title();
+    title_tick(SDL_GetTicks64());
 }

@@ -19,9 +19,14 @@
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
 
-// The page side of the host (page/page.js defines Module.egabrotPage).
+// The page side of the host (page/explorer.js defines Module.egabrotPage).
 
 EM_JS(int, page_mouse_wanted, (), { return Module.egabrotPage.mouse ? 1 : 0; });
+
+// A touch screen's page keeps the driver's cursor out of its frames until
+// the first pointer event.
+EM_JS(int, page_cursor_after_pointer, (),
+      { return Module.egabrotPage.cursorAfterPointer ? 1 : 0; });
 
 // Shows a frame: 640x350 pixels of 4 bytes, red, green, blue and alpha, as a
 // canvas's image data holds them.
@@ -45,7 +50,7 @@ struct Web {
     int pollCountdown;
     int pollsPerLook; // polls from one look at the clock to the next
     double lastLook;  // emscripten_get_now at that look
-    double nextTurn; // when the browser gets its next turn, in ms of emscripten_get_now
+    double nextTurn;  // when the browser gets its next turn, in ms of emscripten_get_now
     bool mouse;
     bool exited;
     std::string record; // the session so far, as a headless script
@@ -141,9 +146,8 @@ static bool push_key(std::optional<BiosKey> key) {
     return key.has_value();
 }
 
-void web_key_named(int namedKey, unsigned mods) {
-    if (namedKey < 0 || namedKey > static_cast<int>(NamedKey::F12)) return;
-    push_key(bios_named_key(static_cast<NamedKey>(namedKey), mods));
+int web_key(const char* name) {
+    return name && push_key(bios_key_parse(name));
 }
 
 void web_key_char(int ch) {
@@ -163,7 +167,9 @@ void web_key_keypad_centre() {
 }
 
 void web_pointer(int x, int y) {
-    if (web.mouse) feeder_push_now(script_move(x, y));
+    if (!web.mouse) return;
+    frame_keep_cursor_out(false);
+    feeder_push_now(script_move(x, y));
 }
 
 void web_press(int button) {
@@ -231,6 +237,7 @@ int main() {
     web.pollCountdown = web.pollsPerLook;
     web.record = script_record_header(web.mouse);
     frame_watch_reset();
+    frame_keep_cursor_out(page_cursor_after_pointer() != 0);
     con_reset();
     mdrv_install(web.mouse);
     feeder_reset();
