@@ -86,6 +86,7 @@ struct Pool {
 };
 
 Pool pool;
+std::atomic<int64_t> chunksComputed{0};
 int threadsWanted = 0; // 0: one per processor
 Kernel kernelInUse = kernel_best();
 
@@ -104,6 +105,7 @@ static void compute_chunk(const Job& job, int64_t chunk, int16_t* counts) {
         im[n] = sampleIm;
     }
     kernel_escape_counts(job.kernel, re, im, size, job.iterations, job.threshold, counts);
+    chunksComputed.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Pool::worker() {
@@ -159,6 +161,19 @@ void Pool::start_workers(int count) {
 
 void render_set_threads(int threads) {
     threadsWanted = std::max(threads, 0);
+}
+
+int64_t render_chunks_computed() {
+    return chunksComputed.load(std::memory_order_relaxed);
+}
+
+int64_t render_chunks_planned() {
+    std::lock_guard<std::mutex> hold(pool.lock);
+    return pool.job.chunks;
+}
+
+int render_workers() {
+    return static_cast<int>(pool.threads.size());
 }
 
 void render_set_kernel(Kernel kernel) {

@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "host/common/script.h"
+#include "tests/support/temp_dir.h"
 
 static const std::string RECORD = script_record_header(true) + "key i\ntype 30\nkey enter\nkey s\n";
 
@@ -25,7 +26,7 @@ static const std::string RECORD_LINK = "#s=U1ZITU9MKsovUShOLS7OzM-zVihKLchJrLSCS
                                        "tQjMKuYCAA";
 
 static std::string temp_path(const std::string& name) {
-    return (std::filesystem::path(testing::TempDir()) / ("session_file_" + name)).string();
+    return (test_temp_dir() / ("session_file_" + name)).string();
 }
 
 static std::string read_file(const std::string& path) {
