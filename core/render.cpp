@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -16,6 +17,10 @@
 #include "panel/screen.h"
 #include "platform/console.h"
 #include "platform/gfx.h"
+#include "platform/host.h"
+#include "platform/poll_credit.h"
+
+#include <pthread.h>
 
 constexpr int16_t FIRST_SET_COLOUR = 9; // colours 9..15 cycle with period 7
 constexpr int16_t COLOUR_CYCLE = 7;
@@ -92,6 +97,8 @@ Kernel kernelInUse = kernel_best();
 
 } // namespace
 
+RenderProgress renderProgress;
+
 static void compute_chunk(const Job& job, int64_t chunk, int16_t* counts) {
     const int row = static_cast<int>(chunk / job.chunksPerRow) + 1;
     const int first = static_cast<int>(chunk % job.chunksPerRow) * job.chunkSamples + 1;
@@ -150,6 +157,13 @@ void Pool::stop_workers() {
 void Pool::start_workers(int count) {
     ringSize = count > 0 ? RING_SLOTS : 1;
     ring = std::make_unique<Slot[]>(ringSize);
+    if (count == 0) return;
+    // The workers take no signal: a signal for the process (a host's timer,
+    // SIGTERM) must reach the explorer's thread, where it interrupts what
+    // that thread is blocked in. They start with every signal blocked.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
     for (int n = 0; n < count; ++n) {
         try {
             threads.emplace_back([this] { worker(); });
@@ -157,6 +171,7 @@ void Pool::start_workers(int count) {
             break; // fewer workers: the drawing loop computes what they leave
         }
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void render_set_threads(int threads) {
@@ -275,7 +290,7 @@ int16_t escape_count(float sampleRe, float sampleIm, int16_t iterations, float e
 
 // True when the run must stop: a press with the pointer now on STOP, or t/T.
 // A press elsewhere is consumed; any other key byte is dropped.
-static bool poll_stop(ExplorerState& state) {
+static bool poll_stop_now(ExplorerState& state) {
     const ScreenRect& stop = STOP_BUTTON.cell;
     if (mouse_presses(MOUSE_LEFT_BUTTON) != 0 && mouse_hit(1, stop.x1, stop.y1, stop.x2, stop.y2))
         return true;
@@ -284,6 +299,40 @@ static bool poll_stop(ExplorerState& state) {
         if (state.lastKey == 't' || state.lastKey == 'T') return true;
     }
     return false;
+}
+
+// The drawing loop's hold on the host's poll credit: claimed after each real
+// poll (only a host call can change it, and the loop makes none in between),
+// so it stays in a register. The polls counted off it are reported before
+// the next real poll, and when the drawing ends however it ends, so the
+// host's count never falls behind at any of its calls. What is left of the
+// credit then is dropped: the next poll is made.
+namespace {
+struct PollHold {
+    uint32_t credit = 0;
+    uint32_t skipped = 0;
+    void report() {
+        if (skipped == 0) return;
+        host_polls_skipped(skipped);
+        skipped = 0;
+    }
+    ~PollHold() { report(); }
+};
+} // namespace
+
+// The poll after a sample: poll_stop_now, or, where the credit covers the
+// sample's polls (the key status, and with a mouse the press count too),
+// those polls counted off it: nothing waits and nothing can come in them.
+static bool poll_stop(ExplorerState& state, uint32_t samplePolls, PollHold& hold) {
+    if (hold.credit >= samplePolls) {
+        hold.credit -= samplePolls;
+        hold.skipped += samplePolls;
+        return false;
+    }
+    hold.report();
+    const bool stopped = poll_stop_now(state);
+    hold.credit = poll_credit_claim();
+    return stopped;
 }
 
 // The sample loops, with or without the poll after each sample. Escape counts
@@ -316,6 +365,8 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
     job.chunks = static_cast<int64_t>(job.chunksPerRow) * (numY - 2);
     job.kernel = kernelInUse;
     JobScope scope(job);
+    const uint32_t samplePolls = mousePresent != 0 ? 2 : 1;
+    PollHold hold;
 
     // Counters are ints: numX or numY of 32767 must not wrap them. The pixel
     // coordinates are 16-bit and wrap as such (converted, never overflowed).
@@ -329,12 +380,15 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
                 const int16_t pixelX = static_cast<int16_t>(j * pixelStepX + RENDER_ORIGIN_X);
                 const int escapeCount = counts[j - first];
                 if constexpr (Poll) {
-                    if (poll_stop(state)) return;
+                    ++renderProgress.total.samples;
+                    renderProgress.total.steps += escapeCount;
+                    if (poll_stop(state, samplePolls, hold)) return;
                 }
                 if (escapeCount <= iterations - 2) {
                     gfx_set_color(
                         static_cast<int16_t>(escapeCount % COLOUR_CYCLE + FIRST_SET_COLOUR));
                     gfx_set_pixel(pixelX, pixelY);
+                    if constexpr (Poll) ++renderProgress.total.pixels;
                 }
             }
             JobScope::done(chunk);
@@ -342,11 +396,28 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
     }
 }
 
+// Marks the drawing under way in renderProgress, whichever way it ends.
+namespace {
+struct ProgressScope {
+    ProgressScope() {
+        renderProgress.atStart = renderProgress.total;
+        ++renderProgress.drawings;
+        renderProgress.drawing = true;
+    }
+    ~ProgressScope() { renderProgress.drawing = false; }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+};
+} // namespace
+
 void render_set(ExplorerState& state) {
     mouse_hide(1);
     caption_busy(Button::Start);
     mouse_show(0);
-    render_samples<true>(state);
+    {
+        ProgressScope progress;
+        render_samples<true>(state);
+    }
     mouse_hide(1);
     caption_idle(Button::Start);
     mouse_show(0);

@@ -15,6 +15,7 @@
 #include "host/common/atomic_file.h"
 #include "host/common/feeder.h"
 #include "host/desktop/events.h"
+#include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
@@ -22,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
+#include "platform/poll_credit.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,6 +35,7 @@ struct Desktop {
     SDL_Window* window;
     SDL_Renderer* renderer;
     uint64_t frameTicks; // performance-counter ticks from one frame to the next
+    int64_t frameNs;     // the same in nanoseconds
     uint64_t nextFrame;
     int pollCountdown;
     int record;      // the --record file's descriptor, -1 without one
@@ -79,11 +82,8 @@ static void stop_if_hung_up() {
     if (hangUp) throw HostStop{0};
 }
 
-void desktop_poll() {
-    feeder_poll();
-    if (--dk.pollCountdown > 0) return;
-    dk.pollCountdown = POLL_CLOCK_INTERVAL;
-    stop_if_hung_up();
+// Takes the events and presents the screen if it changed, when a frame is due.
+static void frame_if_due() {
     const uint64_t now = SDL_GetPerformanceCounter();
     if (now < dk.nextFrame) return;
     dk.nextFrame = now + dk.frameTicks;
@@ -91,6 +91,38 @@ void desktop_poll() {
     // A session being replayed is shown once caught up: its frames on the
     // way would only slow it down.
     if (present_changed() && !feeder_replaying()) present_frame();
+}
+
+// Between the pieces of a paced poll's sleep: the window stays live, and
+// input waiting for the explorer ends the sleep, so STOP answers at once.
+static bool frame_while_paced() {
+    stop_if_hung_up();
+    frame_if_due();
+    return feeder_live_waiting();
+}
+
+// Every POLL_CLOCK_INTERVAL polls: the hang-up, the clock, a due frame and
+// the pacing.
+static void look_at_clock() {
+    // A paced drawing looks at the clock at every poll: its polls come
+    // slowly, and each may have to wait.
+    const bool paced = pace_active();
+    dk.pollCountdown = paced ? 1 : POLL_CLOCK_INTERVAL;
+    stop_if_hung_up();
+    frame_if_due();
+    if (paced) pace_poll(dk.frameNs, frame_while_paced);
+}
+
+void desktop_poll() {
+    feeder_poll();
+    if (--dk.pollCountdown <= 0) look_at_clock();
+    // The credit the feeder granted ends before the next look at the clock.
+    poll_credit_cap(static_cast<uint32_t>(dk.pollCountdown - 1));
+}
+
+void desktop_polls_skipped(uint32_t polls) {
+    feeder_polls_skipped(polls);
+    dk.pollCountdown -= static_cast<int>(polls);
 }
 
 // Presents when the frame changed and a frame is due.
@@ -351,8 +383,10 @@ int desktop_main(const HostOptions& opt) {
         return 1;
     }
     dk.frameTicks = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh_rate());
+    dk.frameNs = 1'000'000'000 / refresh_rate();
 
     events_start(dk.window, session_mouse(opt, opened), opt.squarePixels, opt.screenshotDir);
+    pace_start(opt.speed);
     if (opened.ok) title_message("Opened " + events_file_name(opt.open), SDL_GetTicks64());
     int status = run_explorer(opt, std::move(opened));
 

@@ -13,11 +13,13 @@
 #include "host/common/feeder.h"
 #include "host/common/frame.h"
 #include "host/common/screenshot_chunks.h"
+#include "host/common/session_file.h"
 #include "host/common/state_json.h"
 #include "mouse/mouse.h"
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
+#include "platform/poll_credit.h"
 
 // The page side of the host (page/explorer.js defines Module.egabrotPage).
 
@@ -119,8 +121,14 @@ static void look() {
 
 void host_poll() {
     feeder_poll();
-    if (--web.pollCountdown > 0) return;
-    look();
+    if (--web.pollCountdown <= 0) look();
+    // The credit the feeder granted ends before the next look at the clock.
+    poll_credit_cap(static_cast<uint32_t>(web.pollCountdown - 1));
+}
+
+void host_polls_skipped(uint32_t polls) {
+    feeder_polls_skipped(polls);
+    web.pollCountdown -= static_cast<int>(polls);
 }
 
 // Input is handed over at the waits where the explorer has settled, by the
@@ -212,6 +220,16 @@ const uint8_t* web_png_chunks(int* physSize, int* textSize) {
     data = chunks[0].data + chunks[1].data;
     *physSize = static_cast<int>(chunks[0].data.size());
     *textSize = static_cast<int>(chunks[1].data.size());
+    return reinterpret_cast<const uint8_t*>(data.data());
+}
+
+const uint8_t* web_record_chunk(int* headSize, int* recordSize) {
+    static std::string data;
+    web_record();
+    data = std::string(SESSION_CHUNK_KEYWORD) + '\0' + '\0';
+    *headSize = static_cast<int>(data.size());
+    *recordSize = static_cast<int>(web.record.size());
+    data += web.record;
     return reinterpret_cast<const uint8_t*>(data.data());
 }
 

@@ -90,23 +90,63 @@ TEST_F(Headless, BadScriptExitsWithStatusTwoBeforeRunning) {
     RunResult r = run_with_state("key s\nscreenshot " + path("early.png") +
                                  "\n\n# fine so far\nkey ctrl+1\n");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "script:5: unknown key 'ctrl+1'\n");
+    // The message names the file, as a compiler's would.
+    EXPECT_EQ(r.err, "egabrot: " + path("script.txt") + ":5: unknown key 'ctrl+1'\n");
     EXPECT_FALSE(fs::exists(path("early.png")));
     EXPECT_FALSE(fs::exists(path("state.json")));
 }
 
-TEST_F(Headless, UnwritableOutputExitsWithStatusOne) {
-    std::string nowhere = path("no/such/dir/out");
-    RunResult r = run({"--script", "-", "--screenshot", nowhere + ".png"}, "");
+// An output whose folder does not exist is refused before the run starts,
+// whichever names it (an option or a script line), with the path quoted; a
+// drawing of hours is not made for nothing.
+TEST_F(Headless, OutputWithNoFolderIsRefusedBeforeTheRun) {
+    const std::string longDrawing = "key i\ntype 30000\nkey enter\nkey s\n";
+    struct Case {
+        std::vector<std::string> options;
+        std::string script;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--screenshot", "no/such/out.png"},
+         longDrawing,
+         "egabrot: cannot write 'no/such/out.png': there is no folder 'no/such'\n"},
+        {{"--state", "no/out.json"},
+         longDrawing,
+         "egabrot: cannot write 'no/out.json': there is no folder 'no'\n"},
+        {{},
+         "key s\nscreenshot state.json/x.png\n" + longDrawing,
+         "egabrot: cannot write 'state.json/x.png': 'state.json' is not a folder\n"},
+        // A newline in a path stays inside the one line of the message.
+        {{"--screenshot-4x3", "a\nb/c.png"},
+         longDrawing,
+         "egabrot: cannot write 'a\\x0ab/c.png': there is no folder 'a\\x0ab'\n"},
+    };
+    std::ofstream(path("state.json")) << "{}";
+    for (const Case& c : cases) {
+        RunResult r = run_script(c.script, c.options);
+        EXPECT_EQ(r.status, 1) << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// A path of megabytes is told in a line of a sane length.
+TEST_F(Headless, LongOutputPathIsCutInTheMessage) {
+    RunResult r = run_script("state " + std::string(size_t{16} << 20, 'a') + "/x\nkey e\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(one_line(r.err)) << r.err.size();
+    EXPECT_LT(r.err.size(), 500u);
+}
+
+// A failed output in the script does not stop the run: the other outputs
+// are still written, and the status tells of the failure.
+TEST_F(Headless, FailedOutputDuringTheRunExitsWithStatusOne) {
+    fs::create_directories(path("folder"));
+    RunResult r = run_with_state("state " + path("folder") + "\nkey e\n", {}, true);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(one_line(r.err)) << r.err;
-    EXPECT_NE(r.err.find("cannot write " + nowhere + ".png"), std::string::npos) << r.err;
-
-    // A failed output in the script does not stop the run: the other outputs
-    // are still written, and the status tells of the failure.
-    r = run_with_state("state " + nowhere + ".json\nkey e\n", {}, true);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot write " + nowhere + ".json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot write '" + path("folder") + "': Is a directory"),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(value_of(state(), "exited"), "true");
     EXPECT_TRUE(fs::exists(path("screen.png")));
     // No temporary file is left anywhere.
@@ -203,7 +243,7 @@ TEST_F(Headless, ScriptFromStandardInput) {
 
     r = run({"--script=-"}, "nonsense\n");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "script:1: unknown command 'nonsense'\n");
+    EXPECT_EQ(r.err, "egabrot: standard input:1: unknown command 'nonsense'\n");
 }
 
 // `after N polls` reaches the explorer in the middle of a drawing: t stops
@@ -244,7 +284,9 @@ TEST_F(Headless, ThreadCountChangesNoPixel) {
 // pass that reads it polls for a press (1) and a key (2); then sample k polls
 // for a press at 2k + 1 and for a key at 2k + 2. Without a mouse only the key
 // polls are made: the pass's at 1, sample k's at k + 1. The screen must be
-// the whole drawing's in exactly the samples before the one that stopped.
+// the whole drawing's in exactly the samples before the one that stopped,
+// with the poll credit and without it (EGABROT_POLL_CREDIT=0), and with other
+// input handed over in the drawing before.
 TEST_F(Headless, AfterPollsStopsOnItsSample) {
     struct Case {
         const char* input; // what comes at the poll
@@ -253,12 +295,20 @@ TEST_F(Headless, AfterPollsStopsOnItsSample) {
         int drawn; // samples drawn before the one that stops
     };
     const Case cases[] = {
-        {"key t", 3, true, 0},         {"key t", 4, true, 0},
-        {"key t", 5, true, 1},         {"key t", 800, true, 398},
-        {"key t", 20001, true, 9999},  {"click 480 300", 3, true, 0},
-        {"click 480 300", 4, true, 1}, {"click 480 300", 20002, true, 10000},
-        {"key t", 2, false, 0},        {"key t", 3, false, 1},
+        {"key t", 3, true, 0},
+        {"key t", 4, true, 0},
+        {"key t", 5, true, 1},
+        {"key t", 800, true, 398},
+        {"key t", 20001, true, 9999},
+        {"click 480 300", 3, true, 0},
+        {"click 480 300", 4, true, 1},
+        {"click 480 300", 20002, true, 10000},
+        {"key t", 2, false, 0},
+        {"key t", 3, false, 1},
         {"key t", 10001, false, 9999},
+        {"key S\nafter 15000 polls key t", 5001, true, 9999},
+        {"click 300 100\nafter 15001 polls click 480 300", 5001, true, 10000},
+        {"key S\nafter 5000 polls key t", 5001, false, 9999},
     };
     // Sample n (from 0) of the 398 x 298 default grid, as an offset into the screen.
     const auto sample_at = [](int n) {
@@ -275,8 +325,14 @@ TEST_F(Headless, AfterPollsStopsOnItsSample) {
             if (c.mouse != mouse) continue;
             const std::string script =
                 "key s\nafter " + std::to_string(c.poll) + " polls " + c.input + "\n";
+            setenv("EGABROT_POLL_CREDIT", "0", 1);
             RunResult r = run_with_state(script, noMouse, true);
+            unsetenv("EGABROT_POLL_CREDIT");
             ASSERT_EQ(r.status, 0) << r.err;
+            const std::vector<uint8_t> uncredited = screen().pixels;
+            r = run_with_state(script, noMouse, true);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(screen().pixels == uncredited) << "with the credit: " << script;
             IndexedImage want = blank;
             for (int n = 0; n < c.drawn; ++n)
                 want.pixels[sample_at(n)] = whole.pixels[sample_at(n)];
