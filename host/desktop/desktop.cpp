@@ -121,7 +121,7 @@ void desktop_poll() {
 }
 
 void desktop_polls_skipped(uint32_t polls) {
-    feeder_polls_skipped(polls);
+    feeder_count_polls(polls);
     dk.pollCountdown -= static_cast<int>(polls);
 }
 

@@ -122,7 +122,7 @@ void headless_poll() {
 }
 
 void headless_polls_skipped(uint32_t polls) {
-    feeder_polls_skipped(polls);
+    feeder_count_polls(polls);
 }
 
 void headless_wait(HostWait why) {
