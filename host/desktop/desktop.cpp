@@ -18,6 +18,7 @@
 #include "host/common/feeder.h"
 #include "host/common/quote.h"
 #include "host/desktop/events.h"
+#include "host/desktop/icon.h"
 #include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/title.h"
@@ -319,6 +320,7 @@ static bool start_video() {
 
 static bool open_window(const HostOptions& opt) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    icon_name_window();
     if (!start_video()) return false;
     const int k = window_scale(opt);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -329,6 +331,7 @@ static bool open_window(const HostOptions& opt) {
         no_display(std::string("cannot open a window (") + SDL_GetError() + ")");
         return false;
     }
+    icon_set(dk.window);
     // No vsync: presenting happens inside the explorer's polls, which must
     // never block for a display refresh.
     dk.renderer = SDL_CreateRenderer(dk.window, -1, SDL_RENDERER_ACCELERATED);

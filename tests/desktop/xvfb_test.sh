@@ -75,6 +75,13 @@ wait_for 60 has_window || fail "no egabrot window appeared"
 win=$(window_id)
 timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
 
+# What a dock matches to the desktop entry (StartupWMClass) and shows.
+props=$(python3 "$here/x11_props.py" "$win")
+grep -qx 'class egabrot egabrot' <<<"$props" || fail "the window's WM_CLASS: $props"
+grep -qx 'icon 64x64' <<<"$props" || fail "the window has no 64x64 icon: $props"
+grep -qx 'StartupWMClass=egabrot' "$here/../../host/desktop/io.github.egabrot.desktop" ||
+    fail "the desktop entry does not name the window's class"
+
 clk_tck=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$egabrot_pid/stat"; }
 
