@@ -2,10 +2,12 @@
 #include "host/common/feeder.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "host/common/wait_settle.h"
@@ -76,11 +78,23 @@ static void schedule() {
         feed.pollDue = NEVER;
 }
 
+// EGABROT_POLL_CREDIT when it is a plain decimal number that fits, else the
+// default: a debugging knob, never an error.
+static uint32_t credit_most_from_environment() {
+    const char* text = std::getenv("EGABROT_POLL_CREDIT");
+    if (text == nullptr) return POLL_CREDIT_DEFAULT_MOST;
+    const std::string_view digits(text);
+    uint32_t most = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), most);
+    if (error != std::errc{} || end != digits.data() + digits.size() || digits.empty())
+        return POLL_CREDIT_DEFAULT_MOST;
+    return most;
+}
+
 void feeder_reset() {
     feed = Feeder{};
     poll_credit_revoke();
-    if (const char* most = std::getenv("EGABROT_POLL_CREDIT"))
-        feed.creditMost = static_cast<uint32_t>(std::strtoul(most, nullptr, 10));
+    feed.creditMost = credit_most_from_environment();
 }
 
 void feeder_credit_most(uint32_t most) {
@@ -184,9 +198,12 @@ static bool queue_key(BiosKey key, int line) {
     }
     if (!feed.pendingOverflowTold) {
         feed.pendingOverflowTold = true;
-        const ScriptError error{line, "more than " + std::to_string(FEEDER_PENDING_KEYS_MAX) +
-                                          " typed keys wait for the explorer; " +
-                                          "keys beyond them are dropped"};
+        // Appended, not "literal" + string: GCC 12 warns falsely (-Wrestrict)
+        // about the insert that form makes, on i686 and s390x.
+        std::string text = "more than ";
+        text += std::to_string(FEEDER_PENDING_KEYS_MAX);
+        text += " typed keys wait for the explorer; keys beyond them are dropped";
+        const ScriptError error{line, text};
         std::fprintf(stderr, "egabrot: %s\n", script_error_text(error).c_str());
     }
     return false;
@@ -318,10 +335,6 @@ void feeder_poll() {
     // The polls before the one the next command is due at have nothing due.
     const uint64_t free = feed.pollDue > feed.polls ? feed.pollDue - feed.polls - 1 : 0;
     poll_credit_grant(static_cast<uint32_t>(std::min<uint64_t>(free, feed.creditMost)));
-}
-
-void feeder_polls_skipped(uint32_t polls) {
-    feed.polls += polls;
 }
 
 static FeederWait feed_settled_wait(HostWait why) {

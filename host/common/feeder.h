@@ -95,11 +95,10 @@ bool feeder_replaying();
 // host that must see something sooner (its clock) lowers it after the call
 // with poll_credit_cap.
 void feeder_poll();
-// Polls the drawing loop counted off the credit: counted as made.
-void feeder_polls_skipped(uint32_t polls);
 // The most credit feeder_poll grants: POLL_CREDIT_DEFAULT_MOST after
-// feeder_reset, or the environment variable EGABROT_POLL_CREDIT when set
-// (0: no credit, every poll is made, for tests that compare the two).
+// feeder_reset, or the environment variable EGABROT_POLL_CREDIT when it is a
+// decimal number (0: no credit, every poll is made, for tests that compare
+// the two; anything else there is ignored).
 void feeder_credit_most(uint32_t most);
 // At every host_wait: takes note of the wait (wait_settle), and where the
 // explorer has settled hands over the next command due.
@@ -114,6 +113,7 @@ FeederWait feeder_wait_more(HostWait why);
 // million lines); this tells how many more there were, in one line, if any.
 void feeder_finish();
 
-// For tests, which cannot make 2^32 polls one by one: counts n polls as
-// feeder_poll would, handing over nothing.
+// Counts n polls as feeder_poll would, handing over nothing: the polls the
+// drawing loop counted off the poll credit (none of them had anything due),
+// and for tests, which cannot make 2^32 polls one by one.
 void feeder_count_polls(uint64_t n);

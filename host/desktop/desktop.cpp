@@ -125,7 +125,7 @@ void desktop_poll() {
 }
 
 void desktop_polls_skipped(uint32_t polls) {
-    feeder_polls_skipped(polls);
+    feeder_count_polls(polls);
     dk.pollCountdown -= static_cast<int>(polls);
 }
 
@@ -410,8 +410,7 @@ int desktop_main(const HostOptions& opt) {
             std::fprintf(stderr, "egabrot: %s\n", opened.error.c_str());
             return EXIT_USAGE;
         }
-        if (!opened.warning.empty())
-            std::fprintf(stderr, "egabrot: %s: %s\n", opt.open.c_str(), opened.warning.c_str());
+        if (!opened.warning.empty()) std::fprintf(stderr, "egabrot: %s\n", opened.warning.c_str());
     }
     if (!open_record(opt, session_mouse(opt, opened))) {
         close_record();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/common/png.h"
+#include "tests/support/temp_dir.h"
 
 struct RunResult {
     int status = -1;
@@ -26,7 +27,7 @@ class E2eTest : public testing::Test {
 
     void SetUp() override {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::path(testing::TempDir()) / "egabrot_e2e" /
+        dir = test_temp_dir() / "egabrot_e2e" /
               (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);

@@ -317,7 +317,7 @@ TEST_F(Feeder, PollCreditEndsBeforeTheNextDuePoll) {
     EXPECT_EQ(pollCredit, 0u) << "a push voids the credit";
     feeder_poll(); // poll 2 of the 100 since the last delivery (none: the reset)
     EXPECT_EQ(pollCredit, 97u);
-    feeder_polls_skipped(97);
+    feeder_count_polls(97);
     EXPECT_EQ(con_keys_queued(), 0);
     feeder_poll();
     EXPECT_EQ(con_keys_queued(), 1) << "delivered at poll 100";
