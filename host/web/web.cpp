@@ -12,6 +12,8 @@
 #include "core/render.h"
 #include "host/common/feeder.h"
 #include "host/common/frame.h"
+#include "host/common/pacer.h"
+#include "host/common/period.h"
 #include "host/common/screenshot_chunks.h"
 #include "host/common/state_json.h"
 #include "mouse/mouse.h"
@@ -57,6 +59,9 @@ struct Web {
 };
 
 Web web;
+// The period machine the page draws at (period.h). Apart from `web`, which
+// main resets: the page may choose the machine before main runs.
+Pacer pacer;
 
 } // namespace
 
@@ -104,6 +109,32 @@ static void take_turn() {
     web.nextTurn = emscripten_get_now() + TURN_MS;
 }
 
+// A paced drawing sleeps off its lead over the machine in the page's sleep,
+// which input ends at once; the frames go on meanwhile.
+static int64_t now_ns() {
+    return static_cast<int64_t>(emscripten_get_now() * 1e6);
+}
+
+static void sleep_ns(int64_t ns) {
+    present_if_changed();
+    page_sleep(static_cast<int>((ns + 999'999) / 1'000'000));
+    web.nextTurn = emscripten_get_now() + TURN_MS;
+}
+
+static bool input_waiting() {
+    return feeder_live_waiting();
+}
+
+// A played link replays at full speed: it is the session so far, caught up.
+static bool paced() {
+    return renderProgress.drawing && pacer_machine(pacer) != PERIOD_MAX && !feeder_replaying();
+}
+
+static void pace() {
+    static constexpr int64_t FRAME_NS = static_cast<int64_t>(TURN_MS * 1e6);
+    pacer_pace(pacer, PacerHost{now_ns, sleep_ns, input_waiting, FRAME_NS});
+}
+
 // Looks at the clock and takes the browser's turn when it is due.
 static void look() {
     const double now = emscripten_get_now();
@@ -115,6 +146,12 @@ static void look() {
     web.pollCountdown = web.pollsPerLook;
     web.lastLook = now;
     if (now >= web.nextTurn) take_turn();
+    // A paced drawing looks at every poll: its polls come slowly, and each
+    // may have to wait.
+    if (paced()) {
+        web.pollCountdown = 1;
+        pace();
+    }
 }
 
 void host_poll() {
@@ -213,6 +250,24 @@ const uint8_t* web_png_chunks(int* physSize, int* textSize) {
     *physSize = static_cast<int>(chunks[0].data.size());
     *textSize = static_cast<int>(chunks[1].data.size());
     return reinterpret_cast<const uint8_t*>(data.data());
+}
+
+const char* web_speed_table() {
+    static std::string json;
+    json = "[";
+    for (int i = 0; i < PERIOD_MACHINES; ++i) {
+        if (i) json += ",";
+        json += std::string("{\"name\":\"") + periodMachines[i].name + "\",\"machine\":\"" +
+                periodMachines[i].machine + "\"}";
+    }
+    json += "]";
+    return json.c_str();
+}
+
+int web_speed(const char* name) {
+    const int machine = name ? period_find(name) : -1;
+    if (machine >= 0) pacer_set(pacer, machine, false, now_ns());
+    return machine;
 }
 
 const uint8_t* web_palette() {

@@ -524,6 +524,33 @@ test('sharp at device pixel ratios 1, 1.25, 1.5 and 2 (1366x768)', async (t) => 
   }
 });
 
+test('?speed= paces the drawing at a period machine, named in the menu; t stops it; the record replays', async () => {
+  const page = await openPage('?speed=386-25');
+  assert.equal(await page.evaluate(() => window.egabrot.speed), '386-25');
+  assert.equal(await page.locator('#speed option:checked').textContent(), '386DX + 387, 25 MHz');
+  assert.match(await page.locator('#status').textContent(), /386DX \+ 387, 25 MHz/);
+  // The default view takes some 100 s at that pace: a second in, it is
+  // still drawing, and t stops it at a poll.
+  await page.keyboard.press('s');
+  await page.waitForTimeout(1000);
+  await press(page, 't');
+  const record = await webRecord(page);
+  const polls = Number((record.match(/after (\d+) polls key t/) ?? [0, NaN])[1]);
+  assert.ok(!Number.isNaN(polls), record);
+  assert.ok(polls < 2 * 398 * 298 / 10, `t came after ${polls} polls: the drawing was not paced`);
+  await assertRecordReplays(page, 'paced STOP');
+  // The menu changes the machine, and the address keeps it.
+  await page.selectOption('#speed', 'xt');
+  assert.equal(await page.evaluate(() => window.egabrot.speed), 'xt');
+  assert.match(page.url(), /[?&]speed=xt/);
+  await page.close();
+
+  const bad = await openPage('?speed=fast');
+  assert.equal(await bad.evaluate(() => window.egabrot.speed), 'max');
+  assert.match(await bad.locator('#warning').textContent(), /\?speed= takes one of xt, .*max, not "fast"/);
+  await bad.close();
+});
+
 test('no mouse: ?nomouse reports no driver', async () => {
   const page = await openPage('?nomouse');
   const reference = native('', ['--no-mouse']);

@@ -10,6 +10,7 @@
 //   links.js      #s= links, both ways
 //   open.js       the link at start, played and dropped scripts
 //   messages.js   the status line, warnings, the ended state
+//   speed.js      the machine the drawings paint at: the menu and ?speed=
 import * as explorer from './explorer.js';
 import { installInput } from './input.js';
 import { installIntro } from './intro.js';
@@ -18,6 +19,7 @@ import { linkFor } from './links.js';
 import { say, sayEnded, warn } from './messages.js';
 import { installOpen, openLink } from './open.js';
 import { downloadScreenshot, screenshotPng } from './screenshot.js';
+import { installSpeed, speedName } from './speed.js';
 
 const params = new URLSearchParams(location.search);
 const mouse = !(params.has('nomouse') || params.has('no-mouse'));
@@ -65,6 +67,7 @@ barButton('link', async () => {
 barButton('again', () => location.assign(location.pathname + location.search));
 
 explorer.on('started', () => {
+  installSpeed(document.getElementById('speed'), params.get('speed'), focusScreen);
   focusScreen();
   openLink();
 });
@@ -78,6 +81,9 @@ window.egabrot = {
   record: explorer.record,
   link: () => linkFor(explorer.record()),
   screenshot: screenshotPng,
+  // The machine the drawings paint at ("max": unpaced), and a change of it.
+  get speed() { return speedName(); },
+  setSpeed: (name) => explorer.setSpeed(name),
   get firstFrameMs() { return explorer.firstFrame(); },
 };
 
