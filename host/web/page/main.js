@@ -11,6 +11,7 @@
 //   open.js       the link at start, played and dropped scripts
 //   messages.js   the status line, warnings, the ended state
 //   speed.js      the machine the drawings paint at: the menu and ?speed=
+//   movie.js      Save movie: the session replayed into an animated PNG
 import * as explorer from './explorer.js';
 import { installInput } from './input.js';
 import { installIntro } from './intro.js';
@@ -19,7 +20,8 @@ import { linkFor } from './links.js';
 import { say, sayEnded, warn } from './messages.js';
 import { installOpen, openLink } from './open.js';
 import { downloadScreenshot, screenshotPng } from './screenshot.js';
-import { installSpeed, speedName } from './speed.js';
+import { downloadMovie, moviePng } from './movie.js';
+import { installSpeed, movieSpeed, speedName } from './speed.js';
 
 const params = new URLSearchParams(location.search);
 const mouse = !(params.has('nomouse') || params.has('no-mouse'));
@@ -51,6 +53,17 @@ function barButton(id, action) {
 }
 
 barButton('shot', async () => { if (explorer.running()) await downloadScreenshot(); });
+
+barButton('movie', async () => {
+  if (!explorer.running()) return;
+  say('Making the movie at the pace of a ' + movieSpeed().machine + '...');
+  try {
+    await downloadMovie(movieSpeed().name, warn);
+    say('Movie saved.');
+  } catch (e) {
+    say('No movie: ' + e.message);
+  }
+});
 
 barButton('link', async () => {
   if (!explorer.running()) return;
@@ -84,6 +97,9 @@ window.egabrot = {
   // The machine the drawings paint at ("max": unpaced), and a change of it.
   get speed() { return speedName(); },
   setSpeed: (name) => explorer.setSpeed(name),
+  // The session so far as an animated PNG Blob, painting at the page's
+  // machine (the 486DX2-66 at max).
+  movie: () => moviePng(movieSpeed().name, warn),
   get firstFrameMs() { return explorer.firstFrame(); },
 };
 

@@ -8,7 +8,15 @@ import { say, warn } from './messages.js';
 
 let select = null;
 
+let machines = [];
+
 export function speedName() { return select ? select.value : 'max'; }
+
+// The machine a movie paints at: the page's, or at max the fastest period one.
+export function movieSpeed() {
+  const name = speedName() === 'max' ? '486dx2-66' : speedName();
+  return machines.find((m) => m.name === name) ?? { name, machine: name };
+}
 
 function describe(machine) {
   return machine.name === 'max' ? 'Drawing as fast as this computer can.'
@@ -34,6 +42,7 @@ function choose(table, name, keepInAddress) {
 export function installSpeed(menu, wanted, done) {
   select = menu;
   const table = explorer.speedTable();
+  machines = table;
   for (const machine of table) {
     const option = document.createElement('option');
     option.value = machine.name;
