@@ -11,12 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include "core/chunk.h"
 #include "core/exact.h"
 #include "core/kernels.h"
 #include "mouse/mouse.h"
 #include "panel/screen.h"
 #include "platform/console.h"
 #include "platform/gfx.h"
+#include "platform/host.h"
+#include "platform/poll_credit.h"
 
 #include <pthread.h>
 
@@ -28,7 +31,6 @@ constexpr int16_t COLOUR_CYCLE = 7;
 // CHUNK_STEPS iteration steps at the worst, so that a stopped drawing waits
 // for no worker longer than a millisecond or so, and a chunk still carries
 // enough work to pay for claiming it.
-constexpr int CHUNK_SAMPLES = 2048;
 constexpr int CHUNK_MIN_SAMPLES = 16;
 constexpr int CHUNK_STEPS = 1 << 18;
 // Workers run at most this many chunks ahead of the drawing loop: the counts
@@ -45,17 +47,7 @@ constexpr bool HAVE_THREADS = true;
 
 namespace {
 
-// What a worker needs to compute any chunk of one drawing.
-struct Job {
-    int numX;
-    int16_t iterations;
-    double threshold;
-    float baseRe, baseIm, planeStepX, planeStepY;
-    int chunkSamples;
-    int chunksPerRow;
-    int64_t chunks;
-    Kernel kernel;
-};
+using Job = ChunkJob;
 
 struct Slot {
     std::atomic<int64_t> ready{-1}; // the chunk whose counts are here, -1 none
@@ -89,27 +81,15 @@ struct Pool {
 };
 
 Pool pool;
+#if EGABROT_HOST_CHUNKS
+bool hostChunks = false; // the host computes the chunks after the first (chunk.h)
+#endif
 int threadsWanted = 0; // 0: one per processor
 Kernel kernelInUse = kernel_best();
 
 } // namespace
 
 RenderProgress renderProgress;
-
-static void compute_chunk(const Job& job, int64_t chunk, int16_t* counts) {
-    const int row = static_cast<int>(chunk / job.chunksPerRow) + 1;
-    const int first = static_cast<int>(chunk % job.chunksPerRow) * job.chunkSamples + 1;
-    const int size = std::min(job.chunkSamples, job.numX - 1 - first);
-    float re[CHUNK_SAMPLES], im[CHUNK_SAMPLES];
-    // Each sample is computed afresh from its row or column number; the
-    // product of a 15-bit count and a float step is exact in double.
-    const float sampleIm = exact_sum_float(static_cast<double>(row) * job.planeStepY, job.baseIm);
-    for (int n = 0; n < size; ++n) {
-        re[n] = exact_sum_float(static_cast<double>(first + n) * job.planeStepX, job.baseRe);
-        im[n] = sampleIm;
-    }
-    kernel_escape_counts(job.kernel, re, im, size, job.iterations, job.threshold, counts);
-}
 
 void Pool::worker() {
     std::unique_lock<std::mutex> hold(lock);
@@ -131,7 +111,7 @@ void Pool::worker() {
         ++busy;
         hold.unlock();
         Slot& slot = ring[chunk % ringSize];
-        compute_chunk(mine, chunk, slot.counts);
+        chunk_counts(mine, chunk, slot.counts);
         slot.ready.store(chunk, std::memory_order_release);
         hold.lock();
         if (--busy == 0) idle.notify_all();
@@ -203,22 +183,40 @@ struct JobScope {
             pool.active = true;
         }
         pool.work.notify_all();
+#if EGABROT_HOST_CHUNKS
+        hostChunks = job.chunks > 1 && host_chunks_begin(job);
+        hostBegun = hostChunks;
+#endif
     }
     ~JobScope() {
+#if EGABROT_HOST_CHUNKS
+        hostChunks = false;
+        if (hostBegun) host_chunks_end();
+#endif
         std::unique_lock<std::mutex> hold(pool.lock);
         pool.active = false;
         pool.idle.wait(hold, [] { return pool.busy == 0; });
     }
     JobScope(const JobScope&) = delete;
     JobScope& operator=(const JobScope&) = delete;
+#if EGABROT_HOST_CHUNKS
+    bool hostBegun = false;
+#endif
 
     // The counts of the chunk the drawing loop needs next.
     const int16_t* take(int64_t chunk) {
         Slot& slot = pool.ring[chunk % pool.ringSize];
         if (chunk == 0) {
-            compute_chunk(pool.job, chunk, slot.counts);
+            chunk_counts(pool.job, chunk, slot.counts);
             return slot.counts;
         }
+#if EGABROT_HOST_CHUNKS
+        // No threads here: what the host does not give, the loop computes.
+        if (hostChunks && host_chunk_take(chunk, slot.counts)) return slot.counts;
+        hostChunks = false;
+        chunk_counts(pool.job, chunk, slot.counts);
+        return slot.counts;
+#endif
         if (slot.ready.load(std::memory_order_acquire) == chunk) return slot.counts;
         bool mine = false;
         {
@@ -229,7 +227,7 @@ struct JobScope {
             }
         }
         if (mine) {
-            compute_chunk(pool.job, chunk, slot.counts);
+            chunk_counts(pool.job, chunk, slot.counts);
             return slot.counts;
         }
         // A worker has it: meanwhile compute a chunk further on, if one is
@@ -247,13 +245,16 @@ struct JobScope {
                 continue;
             }
             Slot& other = pool.ring[ahead % pool.ringSize];
-            compute_chunk(pool.job, ahead, other.counts);
+            chunk_counts(pool.job, ahead, other.counts);
             other.ready.store(ahead, std::memory_order_release);
         }
         return slot.counts;
     }
     // The chunk is drawn: its slot may take a chunk further ahead.
     static void done(int64_t chunk) {
+#if EGABROT_HOST_CHUNKS
+        if (hostChunks) host_chunk_done(chunk);
+#endif
         bool wake = false;
         {
             std::lock_guard<std::mutex> hold(pool.lock);
@@ -273,7 +274,7 @@ int16_t escape_count(float sampleRe, float sampleIm, int16_t iterations, float e
 
 // True when the run must stop: a press with the pointer now on STOP, or t/T.
 // A press elsewhere is consumed; any other key byte is dropped.
-static bool poll_stop(ExplorerState& state) {
+static bool poll_stop_now(ExplorerState& state) {
     const ScreenRect& stop = STOP_BUTTON.cell;
     if (mouse_presses(MOUSE_LEFT_BUTTON) != 0 && mouse_hit(1, stop.x1, stop.y1, stop.x2, stop.y2))
         return true;
@@ -282,6 +283,40 @@ static bool poll_stop(ExplorerState& state) {
         if (state.lastKey == 't' || state.lastKey == 'T') return true;
     }
     return false;
+}
+
+// The drawing loop's hold on the host's poll credit: claimed after each real
+// poll (only a host call can change it, and the loop makes none in between),
+// so it stays in a register. The polls counted off it are reported before
+// the next real poll, and when the drawing ends however it ends, so the
+// host's count never falls behind at any of its calls. What is left of the
+// credit then is dropped: the next poll is made.
+namespace {
+struct PollHold {
+    uint32_t credit = 0;
+    uint32_t skipped = 0;
+    void report() {
+        if (skipped == 0) return;
+        host_polls_skipped(skipped);
+        skipped = 0;
+    }
+    ~PollHold() { report(); }
+};
+} // namespace
+
+// The poll after a sample: poll_stop_now, or, where the credit covers the
+// sample's polls (the key status, and with a mouse the press count too),
+// those polls counted off it: nothing waits and nothing can come in them.
+static bool poll_stop(ExplorerState& state, uint32_t samplePolls, PollHold& hold) {
+    if (hold.credit >= samplePolls) {
+        hold.credit -= samplePolls;
+        hold.skipped += samplePolls;
+        return false;
+    }
+    hold.report();
+    const bool stopped = poll_stop_now(state);
+    hold.credit = poll_credit_claim();
+    return stopped;
 }
 
 // The sample loops, with or without the poll after each sample. Escape counts
@@ -314,6 +349,8 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
     job.chunks = static_cast<int64_t>(job.chunksPerRow) * (numY - 2);
     job.kernel = kernelInUse;
     JobScope scope(job);
+    const uint32_t samplePolls = mousePresent != 0 ? 2 : 1;
+    PollHold hold;
 
     // Counters are ints: numX or numY of 32767 must not wrap them. The pixel
     // coordinates are 16-bit and wrap as such (converted, never overflowed).
@@ -329,7 +366,7 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
                 if constexpr (Poll) {
                     ++renderProgress.total.samples;
                     renderProgress.total.steps += escapeCount;
-                    if (poll_stop(state)) return;
+                    if (poll_stop(state, samplePolls, hold)) return;
                 }
                 if (escapeCount <= iterations - 2) {
                     gfx_set_color(
@@ -394,5 +431,5 @@ void render_warm_up() {
     job.kernel = kernelInUse;
     static int16_t counts[NUM_X - 2];
     for (int row = FIRST_ROW; row < FIRST_ROW + ROWS; ++row)
-        compute_chunk(job, row - 1, counts);
+        chunk_counts(job, row - 1, counts);
 }

@@ -2,14 +2,18 @@
 #include "host/common/feeder.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "host/common/wait_settle.h"
 #include "platform/console.h"
 #include "platform/mouse_driver.h"
+#include "platform/poll_credit.h"
 
 namespace {
 
@@ -39,10 +43,16 @@ struct Feeder {
     std::deque<BiosKey> pendingKeys;
     int pendingLine = 0;
     bool pendingOverflowTold = false;
+    // Keys dropped at waits that found the queue still full: the first
+    // such wait is told, later ones counted (feeder_finish tells them).
+    bool fullDropTold = false;
+    uint64_t fullDropsLater = 0;   // waits that dropped keys after the first
+    uint64_t fullDroppedLater = 0; // keys those dropped
     FeederOutput output = nullptr;
     bool recording = false;
     std::string record;
     FeederRecordSink recordSink = nullptr;
+    uint32_t creditMost = POLL_CREDIT_DEFAULT_MOST;
 };
 
 Feeder feed;
@@ -51,7 +61,10 @@ Feeder feed;
 
 static constexpr uint64_t NEVER = std::numeric_limits<uint64_t>::max();
 
+// Sets when the front command is due. Whatever changes that voids a credit
+// granted before: a command pushed between polls may be due sooner.
 static void schedule() {
+    poll_credit_revoke();
     if (feed.queue.empty()) {
         feed.pollDue = NEVER;
         return;
@@ -65,8 +78,27 @@ static void schedule() {
         feed.pollDue = NEVER;
 }
 
+// EGABROT_POLL_CREDIT when it is a plain decimal number that fits, else the
+// default: a debugging knob, never an error.
+static uint32_t credit_most_from_environment() {
+    const char* text = std::getenv("EGABROT_POLL_CREDIT");
+    if (text == nullptr) return POLL_CREDIT_DEFAULT_MOST;
+    const std::string_view digits(text);
+    uint32_t most = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), most);
+    if (error != std::errc{} || end != digits.data() + digits.size() || digits.empty())
+        return POLL_CREDIT_DEFAULT_MOST;
+    return most;
+}
+
 void feeder_reset() {
     feed = Feeder{};
+    poll_credit_revoke();
+    feed.creditMost = credit_most_from_environment();
+}
+
+void feeder_credit_most(uint32_t most) {
+    feed.creditMost = most;
 }
 
 void feeder_push(ScriptCommand cmd) {
@@ -297,6 +329,9 @@ bool feeder_replaying() {
 
 void feeder_poll() {
     if (++feed.polls >= feed.pollDue) deliver_front(true);
+    // The polls before the one the next command is due at have nothing due.
+    const uint64_t free = feed.pollDue > feed.polls ? feed.pollDue - feed.polls - 1 : 0;
+    poll_credit_grant(static_cast<uint32_t>(std::min<uint64_t>(free, feed.creditMost)));
 }
 
 static FeederWait feed_settled_wait(HostWait why) {
@@ -310,10 +345,16 @@ static FeederWait feed_settled_wait(HostWait why) {
             ++feed.deliveries;
             return FeederWait::Fed;
         }
-        const ScriptError dropped{feed.pendingLine, "the key queue stayed full; " +
-                                                        std::to_string(feed.pendingKeys.size()) +
-                                                        " keys dropped"};
-        std::fprintf(stderr, "egabrot: %s\n", script_error_text(dropped).c_str());
+        if (!feed.fullDropTold) {
+            feed.fullDropTold = true;
+            const ScriptError dropped{
+                feed.pendingLine, "the key queue stayed full; " +
+                                      std::to_string(feed.pendingKeys.size()) + " keys dropped"};
+            std::fprintf(stderr, "egabrot: %s\n", script_error_text(dropped).c_str());
+        } else {
+            ++feed.fullDropsLater;
+            feed.fullDroppedLater += feed.pendingKeys.size();
+        }
         feed.pendingKeys.clear();
     }
 
@@ -343,4 +384,19 @@ FeederWait feeder_wait(HostWait why) {
 FeederWait feeder_wait_more(HostWait why) {
     if (!feed.lastWait.settled) return FeederWait::Unsettled;
     return feed_settled_wait(why);
+}
+
+void feeder_finish() {
+    if (feed.fullDropsLater == 0) return;
+    std::fprintf(stderr,
+                 "egabrot: the key queue stayed full at %llu more waits; %llu more keys "
+                 "dropped\n",
+                 static_cast<unsigned long long>(feed.fullDropsLater),
+                 static_cast<unsigned long long>(feed.fullDroppedLater));
+    feed.fullDropsLater = 0;
+    feed.fullDroppedLater = 0;
+}
+
+void feeder_count_polls(uint64_t n) {
+    feed.polls += n;
 }

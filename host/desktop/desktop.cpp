@@ -23,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
+#include "platform/poll_credit.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -100,9 +101,9 @@ static bool frame_while_paced() {
     return feeder_live_waiting();
 }
 
-void desktop_poll() {
-    feeder_poll();
-    if (--dk.pollCountdown > 0) return;
+// Every POLL_CLOCK_INTERVAL polls: the hang-up, the clock, a due frame and
+// the pacing.
+static void look_at_clock() {
     // A paced drawing looks at the clock at every poll: its polls come
     // slowly, and each may have to wait.
     const bool paced = pace_active();
@@ -110,6 +111,18 @@ void desktop_poll() {
     stop_if_hung_up();
     frame_if_due();
     if (paced) pace_poll(dk.frameNs, frame_while_paced);
+}
+
+void desktop_poll() {
+    feeder_poll();
+    if (--dk.pollCountdown <= 0) look_at_clock();
+    // The credit the feeder granted ends before the next look at the clock.
+    poll_credit_cap(static_cast<uint32_t>(dk.pollCountdown - 1));
+}
+
+void desktop_polls_skipped(uint32_t polls) {
+    feeder_count_polls(polls);
+    dk.pollCountdown -= static_cast<int>(polls);
 }
 
 // Presents when the frame changed and a frame is due.
@@ -376,6 +389,7 @@ int desktop_main(const HostOptions& opt) {
     pace_start(opt.speed);
     if (opened.ok) title_message("Opened " + events_file_name(opt.open), SDL_GetTicks64());
     int status = run_explorer(opt, std::move(opened));
+    feeder_finish();
 
     feeder_reset();
     close_window();

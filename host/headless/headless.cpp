@@ -22,6 +22,7 @@
 #include "mouse/mouse.h"
 #include "platform/console.h"
 #include "platform/mouse_driver.h"
+#include "platform/poll_credit.h"
 
 #include <sys/time.h>
 
@@ -112,8 +113,16 @@ static int stop_status() {
 
 void headless_poll() {
     feeder_poll();
-    if (filming) movie_look();
+    // A movie looks at the screen at every poll: none may be skipped.
+    if (filming) {
+        poll_credit_revoke();
+        movie_look();
+    }
     if (stopSignal) stop_run();
+}
+
+void headless_polls_skipped(uint32_t polls) {
+    feeder_count_polls(polls);
 }
 
 void headless_wait(HostWait why) {
@@ -305,6 +314,7 @@ static int run_headless(const HostOptions& options) {
         std::fprintf(stderr, "egabrot: the explorer failed: %s\n", e.what());
         return EXIT_OUTPUT_FAILED;
     }
+    feeder_finish();
     if (status == EXIT_TIMEOUT)
         std::fprintf(stderr, "egabrot: the run took longer than --timeout; it ends here\n");
 

@@ -46,11 +46,24 @@ void web_pointer(int x, int y);
 void web_press(int button);
 // A headless script to play; nullptr, or "script:LINE: message" when it does not parse.
 const char* web_play(const char* script);
+// The same in slices, for a script too large to parse in one turn of the
+// browser: begin, the script's bytes in slices of any size (cut anywhere),
+// then end, which hands the commands to the feeder once every line has
+// parsed. A slice or the end gives the first bad line's "script:LINE:
+// message", and nothing is played; cancel drops what was read.
+void web_play_begin();
+const char* web_play_slice(const char* bytes, int size);
+const char* web_play_end();
+void web_play_cancel();
 const char* web_record();
 const char* web_state();
 const uint8_t* web_screen();
 // pHYs data, then the tEXt data; sizes in *physSize and *textSize.
 const uint8_t* web_png_chunks(int* physSize, int* textSize);
+// The session's record chunk before compression: the zTXt head (keyword,
+// NUL, compression method 0), then the record's bytes; sizes in *headSize
+// and *recordSize. The page appends the record as a zlib stream.
+const uint8_t* web_record_chunk(int* headSize, int* recordSize);
 const uint8_t* web_palette();
 // The period machines (host/common/period.h) as JSON, slowest first:
 // [{"name": "xt", "machine": "PC/XT 8088 + 8087, 4.77 MHz"}, ...].

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/test_host.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"
 #include "platform/mouse_driver.h"
+#include "platform/poll_credit.h"
 
 TestHost testHost;
 
@@ -19,6 +22,7 @@ static std::function<void()> pollHook;
 
 void test_machine_reset(bool mouse) {
     testHost = TestHost{};
+    testHost.creditMost = test_credit_most();
     waitSteps.clear();
     pollSteps.clear();
     pollHook = nullptr;
@@ -30,6 +34,11 @@ void test_machine_reset(bool mouse) {
     cursorShown = 0;
 }
 
+uint32_t test_credit_most() {
+    const char* text = std::getenv("EGABROT_POLL_CREDIT");
+    return text == nullptr ? POLL_CREDIT_DEFAULT_MOST : static_cast<uint32_t>(std::atol(text));
+}
+
 void test_at_waits(std::vector<std::function<void()>> steps) {
     for (auto& step : steps)
         waitSteps.push_back(std::move(step));
@@ -37,6 +46,8 @@ void test_at_waits(std::vector<std::function<void()>> steps) {
 
 void test_at_poll(uint64_t after, std::function<void()> step) {
     pollSteps.emplace(testHost.polls + after, std::move(step));
+    // A credit granted before this step was known may run past it.
+    poll_credit_revoke();
 }
 
 void test_every_poll(std::function<void()> hook) {
@@ -60,6 +71,15 @@ void host_poll() {
         step();
     }
     if (pollHook) pollHook();
+    // A hook runs at every poll: none may be skipped then.
+    uint64_t free = pollHook ? 0 : testHost.creditMost;
+    if (!pollSteps.empty()) free = std::min(free, pollSteps.begin()->first - testHost.polls - 1);
+    poll_credit_grant(static_cast<uint32_t>(free));
+}
+
+void host_polls_skipped(uint32_t polls) {
+    testHost.polls += polls;
+    testHost.skippedPolls += polls;
 }
 
 void host_wait(HostWait why) {
