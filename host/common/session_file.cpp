@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "host/common/file_read.h"
+#include "host/common/quote.h"
 #include "host/common/script.h"
 
 static constexpr uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -128,17 +129,29 @@ static SessionFile checked(std::string record, const std::string& label, Session
     std::optional<ScriptError> cut;
     if (!script_parse_each(
             record, [](ScriptCommand&&) {}, error, cutAllowed ? &cut : nullptr)) {
-        const std::string what = kind == SessionKind::Script ? "" : "the session record: ";
-        return refused(label, what + script_error_text(error));
+        // A script's lines are the file's own; a record's are inside it.
+        if (kind == SessionKind::Script) {
+            SessionFile file;
+            file.error = script_error_text(error, label);
+            return file;
+        }
+        return refused(label, "the session record: " + script_error_text(error));
     }
     SessionFile file;
     file.ok = true;
     file.kind = kind;
-    if (cut) file.warning = script_error_text(*cut);
+    if (cut) file.warning = script_error_text(*cut, label);
     std::string header = script_record_header(false);
     file.mouse = record.compare(0, header.size(), header) != 0;
     file.record = std::move(record);
     return file;
+}
+
+// A chunk's type is four ASCII letters.
+static bool chunk_type_valid(std::string_view type) {
+    for (char c : type)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    return true;
 }
 
 // The chunks of a PNG up to IEND, each with its CRC checked; the record is
@@ -154,6 +167,7 @@ static SessionFile decode_png(std::string_view bytes, const std::string& label) 
         if (length > bytes.size() - pos - 12) return refused(label, "damaged PNG: truncated chunk");
         const std::string_view type = bytes.substr(pos + 4, 4);
         const std::string_view body = bytes.substr(pos + 8, length);
+        if (!chunk_type_valid(type)) return refused(label, "damaged PNG: bad chunk type");
         const uLong crc = crc32(0, data + pos + 4, length + 4);
         if (get_u32(data + pos + 8 + length) != static_cast<uint32_t>(crc))
             return refused(label, "damaged PNG: bad CRC in chunk '" + std::string(type) + "'");
@@ -232,12 +246,14 @@ SessionFile session_file_decode(std::string_view bytes, const std::string& label
 
 SessionFile session_file_read(const std::string& path) {
     std::string bytes, error;
-    if (!file_read_capped(path, path, SESSION_FILE_MAX_BYTES, bytes, error)) {
+    // The path as a message shows it: control bytes escaped, kept to one line.
+    const std::string label = quote_name(path);
+    if (!file_read_capped(path, label, SESSION_FILE_MAX_BYTES, bytes, error)) {
         SessionFile file;
         file.error = error;
         return file;
     }
-    return session_file_decode(bytes, path);
+    return session_file_decode(bytes, label);
 }
 
 SessionFile session_file_open(const std::string& arg) {
