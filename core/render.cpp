@@ -86,6 +86,7 @@ struct Pool {
 };
 
 Pool pool;
+uint64_t drawingsEnded = 0;
 int threadsWanted = 0; // 0: one per processor
 Kernel kernelInUse = kernel_best();
 
@@ -335,6 +336,11 @@ void render_set(ExplorerState& state) {
     mouse_hide(1);
     caption_idle(Button::Start);
     mouse_show(0);
+    ++drawingsEnded;
+}
+
+uint64_t render_drawings_ended() {
+    return drawingsEnded;
 }
 
 void render_set_unpolled(ExplorerState& state) {

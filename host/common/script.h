@@ -23,6 +23,8 @@
 //   rclick [X Y]       the same with the right button
 //   screenshot PATH    the screen as a PNG; PATH is the rest of the line
 //   state PATH         the explorer's state as JSON
+//   back, forward      the session's previous or next history point
+//                      (host/common/history.h); no input, so never recorded
 //   repeat N COMMAND   COMMAND N times (0..1000000 in all), each at its own wait
 //   after N polls COMMAND
 //                      COMMAND once the explorer has asked for input N times
@@ -50,7 +52,17 @@ constexpr uint64_t SCRIPT_MAX_POLLS = 1000000000;
 constexpr int16_t SCRIPT_MIN_COORD = -32768;
 constexpr int16_t SCRIPT_MAX_COORD = 32767;
 
-enum class ScriptAction : uint8_t { Key, Type, Move, Click, RightClick, Screenshot, State };
+enum class ScriptAction : uint8_t {
+    Key,
+    Type,
+    Move,
+    Click,
+    RightClick,
+    Screenshot,
+    State,
+    Back,
+    Forward,
+};
 
 // A `type` text or an output's path: its bytes in one allocation of their
 // own size (none when empty), behind one pointer, so that a command of a
@@ -77,12 +89,12 @@ class ScriptText {
 // One command as parsed: 32 bytes, whatever it holds. The fields an action
 // does not use keep their defaults, so that commands compare as they print.
 struct ScriptCommand {
-    ScriptText text;         // Type: the typed bytes; Screenshot, State: the path
-    uint32_t count = 1;      // repetitions, each at its own wait (or its own poll count)
-    uint32_t polls = 0;      // with afterPolls: 0..SCRIPT_MAX_POLLS
-    int32_t line = 0;        // the script's line, from 1; 0 for live input
-    int16_t x = 0, y = 0;    // with moves
-    BiosKey key{};           // Key
+    ScriptText text;      // Type: the typed bytes; Screenshot, State: the path
+    uint32_t count = 1;   // repetitions, each at its own wait (or its own poll count)
+    uint32_t polls = 0;   // with afterPolls: 0..SCRIPT_MAX_POLLS
+    int32_t line = 0;     // the script's line, from 1; 0 for live input
+    int16_t x = 0, y = 0; // with moves
+    BiosKey key{};        // Key
     ScriptAction action = ScriptAction::Key;
     bool moves = false;      // Move always; Click and RightClick when X Y were given
     bool afterPolls = false; // delivered by poll count instead of at a wait

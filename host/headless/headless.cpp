@@ -12,6 +12,7 @@
 #include "host/common/atomic_file.h"
 #include "host/common/feeder.h"
 #include "host/common/file_read.h"
+#include "host/common/history.h"
 #include "host/common/png.h"
 #include "host/common/screenshot_chunks.h"
 #include "host/common/script.h"
@@ -61,10 +62,21 @@ static bool write_screenshot(const std::string& path,
     return false;
 }
 
+// A `back` or `forward` with no point to go to changes nothing and says so.
+static void move_in_history(const ScriptCommand& cmd) {
+    const bool back = cmd.action == ScriptAction::Back;
+    if (back ? history_back() : history_forward()) return;
+    const ScriptError nowhere{cmd.line, back ? "nothing to go back to; back ignored"
+                                             : "nothing to go forward to; forward ignored"};
+    std::fprintf(stderr, "egabrot: %s\n", script_error_text(nowhere).c_str());
+}
+
 static void write_output(const ScriptCommand& cmd) {
     const std::string path(cmd.text.view());
     if (cmd.action == ScriptAction::Screenshot) write_screenshot(path);
     if (cmd.action == ScriptAction::State) write_state(path, false);
+    if (cmd.action == ScriptAction::Back || cmd.action == ScriptAction::Forward)
+        move_in_history(cmd);
 }
 
 // The signal that asks the run to end (SIGALRM: --timeout ran out), 0 for
@@ -82,12 +94,15 @@ static void request_stop(int signal) {
 
 void headless_poll() {
     feeder_poll();
+    history_apply();
     if (stopSignal) stop_run();
 }
 
 void headless_wait(HostWait why) {
     if (stopSignal) stop_run();
-    if (feeder_wait(why) == FeederWait::Empty) throw HostStop{EXIT_OK};
+    const FeederWait fed = feeder_wait(why);
+    history_apply();
+    if (fed == FeederWait::Empty) throw HostStop{EXIT_OK};
 }
 
 // What the signals did before the run, given back after it: a process that
@@ -154,6 +169,7 @@ int headless_main(const HostOptions& options) {
     if (cut) std::fprintf(stderr, "egabrot: %s\n", script_error_text(*cut).c_str());
     text = {};
     feeder_set_output(write_output);
+    history_start(false, {});
     runStatus = EXIT_OK;
 
     con_reset();
@@ -162,7 +178,7 @@ int headless_main(const HostOptions& options) {
     bool exited = false;
     int status = EXIT_OK;
     try {
-        explorer_main();
+        history_run();
         exited = true;
     } catch (const HostStop& stop) {
         status = stop.status;
