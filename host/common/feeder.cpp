@@ -268,6 +268,7 @@ static bool carry_out_live(const ScriptCommand& cmd, ScriptCommand& taken) {
 
 static void deliver_front(bool atPoll) {
     Entry& front = feed.queue.front();
+    const ScriptAction action = front.cmd.action;
     bool delivered = true;
     if (front.live) {
         ScriptCommand taken;
@@ -286,7 +287,7 @@ static void deliver_front(bool atPoll) {
     if (delivered) {
         feed.pollsAtLastDelivery = feed.polls;
         ++feed.deliveries;
-        if (is_action(front.cmd.action)) ++feed.actions;
+        if (is_action(action)) ++feed.actions;
     }
     schedule();
 }

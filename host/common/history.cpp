@@ -389,6 +389,7 @@ std::string history_place_text() {
     const size_t views = place.points - (place.start ? 1 : 0);
     if (views == 0) return {};
     const size_t view = place.point + (place.start ? 0 : 1);
+    if (view == 0) return "start of " + std::to_string(views) + (views == 1 ? " view" : " views");
     return "view " + std::to_string(view) + " of " + std::to_string(views);
 }
 

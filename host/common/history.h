@@ -84,7 +84,8 @@ struct HistoryPlace {
     bool start;    // the first point kept is the session's start
 };
 HistoryPlace history_place();
-// "view 7 of 12" (the start is view 0), or empty before the first drawing.
+// "view 7 of 12", "start of 12 views" at the start, or empty before the
+// first drawing.
 std::string history_place_text();
 // The record that leads to the screen shown, and the record of point i.
 std::string history_record();

@@ -4,24 +4,20 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "core/explorer.h"
 #include "host/common/feeder.h"
+#include "host/common/history.h"
 #include "host/desktop/events.h"
 #include "host/desktop/present.h"
 #include "host/desktop/view.h"
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,9 +27,6 @@ struct Desktop {
     uint64_t frameTicks; // performance-counter ticks from one frame to the next
     uint64_t nextFrame;
     int pollCountdown;
-    int record;      // the --record file's descriptor, -1 without one
-    int recordErrno; // why writing the record failed, 0 while it has not
-    const char* recordPath;
 };
 
 Desktop dk;
@@ -69,6 +62,7 @@ static void stop_if_hung_up() {
 
 void desktop_poll() {
     feeder_poll();
+    history_apply();
     if (--dk.pollCountdown > 0) return;
     dk.pollCountdown = POLL_CLOCK_INTERVAL;
     stop_if_hung_up();
@@ -76,6 +70,7 @@ void desktop_poll() {
     if (now < dk.nextFrame) return;
     dk.nextFrame = now + dk.frameTicks;
     events_pump();
+    history_apply();
     if (present_changed()) present_frame();
 }
 
@@ -98,51 +93,6 @@ static int sleep_ms() {
     return static_cast<int>(std::clamp<uint64_t>(ms, 1, IDLE_SLEEP_MS));
 }
 
-// Writes one piece of the record with one write(2), so a kill loses no line
-// already handed over and cuts none in half (short of a full disk, when the
-// loop writes the rest). The first failure is told at once; the record
-// stops there.
-static void write_record(const std::string& text) {
-    if (dk.record < 0 || dk.recordErrno) return;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(dk.record, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            dk.recordErrno = n < 0 ? errno : EIO;
-            std::fprintf(stderr, "egabrot: cannot write %s: %s; the record stops here\n",
-                         dk.recordPath, std::strerror(dk.recordErrno));
-            return;
-        }
-        done += static_cast<size_t>(n);
-    }
-}
-
-// Opened before the window, so that a record that cannot be written stops
-// the program before a window appears.
-static bool open_record(const HostOptions& opt) {
-    dk.record = -1;
-    if (opt.record.empty()) return true;
-    dk.recordPath = opt.record.c_str();
-    dk.record = open(dk.recordPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (dk.record < 0) {
-        std::fprintf(stderr, "egabrot: cannot write %s: %s\n", dk.recordPath, std::strerror(errno));
-        return false;
-    }
-    write_record(script_record_header(!opt.noMouse));
-    return dk.recordErrno == 0;
-}
-
-// False when the record is incomplete.
-static bool close_record() {
-    if (dk.record < 0) return true;
-    const bool closed = close(dk.record) == 0;
-    if (!closed && !dk.recordErrno)
-        std::fprintf(stderr, "egabrot: cannot write %s: %s\n", dk.recordPath, std::strerror(errno));
-    dk.record = -1;
-    return closed && !dk.recordErrno;
-}
-
 // Input is handed over only at a wait where the explorer has settled, as
 // the headless host does, so that the record replays at the same waits. A
 // wait before that is let go at once: the explorer is finishing what the
@@ -150,13 +100,17 @@ static bool close_record() {
 // over, the wait sleeps until input comes or a frame is due.
 void desktop_wait(HostWait why) {
     stop_if_hung_up();
-    if (feeder_wait(why) != FeederWait::Empty) return;
+    const FeederWait fed = feeder_wait(why);
+    history_apply();
+    if (fed != FeederWait::Empty) return;
     present_if_due();
     SDL_Event ev;
     if (SDL_WaitEventTimeout(&ev, sleep_ms())) events_handle(ev);
     events_pump();
+    history_apply();
     present_if_due();
     feeder_wait_more(why);
+    history_apply();
 }
 
 static int refresh_rate() {
@@ -231,7 +185,7 @@ static void close_window() {
 // Runs the explorer until EXIT, the window's closing or sys_exit.
 static int run_explorer() {
     try {
-        explorer_main();
+        history_run();
         return 0;
     } catch (const HostStop& stop) {
         return stop.status;
@@ -241,15 +195,21 @@ static int run_explorer() {
 int desktop_main(const HostOptions& opt) {
     dk = Desktop{};
     dk.pollCountdown = POLL_CLOCK_INTERVAL;
-    if (!open_record(opt)) {
-        close_record();
+    // The record files are opened before the window, so that one that
+    // cannot be written stops the program before a window appears.
+    feeder_reset();
+    history_start(true, script_record_header(!opt.noMouse));
+    std::string error;
+    if (!opt.record.empty() && !history_record_file(opt.record, error)) {
+        std::fprintf(stderr, "egabrot: %s\n", error.c_str());
+        history_close_files();
         return 1;
     }
     hangUp = 0;
     std::signal(SIGHUP, on_hang_up);
     if (!open_window(opt)) {
         close_window();
-        close_record();
+        history_close_files();
         return 1;
     }
     dk.frameTicks = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh_rate());
@@ -257,15 +217,12 @@ int desktop_main(const HostOptions& opt) {
     con_reset();
     mdrv_install(!opt.noMouse);
     events_start(dk.window, !opt.noMouse, opt.squarePixels, opt.screenshotDir);
-    feeder_reset();
-    feeder_record(dk.record >= 0);
-    feeder_record_to(write_record);
 
     int status = run_explorer();
 
     feeder_reset();
     close_window();
     std::signal(SIGHUP, SIG_DFL);
-    if (!close_record() && status == 0) status = 1;
+    if (!history_close_files() && status == 0) status = 1;
     return status;
 }

@@ -6,6 +6,7 @@
 
 #include "core/explorer.h"
 #include "host/common/feeder.h"
+#include "host/common/history.h"
 #include "host/desktop/keymap.h"
 #include "host/desktop/present.h"
 #include "host/desktop/screenshot.h"
@@ -76,6 +77,13 @@ static void take_screenshot() {
     title_message(saved, SDL_GetTicks64());
 }
 
+// Back and Forward are carried out at the host's next history_apply; with
+// nowhere to go the title says so.
+static void move_in_history(bool back) {
+    if (back ? history_back() : history_forward()) return;
+    title_message(back ? "No earlier view" : "No later view", SDL_GetTicks64());
+}
+
 static void toggle_fullscreen() {
     const bool full = SDL_GetWindowFlags(ev.window) & SDL_WINDOW_FULLSCREEN;
     SDL_SetWindowFullscreen(ev.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -89,6 +97,8 @@ static void handle_key_down(const SDL_KeyboardEvent& key) {
         if (key.repeat) return;
         if (hostKey == HostKey::ToggleFullscreen) toggle_fullscreen();
         if (hostKey == HostKey::Screenshot) take_screenshot();
+        if (hostKey == HostKey::Back || hostKey == HostKey::Forward)
+            move_in_history(hostKey == HostKey::Back);
         return;
     }
     const KeyDown down = keymap_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
@@ -125,6 +135,9 @@ void events_handle(const SDL_Event& event) {
         break;
     case SDL_MOUSEBUTTONDOWN:
         pointer_at(event.button.x, event.button.y);
+        // The back and forward buttons are the window's, mouse or not.
+        if (event.button.button == SDL_BUTTON_X1 || event.button.button == SDL_BUTTON_X2)
+            move_in_history(event.button.button == SDL_BUTTON_X1);
         if (!ev.mouse) break;
         if (event.button.button == SDL_BUTTON_LEFT) feeder_push_now(script_press(0));
         if (event.button.button == SDL_BUTTON_RIGHT) feeder_push_now(script_press(1));
@@ -152,5 +165,6 @@ void events_pump() {
     while (SDL_PollEvent(&event))
         events_handle(event);
     follow_program_pointer();
+    title_set(TitlePart::View, history_place_text());
     title_tick(SDL_GetTicks64());
 }

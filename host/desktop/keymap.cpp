@@ -67,6 +67,9 @@ HostKey keymap_host_key(SDL_Keycode sym, uint16_t mod) {
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT))
         return HostKey::ToggleFullscreen;
     if (sym == SDLK_F5 && (mod & KMOD_CTRL) && !(mod & KMOD_ALT)) return HostKey::Screenshot;
+    const bool altOnly = (mod & KMOD_ALT) && !(mod & (KMOD_CTRL | KMOD_SHIFT));
+    if ((sym == SDLK_LEFT && altOnly) || sym == SDLK_AC_BACK) return HostKey::Back;
+    if ((sym == SDLK_RIGHT && altOnly) || sym == SDLK_AC_FORWARD) return HostKey::Forward;
     return HostKey::None;
 }
 

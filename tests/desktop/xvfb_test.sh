@@ -63,6 +63,8 @@ wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
 cd "$work"
+# The window keeps its session in the state folder: the test's own.
+export XDG_STATE_HOME="$work/state"
 XDG_PICTURES_DIR="$work/pictures" "$egabrot" --record rec.txt >out.txt 2>err.txt &
 egabrot_pid=$!
 
@@ -156,13 +158,13 @@ copy=$(sed -n 2p out.txt)
 wait_for 10 test -s "$shot" || fail "no screenshot at $shot"
 wait_for 10 test -s "$copy" || fail "no 4:3 copy at $copy"
 title() { xdotool getwindowname "$win"; }
-[ "$(title)" = "egabrot: Saved egabrot-0001.png in $work/pictures/egabrot" ] || fail "the title says '$(title)' after Ctrl+F5"
+[ "$(title)" = "egabrot: view 2 of 2 - Saved egabrot-0001.png in $work/pictures/egabrot" ] || fail "the title says '$(title)' after Ctrl+F5"
 
 # While the explorer waits for input the process sleeps.
 share=$(cpu_share 3)
 echo "idle CPU share: $(percent "$share") %"
 [ "$share" -le 200 ] || fail "idle CPU share above 2 %"
-plain_title() { [ "$(title)" = "egabrot" ]; }
+plain_title() { [ "$(title)" = "egabrot: view 2 of 2" ]; }
 wait_for 10 plain_title || fail "the title still says '$(title)'"
 
 python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
@@ -189,7 +191,7 @@ python3 "$here/png_indexes.py" "$shot" replay.png ||
 # A session killed in the middle of a drawing keeps in its record every
 # input handed over before the kill, each line whole, and replays.
 start_session() {
-    "$egabrot" --record "$1" >"$1.out" 2>"$1.err" &
+    "$egabrot" --record "$@" >"$1.out" 2>"$1.err" &
     egabrot_pid=$!
     wait_for 60 has_window || fail "no egabrot window appeared for $1"
     win=$(window_id)
@@ -224,6 +226,67 @@ wait "$egabrot_pid" || status=$?
 egabrot_pid=
 [ "$status" -eq 0 ] || fail "egabrot ended with status $status at SIGHUP: $(cat hangup.txt.err)"
 [ "$(tail -n1 hangup.txt)" = "key x" ] || fail "the record at SIGHUP does not end in key x"
+
+# Back and forward: 21 views, drawn with the keyboard's zoom, then walked
+# back to the start (Alt+Left and the mouse's back button) and forward again
+# (Alt+Right, the forward button). At each point the title tells where the
+# session is, the record is cut to the point's, and a headless run of that
+# record ends on the point's screen (and sampling, in the screenshot's tEXt).
+views=21
+start_session history.txt --no-mouse
+# The title says $1, alone or before a message.
+title_is() {
+    local now
+    now=$(title)
+    [ "$now" = "$1" ] || [ "${now#"$1 - "}" != "$now" ]
+}
+shots=0
+# Ctrl+F5 at point $1, with the record as it stands then.
+shoot_point() {
+    cp history.txt "point-$1-$shots.txt"
+    shots=$((shots + 1))
+    xdotool key ctrl+F5
+    lines_now() { [ "$(wc -l <history.txt.out)" -ge $((shots * 2)) ]; }
+    wait_for 30 lines_now || fail "no screenshot at point $1"
+    mv "$(sed -n "$((shots * 2 - 1))p" history.txt.out)" "point-$1-$((shots - 1)).png"
+}
+xdotool key s
+wait_for 60 title_is "egabrot: view 1 of 1" || fail "the title says '$(title)' after the first view"
+shoot_point 1
+for k in $(seq 2 $views); do
+    xdotool key z
+    xdotool key --delay 1 $(printf 'Left %.0s' $(seq $((10 + k)))) $(printf 'Up %.0s' $(seq $((5 + k))))
+    xdotool key Return
+    xdotool key --delay 1 $(printf 'Right %.0s' $(seq 40)) $(printf 'Down %.0s' $(seq 30))
+    xdotool key Return c s
+    wait_for 60 title_is "egabrot: view $k of $k" || fail "the title says '$(title)' after view $k"
+done
+for k in $(seq $((views - 1)) -1 0); do
+    if [ $((k % 2)) -eq 0 ]; then xdotool key alt+Left; else xdotool click 8; fi
+    want="egabrot: view $k of $views"
+    [ "$k" -eq 0 ] && want="egabrot: start of $views views"
+    wait_for 30 title_is "$want" || fail "the title says '$(title)' after going back to $k"
+    shoot_point "$k"
+done
+for k in $(seq 1 $views); do
+    if [ $((k % 2)) -eq 0 ]; then xdotool key alt+Right; else xdotool click 9; fi
+    wait_for 30 title_is "egabrot: view $k of $views" || fail "the title says '$(title)' after going forward to $k"
+done
+shoot_point $views
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end when its window was closed"
+wait "$egabrot_pid" || fail "the history session ended with a failure: $(cat history.txt.err)"
+egabrot_pid=
+for record in point-*.txt; do
+    shot=${record%.txt}.png
+    "$egabrot" --headless --no-mouse --script "$record" --screenshot "replay-$shot" 2>replay.err ||
+        fail "the headless replay of $record failed: $(cat replay.err)"
+    python3 "$here/png_indexes.py" "$shot" "replay-$shot" ||
+        fail "$record, replayed, does not end on the screen of its point"
+    [ "$(python3 "$here/png_indexes.py" --text "$shot")" = "$(python3 "$here/png_indexes.py" --text "replay-$shot")" ] ||
+        fail "$record, replayed, does not end on the sampling of its point"
+done
+! grep -qE '^(back|forward)' history.txt || fail "the record holds a back or forward"
 
 # A record that cannot be written stops the program before any window opens.
 status=0
