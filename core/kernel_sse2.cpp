@@ -37,29 +37,55 @@ struct Sse2Lanes {
         return f;
     }
 #else
-    static __m128 to_float(D a) { return _mm_cvtpd_ps(a); }
+    static __m128 to_float(D a) {
+        return _mm_cvtpd_ps(a);
+    }
 #endif
-    static D to_double(__m128 a) { return _mm_cvtps_pd(a); }
+    static D to_double(__m128 a) {
+        return _mm_cvtps_pd(a);
+    }
     // The power of two at the bottom of a's binade (its exponent field alone).
     static D binade(D a) {
         return _mm_and_pd(a, _mm_castsi128_pd(_mm_set1_epi64x(0x7FF0000000000000)));
     }
-    static D max(D a, D b) { return _mm_max_pd(a, b); }
+    static D max(D a, D b) {
+        return _mm_max_pd(a, b);
+    }
     // Products of floats are exact: the sum rounds once either way.
-    static D mul_add(D a, D b, D c) { return _mm_add_pd(_mm_mul_pd(a, b), c); }
-    static D mul_sub(D a, D b, D c) { return _mm_sub_pd(_mm_mul_pd(a, b), c); }
+    static D mul_add(D a, D b, D c) {
+        return _mm_add_pd(_mm_mul_pd(a, b), c);
+    }
+    static D mul_sub(D a, D b, D c) {
+        return _mm_sub_pd(_mm_mul_pd(a, b), c);
+    }
     // All ones where a < b fails, NaN included.
-    static M not_below(D a, D b) { return _mm_cmpnlt_pd(a, b); }
+    static M not_below(D a, D b) {
+        return _mm_cmpnlt_pd(a, b);
+    }
     static int event_bits(M failed, D modulus, D below) {
         return _mm_movemask_pd(_mm_or_pd(failed, _mm_cmpge_pd(modulus, below)));
     }
-    static int bits(M m) { return _mm_movemask_pd(m); }
-    static int above_bits(D a, D b) { return _mm_movemask_pd(_mm_cmpgt_pd(a, b)); }
-    static M none() { return _mm_setzero_pd(); }
-    static M lane(int n) { return _mm_castsi128_pd(_mm_set_epi64x(-(n == 1), -(n == 0))); }
-    static M either(M a, M b) { return _mm_or_pd(a, b); }
-    static D select(M m, D a, D b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
-    static D clear(M m, D a) { return _mm_andnot_pd(m, a); }
+    static int bits(M m) {
+        return _mm_movemask_pd(m);
+    }
+    static int above_bits(D a, D b) {
+        return _mm_movemask_pd(_mm_cmpgt_pd(a, b));
+    }
+    static M none() {
+        return _mm_setzero_pd();
+    }
+    static M lane(int n) {
+        return _mm_castsi128_pd(_mm_set_epi64x(-(n == 1), -(n == 0)));
+    }
+    static M either(M a, M b) {
+        return _mm_or_pd(a, b);
+    }
+    static D select(M m, D a, D b) {
+        return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b));
+    }
+    static D clear(M m, D a) {
+        return _mm_andnot_pd(m, a);
+    }
 };
 } // namespace
 

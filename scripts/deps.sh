@@ -14,13 +14,17 @@ build=(
 )
 # clang and its sanitizer runtime for the second build; the test and benchmark
 # libraries; a virtual X server and its driver for the window's own test; the
-# validators of the desktop entry, the AppStream metainfo and the man page;
-# dpkg-shlibdeps for the .deb's dependencies.
+# validators of the desktop entry, the AppStream metainfo and the man page
+# (lexgrog reads its NAME line as mandb does); dpkg-shlibdeps and the file
+# command it runs for the .deb's dependencies, and lintian to check the .deb;
+# git, which lists the sources the licence and format checks read, and the
+# formatter they are checked against.
 test=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth python3
-  desktop-file-utils appstream groff-base dpkg-dev
+  desktop-file-utils appstream groff-base man-db dpkg-dev file lintian
+  git clang-format
   chromium
 )
 # The web page: emscripten, the node its optimizer runs on with the acorn

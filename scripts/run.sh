@@ -6,9 +6,10 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 "$repo/scripts/deps.sh"
-# The desktop window is what a plain `egabrot` opens, so it is always built here.
-# The build type is left as build/ has it (RelWithDebInfo when new; the test
-# command makes it Release), so the two scripts do not rebuild each other's.
-cmake -S "$repo" -B "$repo/build" -DEGABROT_DESKTOP=ON >/dev/null
+# build/ is configured as scripts/test.sh configures it (a changed compiler
+# or flag would make CMake throw the folder away, or rebuild all of it), and
+# the desktop window, which a plain `egabrot` opens, is always built.
+cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+  -DEGABROT_WERROR=ON -DEGABROT_DESKTOP=ON >/dev/null
 cmake --build "$repo/build" -j "$(nproc)" --target egabrot
 exec "$repo/build/egabrot" "$@"

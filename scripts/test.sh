@@ -19,15 +19,21 @@ scripts/deps.sh --test
 
 jobs=$(nproc)
 
-# Every source file names its licence in its first two lines.
+# Every source file names its licence in its first two lines, and every C++
+# file is formatted as .clang-format says. Both read git's list of files, so
+# outside a git checkout (a release tarball) they are skipped, with a word.
 if git rev-parse --git-dir >/dev/null 2>&1; then
   unlicensed=$(git ls-files '*.cpp' '*.h' '*.inc' '*.sh' '*.py' '*.mjs' '*.js' '*.css' '*.html' \
-    '*.h.in' CMakeLists.txt .ci/run | grep -v node_modules |
+    '*.h.in' '*.cmake' CMakeLists.txt .ci/run | grep -v node_modules |
     while read -r f; do head -n 2 "$f" | grep -q SPDX-License-Identifier || echo "$f"; done)
   [ -z "$unlicensed" ] || { echo "FAIL: no SPDX line in: $unlicensed" >&2; exit 1; }
+  git ls-files -z '*.cpp' '*.h' '*.inc' | xargs -0 clang-format --dry-run -Werror ||
+    { echo "FAIL: C++ files not formatted: run clang-format -i on those above" >&2; exit 1; }
+else
+  echo "note: not a git checkout; the SPDX and format checks are skipped" >&2
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DEGABROT_DESKTOP=ON \
   -DEGABROT_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
@@ -54,6 +60,7 @@ configure build-headless -DEGABROT_DESKTOP=OFF -DEGABROT_TESTS=OFF -DEGABROT_BEN
 configure build-notests -DEGABROT_TESTS=OFF
 # As a Debian package is built: no build type of ours, the distribution's flags.
 configure build-minimal -DEGABROT_TESTS=OFF -DEGABROT_BENCH=OFF -DCMAKE_BUILD_TYPE=None \
+  "-DCPACK_PACKAGE_CONTACT=A Packager <packager@example.net>" \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
 # The benchmark is what failed to link without the tests, so that is what
@@ -80,13 +87,20 @@ grep -q "^\.TH EGABROT 1 .* \"egabrot $version\"" doc/egabrot.1 ||
 grep -q "<release version=\"$version\"" host/desktop/io.github.egabrot.metainfo.xml ||
   { echo "FAIL: the metainfo has no release $version" >&2; exit 1; }
 tests/install/check_install.sh build-headless tests/install/files-headless.txt
+# The .deb both ways: as the README makes it (build/, the default contact),
+# and as a packager does (dpkg-buildflags, a contact of their own).
+tests/install/check_install.sh build tests/install/files-desktop.txt --package
 tests/install/check_install.sh build-minimal tests/install/files-desktop.txt --package
 
-# scripts/run.sh starts the program in the caller's folder: relative paths land there.
+# scripts/run.sh starts the program in the caller's folder: relative paths
+# land there. It configures build/ as this script does, so it rebuilds nothing.
 repo=$PWD
 caller=$(mktemp -d "${TMPDIR:-/tmp}/egabrot-run.XXXXXX")
+built=$(stat -c %Y build/egabrot)
 (cd "$caller" && printf 'key e\n' | "$repo/scripts/run.sh" --headless --script - --screenshot shot.png >/dev/null)
 [ -f "$caller/shot.png" ] || { echo "FAIL: scripts/run.sh did not write shot.png in the caller's folder" >&2; exit 1; }
+[ "$(stat -c %Y build/egabrot)" = "$built" ] ||
+  { echo "FAIL: scripts/run.sh rebuilt build/egabrot: it configures build/ otherwise" >&2; exit 1; }
 rm -rf "$caller"
 
 # ---- Fuzz targets: each for a bounded time, the three at once; any finding fails ----

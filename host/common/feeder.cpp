@@ -306,6 +306,10 @@ static void skip_quiet_passes(uint64_t span) {
     feed.waits.pollsAtLastWait += skipped;
 }
 
+bool feeder_replaying() {
+    return !feed.queue.empty() && !feed.queue.front().live;
+}
+
 void feeder_poll() {
     if (++feed.polls >= feed.pollDue) deliver_front(true);
 }

@@ -84,6 +84,10 @@ std::string feeder_take_record();
 using FeederRecordSink = void (*)(const std::string& line);
 void feeder_record_to(FeederRecordSink sink);
 
+// True while script commands (feeder_push) are still ahead of any live
+// input: a host replaying a session may hold its frames until caught up.
+bool feeder_replaying();
+
 // At every host_poll: counts it and hands over a command whose poll has come.
 void feeder_poll();
 // At every host_wait: takes note of the wait (wait_settle), and where the

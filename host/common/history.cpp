@@ -176,14 +176,19 @@ static void take_line(const std::string& line) {
 }
 
 // Each record file replaced whole by the record, then appended to. A file
-// that is not a regular one (a FIFO, a device) cannot be taken back: the
-// record stops there, and says so.
-static void rewrite_files() {
+// that is not a regular one (a FIFO, a device) cannot be taken back: for a
+// new session it gets the new record and goes on, after a Back or Forward
+// the record stops there, and says so.
+static void rewrite_files(bool newSession) {
     const std::string record = history_record();
     for (RecordFile& file : h.files) {
         if (file.fd < 0 || file.error) continue;
         struct stat st {};
         if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (newSession) {
+                write_file(file, record);
+                continue;
+            }
             std::fprintf(stderr,
                          "egabrot: %s is not a regular file and cannot go back with the "
                          "session; the record stops here\n",
@@ -201,6 +206,10 @@ static void rewrite_files() {
         file.fd = open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         if (file.fd < 0) tell_file_error(file, errno, "open");
     }
+}
+
+void history_files_restart() {
+    rewrite_files(true);
 }
 
 bool history_record_file(const std::string& path, std::string& error) {
@@ -298,8 +307,9 @@ static void on_settled(HostWait why, const WaitView& wait) {
 }
 
 void history_start(bool record, std::string header) {
-    history_close_files();
+    std::vector<RecordFile> files = std::move(h.files);
     h = History{};
+    h.files = std::move(files);
     h.timeline = std::move(header);
     h.drawingsSeen = render_drawings_ended();
     historyJumpPending = false;
@@ -351,7 +361,7 @@ bool history_restore(size_t point) {
     h.tail.clear();
     h.current = point;
     h.drawingsSeen = render_drawings_ended();
-    rewrite_files();
+    rewrite_files(false);
     return true;
 }
 

@@ -50,11 +50,15 @@ constexpr size_t HISTORY_MAX_BYTES = size_t{48} << 20;
 // Forgets every point and the record; with `record` the record is kept,
 // starting with `header` (the record file's first line, or empty). Takes the
 // feeder's record sink and its settled hook, and turns recording on or off.
-// (A host that never shows its record, the headless one, spares its cost.)
+// (A host that never shows its record spares its cost.) The record files
+// stay open, as they are.
 void history_start(bool record, std::string header);
 // Writes the record to `path` from now on: the record so far at once, each
 // line as it comes. False, with a one-line reason, when it cannot be opened.
 bool history_record_file(const std::string& path, std::string& error);
+// A new session's record (after history_start) into every record file: a
+// regular file is replaced whole, a FIFO or a device gets it after the old.
+void history_files_restart();
 // Closes the record files; false when one of them is incomplete (an error
 // was told when it happened).
 bool history_close_files();

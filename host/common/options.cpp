@@ -14,7 +14,7 @@ const std::string& options_usage() {
         std::string("usage: ") + OPTIONS_HEADLESS_FORM +
         " [--screenshot-4x3 OUT.png] [--timeout SECONDS] [--threads N]\n"
         "       egabrot [--no-mouse] [--square-pixels] [--scale N] [--fullscreen] [--record "
-        "FILE] [--screenshot-dir DIR] [--threads N]\n"
+        "FILE] [--screenshot-dir DIR] [--threads N] [FILE]\n"
         "\n"
         "Opens the Mandelbrot-set explorer in a window. With --headless, runs it on a\n"
         "script instead, then writes the screen as an indexed PNG and the explorer's\n"
@@ -45,12 +45,17 @@ const std::string& options_usage() {
         "                        each line as the explorer gets it\n"
         "  --screenshot-dir DIR  Ctrl+F5's folder (default: the pictures folder's egabrot\n"
         "                        folder, such as ~/Pictures/egabrot)\n"
+        "  FILE                  open a session: a script or record, a screenshot of\n"
+        "                        egabrot's (its record is in it), or a page link (the\n"
+        "                        address or its #s= part); it is replayed, then yours.\n"
+        "                        --headless --script takes the same files\n"
         "\n"
         "Keys of the window: Alt+Enter full screen on and off; Ctrl+F5 writes a screenshot\n"
         "egabrot-NNNN.png and its 4:3 copy egabrot-NNNN-4x3.png, and prints their paths;\n"
         "Alt+Left and Alt+Right (and the mouse's back and forward buttons) go back and\n"
         "forward through the views drawn.\n"
         "Closing the window ends the program.\n"
+        "A FILE dropped on the window is opened as FILE is, in place of the session.\n"
         "\n"
         "Script commands, one per line; '#' at the start of a line or after a blank starts\n"
         "a comment, except in type's text:\n"
@@ -165,9 +170,15 @@ static bool apply(std::string_view name, std::string_view value, HostOptions& op
 
 OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::string& error) {
     bool seen[OPTION_COUNT] = {};
+    std::string_view positional;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "-h") return OptionsAction::Help;
+        // The window's FILE: one argument that is no option.
+        if (!arg.empty() && arg[0] != '-' && positional.empty()) {
+            positional = arg;
+            continue;
+        }
         std::string_view name = arg, value;
         bool inlineValue = false;
         if (size_t eq = arg.find('='); arg.substr(0, 2) == "--" && eq != std::string_view::npos) {
@@ -211,6 +222,11 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::st
             return OptionsAction::Bad;
         }
     }
+    if (!positional.empty() && options.headless) {
+        error = "unknown option " + quote_text(positional);
+        return OptionsAction::Bad;
+    }
+    options.open = positional;
     if (options.headless && options.script.empty()) {
         error = "missing --script FILE";
         return OptionsAction::Bad;

@@ -4,11 +4,13 @@
 //   egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json]
 //           [--screenshot-4x3 OUT.png] [--timeout SECONDS] [options]
 //   egabrot [--square-pixels] [--scale N] [--fullscreen] [--record FILE]
-//           [--screenshot-dir DIR] [options]
+//           [--screenshot-dir DIR] [options] [FILE]
 //
 // Every option is read the same way on both: `--name value` or
 // `--name=value`, each at most once, a flag without a value. An option of
-// the one host given to the other is refused, as is anything unknown.
+// the one host given to the other is refused, as is anything unknown. The
+// window takes one argument that is no option: a session to open (a script,
+// a screenshot or a page link, host/common/session_file.h).
 #pragma once
 
 #include <string>
@@ -31,6 +33,7 @@ struct HostOptions {
     int scale = 0; // 0: the largest that fits the desktop
     std::string record;
     std::string screenshotDir; // Ctrl+F5's folder; empty: the pictures folder
+    std::string open;          // FILE: the session to open; empty: a new one
     // both
     bool noMouse = false;
     int threads = 0; // 0: as many as the machine has cores

@@ -14,7 +14,9 @@
 #include "host/common/history.h"
 #include "host/desktop/events.h"
 #include "host/desktop/present.h"
+#include "host/desktop/title.h"
 #include "host/desktop/view.h"
+#include "mouse/mouse.h"
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
@@ -30,6 +32,12 @@ struct Desktop {
 };
 
 Desktop dk;
+
+// Unwinds the explorer when a session opened from a file takes the
+// window's place (desktop_open).
+struct SessionSwitch {
+    SessionFile file;
+};
 
 // SIGHUP (the terminal or session gone) ends the window as SIGINT and
 // SIGTERM do; SDL turns those two into SDL_QUIT itself.
@@ -51,6 +59,7 @@ static constexpr int MAX_REFRESH_HZ = 240;
 // Room the window manager's title bar and borders take from the desktop.
 static constexpr int DECORATION_W = 16;
 static constexpr int DECORATION_H = 64;
+static constexpr int EXIT_USAGE = 2;
 
 static void on_hang_up(int) {
     hangUp = 1;
@@ -71,7 +80,9 @@ void desktop_poll() {
     dk.nextFrame = now + dk.frameTicks;
     events_pump();
     history_apply();
-    if (present_changed()) present_frame();
+    // A session being replayed is shown once caught up: its frames on the
+    // way would only slow it down.
+    if (present_changed() && !feeder_replaying()) present_frame();
 }
 
 // Presents when the frame changed and a frame is due.
@@ -91,6 +102,10 @@ static int sleep_ms() {
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     const uint64_t ms = ((dk.nextFrame - now) * 1000 + frequency - 1) / frequency;
     return static_cast<int>(std::clamp<uint64_t>(ms, 1, IDLE_SLEEP_MS));
+}
+
+std::string desktop_record() {
+    return history_record();
 }
 
 // Input is handed over only at a wait where the explorer has settled, as
@@ -182,23 +197,66 @@ static void close_window() {
     dk.window = nullptr;
 }
 
-// Runs the explorer until EXIT, the window's closing or sys_exit.
-static int run_explorer() {
-    try {
-        history_run();
-        return 0;
-    } catch (const HostStop& stop) {
-        return stop.status;
+// The machine as the program finds it when it starts, and the session's
+// input: the opened record first (when there is one), then the user's.
+static void start_session(bool mouse, const SessionFile& opened) {
+    con_reset();
+    mdrv_install(mouse);
+    mousePresent = 0;
+    cursorShown = 0;
+    feeder_reset();
+    history_start(true, script_record_header(mouse));
+    events_session(mouse);
+    present_invalidate();
+    if (!opened.ok) return;
+    ScriptError error; // the record was checked whole when it was opened
+    script_parse_each(
+        opened.record, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error);
+}
+
+void desktop_open(SessionFile file) {
+    throw SessionSwitch{std::move(file)};
+}
+
+static bool session_mouse(const HostOptions& opt, const SessionFile& opened) {
+    return !opt.noMouse && (!opened.ok || opened.mouse);
+}
+
+// Runs sessions until EXIT, the window's closing or sys_exit; a session
+// opened from a dropped file takes the place of the one running.
+static int run_explorer(const HostOptions& opt, SessionFile opened) {
+    for (bool first = true;; first = false) {
+        const bool mouse = session_mouse(opt, opened);
+        start_session(mouse, opened);
+        if (!first) history_files_restart();
+        try {
+            history_run();
+            return 0;
+        } catch (const HostStop& stop) {
+            return stop.status;
+        } catch (SessionSwitch& next) {
+            opened = std::move(next.file);
+        }
     }
 }
 
 int desktop_main(const HostOptions& opt) {
     dk = Desktop{};
     dk.pollCountdown = POLL_CLOCK_INTERVAL;
-    // The record files are opened before the window, so that one that
-    // cannot be written stops the program before a window appears.
-    feeder_reset();
-    history_start(true, script_record_header(!opt.noMouse));
+    // A session to open is read and checked first: a bad one opens no window.
+    SessionFile opened;
+    if (!opt.open.empty()) {
+        opened = session_file_open(opt.open);
+        if (!opened.ok) {
+            std::fprintf(stderr, "egabrot: %s\n", opened.error.c_str());
+            return EXIT_USAGE;
+        }
+        if (!opened.warning.empty())
+            std::fprintf(stderr, "egabrot: %s: %s\n", opt.open.c_str(), opened.warning.c_str());
+    }
+    // The record file is opened before the window, so that one that cannot
+    // be written stops the program before a window appears.
+    history_start(true, script_record_header(session_mouse(opt, opened)));
     std::string error;
     if (!opt.record.empty() && !history_record_file(opt.record, error)) {
         std::fprintf(stderr, "egabrot: %s\n", error.c_str());
@@ -214,11 +272,9 @@ int desktop_main(const HostOptions& opt) {
     }
     dk.frameTicks = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh_rate());
 
-    con_reset();
-    mdrv_install(!opt.noMouse);
-    events_start(dk.window, !opt.noMouse, opt.squarePixels, opt.screenshotDir);
-
-    int status = run_explorer();
+    events_start(dk.window, session_mouse(opt, opened), opt.squarePixels, opt.screenshotDir);
+    if (opened.ok) title_message("Opened " + events_file_name(opt.open), SDL_GetTicks64());
+    int status = run_explorer(opt, std::move(opened));
 
     feeder_reset();
     close_window();

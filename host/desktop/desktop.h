@@ -2,7 +2,7 @@
 // The desktop host: the explorer in an SDL2 window.
 //
 //   egabrot [--no-mouse] [--square-pixels] [--scale N] [--fullscreen] [--record FILE]
-//           [--screenshot-dir DIR]
+//           [--screenshot-dir DIR] [FILE]
 //
 // What it does, file by file:
 // - desktop: the window's life, the clock, and the two host calls;
@@ -14,7 +14,14 @@
 //   monitors (or with square pixels), sharply scaled, centred with black
 //   bars in any window shape, the driver's own cursor drawn into the frame;
 // - --record writes what the feeder handed over as a headless script that
-//   replays the session to the same screen;
+//   replays the session to the same screen; Alt+Left, Alt+Right and the
+//   mouse's back and forward buttons walk the session's history
+//   (host/common/history.h), the title telling the view, the record cut back
+//   with it;
+// - FILE, or a file dropped on the window, opens a session
+//   (host/common/session_file.h): the explorer starts afresh, its record is
+//   replayed without presenting until caught up, then the input is the
+//   user's; every screenshot carries the record that led to its screen;
 // - closing the window ends the run with status 0.
 //
 // The explorer runs on the main thread and calls desktop_poll at every key or
@@ -25,9 +32,18 @@
 // the next frame.
 #pragma once
 
+#include <string>
+
 #include "host/common/options.h"
+#include "host/common/session_file.h"
 #include "platform/host.h"
 
 int desktop_main(const HostOptions& options);
 void desktop_poll();
 void desktop_wait(HostWait why);
+
+// The session's record so far, its header first: what a screenshot carries.
+std::string desktop_record();
+// Replaces the running session with this one (opened and checked): unwinds
+// the explorer from inside the event that asked for it, and starts afresh.
+[[noreturn]] void desktop_open(SessionFile file);

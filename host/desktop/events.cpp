@@ -7,6 +7,8 @@
 #include "core/explorer.h"
 #include "host/common/feeder.h"
 #include "host/common/history.h"
+#include "host/common/session_file.h"
+#include "host/desktop/desktop.h"
 #include "host/desktop/keymap.h"
 #include "host/desktop/present.h"
 #include "host/desktop/screenshot.h"
@@ -37,6 +39,16 @@ void events_start(SDL_Window* window, bool mouse, bool squarePixels,
     title_start(window);
 }
 
+void events_session(bool mouse) {
+    ev.mouse = mouse;
+    ev.setPosSeen = mdrv.setPosCount;
+}
+
+std::string events_file_name(const std::string& opened) {
+    if (session_file_is_link(opened)) return "the link";
+    return opened.substr(opened.rfind('/') + 1);
+}
+
 static ViewRect window_picture() {
     int w = 0, h = 0;
     SDL_GetWindowSize(ev.window, &w, &h);
@@ -64,7 +76,7 @@ static void take_screenshot() {
     std::string error;
     const std::string folder = screenshot_folder(ev.screenshotDir, screenshot_env(), error);
     ScreenshotFiles files;
-    if (folder.empty() || !screenshot_save(folder, explorerState, files, error)) {
+    if (folder.empty() || !screenshot_save(folder, explorerState, desktop_record(), files, error)) {
         std::fprintf(stderr, "egabrot: %s\n", error.c_str());
         title_message("No screenshot: " + error, SDL_GetTicks64());
         return;
@@ -79,9 +91,31 @@ static void take_screenshot() {
 
 // Back and Forward are carried out at the host's next history_apply; with
 // nowhere to go the title says so.
+// While a session opened from a file is being replayed there is no view to
+// go to yet.
 static void move_in_history(bool back) {
+    if (feeder_replaying()) return;
     if (back ? history_back() : history_forward()) return;
     title_message(back ? "No earlier view" : "No later view", SDL_GetTicks64());
+}
+
+// A file (or a link's text) dropped on the window: opened in place of the
+// session, or refused with its reason, the session going on as it was.
+static void open_dropped(const char* dropped, bool isText) {
+    const std::string given = dropped ? dropped : "";
+    SDL_free(const_cast<char*>(dropped));
+    SessionFile file =
+        isText ? session_file_decode(given, "the dropped text") : session_file_read(given);
+    const std::string name = isText ? "the dropped text" : events_file_name(given);
+    if (!file.ok) {
+        std::fprintf(stderr, "egabrot: %s\n", file.error.c_str());
+        title_message("Not opened: " + file.error, SDL_GetTicks64());
+        return;
+    }
+    if (!file.warning.empty())
+        std::fprintf(stderr, "egabrot: %s: %s\n", given.c_str(), file.warning.c_str());
+    title_message("Opened " + name, SDL_GetTicks64());
+    desktop_open(std::move(file));
 }
 
 static void toggle_fullscreen() {
@@ -130,6 +164,10 @@ void events_handle(const SDL_Event& event) {
         for (const BiosKey& key : keymap_text(event.text.text))
             feeder_push_now(script_key(key));
         break;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+        open_dropped(event.drop.file, event.type == SDL_DROPTEXT);
+        break;
     case SDL_MOUSEMOTION:
         pointer_at(event.motion.x, event.motion.y);
         break;
@@ -153,7 +191,10 @@ void events_handle(const SDL_Event& event) {
 static void follow_program_pointer() {
     if (mdrv.setPosCount == ev.setPosSeen) return;
     ev.setPosSeen = mdrv.setPosCount;
-    if (!ev.mouse || !(SDL_GetWindowFlags(ev.window) & SDL_WINDOW_INPUT_FOCUS)) return;
+    // A session being replayed moves its own pointer; the user's is left be.
+    if (!ev.mouse || feeder_replaying() ||
+        !(SDL_GetWindowFlags(ev.window) & SDL_WINDOW_INPUT_FOCUS))
+        return;
     feeder_drop_moves();
     int wx = 0, wy = 0;
     view_to_window(window_picture(), mdrv.x, mdrv.y, wx, wy);

@@ -12,6 +12,10 @@
 //   in FOLDER" in the title for a few seconds (title.h), or why it failed.
 // - When the program sets the pointer (driver function 4), the host pointer
 //   goes there too while the window has the keyboard.
+// - A file dropped on the window (or a link's text) is opened as a session
+//   (host/common/session_file.h) in place of the one running
+//   (desktop_open); one that cannot be opened is refused with its reason in
+//   the title and on stderr, and the session goes on as it was.
 // - Closing the window ends the run with HostStop{0}.
 #pragma once
 
@@ -24,6 +28,11 @@
 // where Ctrl+F5 writes (empty: the pictures folder).
 void events_start(SDL_Window* window, bool mouse, bool squarePixels,
                   const std::string& screenshotDir);
+// A new session began in the window: whether its driver is installed.
+void events_session(bool mouse);
+// How a message names what was opened: a file by its last path part, a link
+// as "the link".
+std::string events_file_name(const std::string& opened);
 // One event, as a wait received it.
 void events_handle(const SDL_Event& ev);
 // Every event waiting, then the program's pointer followed.

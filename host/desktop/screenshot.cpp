@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "host/common/file_read.h"
+#include "host/common/session_file.h"
 
 // user-dirs.dirs is a few lines; anything larger is not one.
 static constexpr size_t USER_DIRS_MAX_BYTES = size_t{64} << 10;
@@ -163,8 +164,8 @@ static int claim(const std::string& path, std::string& error) {
     return -1;
 }
 
-bool screenshot_save(const std::string& folder, const ExplorerState& state, ScreenshotFiles& files,
-                     std::string& error) {
+bool screenshot_save(const std::string& folder, const ExplorerState& state,
+                     const std::string& record, ScreenshotFiles& files, std::string& error) {
     if (!make_folders(folder, error)) return false;
     for (int n = 1; n <= SCREENSHOT_MAX_NUMBER; ++n) {
         char name[32], copyName[32];
@@ -181,9 +182,13 @@ bool screenshot_save(const std::string& folder, const ExplorerState& state, Scre
             if (gotCopy < 0) return false;
             continue;
         }
-        if (!png_write_screen(screen, screenshot_chunks(state), error) ||
-            !png_write_screen_4x3(copy, screenshot_chunks(state, ScreenshotPixels::Square),
-                                  error)) {
+        auto chunks = screenshot_chunks(state);
+        auto copyChunks = screenshot_chunks(state, ScreenshotPixels::Square);
+        const PngChunk session = session_file_chunk(record);
+        chunks.push_back(session);
+        copyChunks.push_back(session);
+        if (!png_write_screen(screen, chunks, error) ||
+            !png_write_screen_4x3(copy, copyChunks, error)) {
             ::unlink(screen.c_str());
             ::unlink(copy.c_str());
             return false;

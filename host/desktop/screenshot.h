@@ -49,5 +49,7 @@ struct ScreenshotFiles {
 // Creates `folder` if missing and writes both files into it under a fresh
 // number; false with a one-line reason when the folder cannot be made, no
 // number is free or a file cannot be written (then neither is left behind).
-bool screenshot_save(const std::string& folder, const ExplorerState& state, ScreenshotFiles& files,
-                     std::string& error);
+// Both carry `record`, the session that led to the screen
+// (session_file_chunk), next to the window in the tEXt chunk.
+bool screenshot_save(const std::string& folder, const ExplorerState& state,
+                     const std::string& record, ScreenshotFiles& files, std::string& error);

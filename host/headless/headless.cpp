@@ -16,6 +16,7 @@
 #include "host/common/png.h"
 #include "host/common/screenshot_chunks.h"
 #include "host/common/script.h"
+#include "host/common/session_file.h"
 #include "host/common/state_json.h"
 #include "mouse/mouse.h"
 #include "platform/console.h"
@@ -31,7 +32,7 @@ static constexpr int EXIT_TIMEOUT = 124;
 static constexpr int EXIT_SIGNAL_BASE = 128;
 // A script larger than this is surely not one; refusing it keeps a wrong
 // --script argument (a disk image, a device) from filling memory.
-static constexpr size_t SCRIPT_MAX_BYTES = size_t{64} << 20;
+static constexpr size_t SCRIPT_MAX_BYTES = SESSION_FILE_MAX_BYTES;
 
 // How the run is going beyond its input, which the feeder owns.
 static int runStatus = EXIT_OK;
@@ -53,7 +54,8 @@ static bool write_state(const std::string& path, bool exited) {
 static bool write_screenshot(const std::string& path,
                              ScreenshotPixels pixels = ScreenshotPixels::Screen) {
     std::string error;
-    const auto chunks = screenshot_chunks(explorerState, pixels);
+    auto chunks = screenshot_chunks(explorerState, pixels);
+    chunks.push_back(session_file_chunk(history_record()));
     const bool written = pixels == ScreenshotPixels::Square
                              ? png_write_screen_4x3(path, chunks, error)
                              : png_write_screen(path, chunks, error);
@@ -78,6 +80,11 @@ static void write_output(const ScriptCommand& cmd) {
     if (cmd.action == ScriptAction::Back || cmd.action == ScriptAction::Forward)
         move_in_history(cmd);
 }
+
+// A session opened from a screenshot or a link names files of another
+// machine in its screenshot and state lines: they write nothing here, and
+// take their wait, so that the replay keeps the session's timing.
+static void ignore_output(const ScriptCommand&) {}
 
 // The signal that asks the run to end (SIGALRM: --timeout ran out), 0 for
 // none. The handlers only set it; the run ends at the next poll or wait,
@@ -152,28 +159,62 @@ static bool read_script(const std::string& path, std::string& text) {
     return ok;
 }
 
+// A screenshot or a page link given as --script is decoded into its record
+// (session_file.h); a script is taken as it is, parsed straight into the
+// feeder. False, with the reason told, for one that is refused.
+static bool open_session(const HostOptions& options, std::string& text, bool& fromFile,
+                         bool& mouse) {
+    fromFile = false;
+    mouse = !options.noMouse;
+    const bool link = session_file_is_link(options.script);
+    if (link)
+        text = options.script;
+    else if (!read_script(options.script, text))
+        return false;
+    if (session_file_kind(text) == SessionKind::Script) return true;
+    const std::string label = link                    ? "the link"
+                              : options.script == "-" ? "standard input"
+                                                      : options.script;
+    const SessionFile file = session_file_decode(text, label);
+    if (!file.ok) {
+        std::fprintf(stderr, "egabrot: %s\n", file.error.c_str());
+        return false;
+    }
+    text = file.record;
+    fromFile = true;
+    mouse = mouse && file.mouse;
+    return true;
+}
+
 int headless_main(const HostOptions& options) {
     std::string text;
-    if (!read_script(options.script, text)) return EXIT_USAGE;
+    bool fromFile = false, mouse = true;
+    if (!open_session(options, text, fromFile, mouse)) return EXIT_USAGE;
     // The commands go straight into the feeder, so a long script is held
     // once; nothing runs before the whole of it has been read.
     feeder_reset();
     ScriptError error;
     std::optional<ScriptError> cut;
+    bool shots = !options.screenshot.empty() || !options.screenshot4x3.empty();
     if (!script_parse_each(
-            text, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error, &cut)) {
+            text,
+            [&shots, fromFile](ScriptCommand&& cmd) {
+                shots = shots || (!fromFile && cmd.action == ScriptAction::Screenshot);
+                feeder_push(std::move(cmd));
+            },
+            error, &cut)) {
         feeder_reset();
         std::fprintf(stderr, "%s\n", script_error_text(error).c_str());
         return EXIT_USAGE;
     }
     if (cut) std::fprintf(stderr, "egabrot: %s\n", script_error_text(*cut).c_str());
     text = {};
-    feeder_set_output(write_output);
-    history_start(false, {});
+    feeder_set_output(fromFile ? ignore_output : write_output);
+    history_start(shots, shots ? script_record_header(mouse) : std::string());
     runStatus = EXIT_OK;
 
     con_reset();
-    mdrv_install(!options.noMouse);
+    mdrv_install(mouse);
     catch_stop_signals(options.timeout);
     bool exited = false;
     int status = EXIT_OK;
@@ -196,5 +237,6 @@ int headless_main(const HostOptions& options) {
         write_screenshot(options.screenshot4x3, ScreenshotPixels::Square);
     if (!options.state.empty()) write_state(options.state, exited);
     release_stop_signals();
+    history_start(false, {});
     return status != EXIT_OK ? status : runStatus;
 }

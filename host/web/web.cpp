@@ -19,7 +19,7 @@
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
 
-// The page side of the host (page/page.js defines Module.egabrotPage).
+// The page side of the host (page/explorer.js defines Module.egabrotPage).
 
 EM_JS(int, page_mouse_wanted, (), { return Module.egabrotPage.mouse ? 1 : 0; });
 
@@ -45,7 +45,7 @@ struct Web {
     int pollCountdown;
     int pollsPerLook; // polls from one look at the clock to the next
     double lastLook;  // emscripten_get_now at that look
-    double nextTurn; // when the browser gets its next turn, in ms of emscripten_get_now
+    double nextTurn;  // when the browser gets its next turn, in ms of emscripten_get_now
     bool mouse;
     bool exited;
     std::string record; // the session so far, as a headless script
@@ -141,9 +141,8 @@ static bool push_key(std::optional<BiosKey> key) {
     return key.has_value();
 }
 
-void web_key_named(int namedKey, unsigned mods) {
-    if (namedKey < 0 || namedKey > static_cast<int>(NamedKey::F12)) return;
-    push_key(bios_named_key(static_cast<NamedKey>(namedKey), mods));
+int web_key(const char* name) {
+    return name && push_key(bios_key_parse(name));
 }
 
 void web_key_char(int ch) {

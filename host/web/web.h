@@ -5,7 +5,7 @@
 // - presents the 640x350 screen into the page's canvas, with the mouse
 //   driver's cursor drawn into the frame only (host/common/frame);
 // - takes keys, the pointer and its buttons (and taps) from the page
-//   (page/page.js) through exported functions, makes the keys BIOS words by
+//   (page/input.js) through exported functions, makes the keys BIOS words by
 //   the common table (host/common/bios_keys) and pushes each as live input
 //   into the feeder (host/common/feeder), which hands it over;
 // - plays a headless script (a shared link, a dropped file) by pushing its
@@ -25,8 +25,10 @@
 
 // Exported to the page (C names, called from JavaScript).
 extern "C" {
-// A named key (NamedKey's number) with KeyMods.
-void web_key_named(int namedKey, unsigned mods);
+// A key as a script's `key` argument names it ("enter", "shift+f1",
+// "ctrl+right", "alt+x"), so the page holds no copy of the BIOS table; 0
+// when the table has no key word for it.
+int web_key(const char* name);
 // A typed character 1..255 (Ctrl+letter as its control character).
 void web_key_char(int ch);
 // Alt or Ctrl with a key of the main block, named by what it types unshifted

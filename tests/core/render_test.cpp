@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/explorer.h"
 #include "core/render.h"
@@ -361,4 +362,64 @@ TEST_F(Render, UnpolledRunDrawsTheSamePicture) {
     for (int y = 22; y <= 322; ++y)
         for (int x = 28; x <= 428; ++x)
             ASSERT_EQ(unpolled.at(x, y), polled.at(x, y)) << x << ", " << y;
+}
+
+// A t typed, or a press on STOP, at a given poll of the run stops it on one
+// sample, by its number: with a mouse sample k polls for the press at 2k - 1
+// and for the key at 2k, without one only for the key, at k. The run makes
+// no poll after the one that stopped it, and draws exactly the samples before
+// that one (FAR_WINDOW draws every sample, each on its own pixel), in order.
+TEST_F(Render, StopLandsOnItsSample) {
+    constexpr int COLUMNS = 398; // samples in a row of the 400 x 300 grid
+    struct Case {
+        uint64_t poll; // the poll of the run at which the input comes
+        bool byKey;
+        bool mouse;
+        int drawn; // samples drawn before the one that stops
+        uint64_t polls;
+    };
+    const Case cases[] = {
+        {1, true, true, 0, 2},        {2, true, true, 0, 2},
+        {3, true, true, 1, 4},        {796, true, true, 397, 796},
+        {797, true, true, 398, 798},  {100001, true, true, 50000, 100002},
+        {1, false, true, 0, 1},       {2, false, true, 1, 3},
+        {797, false, true, 398, 797}, {100002, false, true, 50001, 100003},
+        {1, true, false, 0, 1},       {398, true, false, 397, 398},
+        {399, true, false, 398, 399}, {50001, true, false, 50000, 50001},
+    };
+    const auto full = [this](bool mouse) {
+        test_machine_reset(mouse);
+        init_explorer(state);
+        use(FAR_WINDOW, 400, 300);
+        const auto before = take_screen();
+        render_set(state);
+        return std::pair{before, take_screen()};
+    };
+    const auto [blank, drawnWithMouse] = full(true);
+    const auto drawnWithout = full(false).second;
+    for (const Case& c : cases) {
+        test_machine_reset(c.mouse);
+        state = ExplorerState{};
+        init_explorer(state);
+        use(FAR_WINDOW, 400, 300);
+        test_at_poll(c.poll, [&c] {
+            if (c.byKey) {
+                test_type("t");
+            } else {
+                mdrv_move(480, 300);
+                mdrv_press(0);
+            }
+        });
+        EXPECT_EQ(run(), c.polls) << "poll " << c.poll << (c.byKey ? " key" : " press");
+        Screen want = blank;
+        const Screen& all = c.mouse ? drawnWithMouse : drawnWithout;
+        for (int n = 0; n < c.drawn; ++n) {
+            const size_t at =
+                static_cast<size_t>((322 - (n / COLUMNS + 1)) * EGA_WIDTH + 29 + n % COLUMNS + 1);
+            want.colour[at] = all.colour[at];
+        }
+        EXPECT_EQ(changed_pixels(want, take_screen()), PixelSet{})
+            << "poll " << c.poll << (c.byKey ? " key" : " press") << (c.mouse ? "" : " no mouse");
+        EXPECT_EQ(state.lastKey, c.byKey ? 't' : 0);
+    }
 }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "host/common/screen_4x3.h"
+#include "host/common/session_file.h"
 #include "host/desktop/screenshot.h"
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"
@@ -31,6 +32,7 @@ class Screenshot : public testing::Test {
     void TearDown() override { fs::remove_all(dir); }
     std::string dir;
     ExplorerState state{{-2.2, 1.2, -1.7, 1.7}, {-1, 1, -1, 1}, {400, 300, 60}, 1e15f, 0, 0, 0};
+    std::string record = "# egabrot session\nkey s\n";
 };
 
 static std::string first_line(const std::string& path) {
@@ -55,14 +57,14 @@ TEST_F(Screenshot, TakesTheFirstNumberFreeForBothAndNeverOverwrites) {
     gfx_rectangle(GFX_FILL, 10, 10, 20, 20);
     ScreenshotFiles files;
     std::string error;
-    ASSERT_TRUE(screenshot_save(dir, state, files, error)) << error;
+    ASSERT_TRUE(screenshot_save(dir, state, record, files, error)) << error;
     EXPECT_EQ(files.screen, dir + "/egabrot-0003.png");
     EXPECT_EQ(files.copy, dir + "/egabrot-0003-4x3.png");
     // The number whose copy was taken is given back, not left half used.
     EXPECT_FALSE(fs::exists(dir + "/egabrot-0002.png"));
     EXPECT_EQ(first_line(dir + "/egabrot-0001.png"), "keep me");
     EXPECT_EQ(first_line(dir + "/egabrot-0002-4x3.png"), "keep me too");
-    ASSERT_TRUE(screenshot_save(dir, state, files, error)) << error;
+    ASSERT_TRUE(screenshot_save(dir, state, record, files, error)) << error;
     EXPECT_EQ(files.screen, dir + "/egabrot-0004.png");
 
     std::vector<uint8_t> screen(EGA_WIDTH * EGA_HEIGHT);
@@ -88,6 +90,12 @@ TEST_F(Screenshot, TakesTheFirstNumberFreeForBothAndNeverOverwrites) {
         EXPECT_TRUE(has_chunk(*each, "pHYs"));
         EXPECT_TRUE(has_chunk(*each, "tEXt"));
     }
+    // Both reopen to the session that led to them.
+    for (const char* shot : {"/egabrot-0003.png", "/egabrot-0003-4x3.png"}) {
+        const SessionFile opened = session_file_read(dir + shot);
+        ASSERT_TRUE(opened.ok) << opened.error;
+        EXPECT_EQ(opened.record, record);
+    }
 }
 
 // The folder is made as mkdir -p makes it; where it cannot be, the reason
@@ -96,14 +104,14 @@ TEST_F(Screenshot, MakesTheFolderOrSaysWhyNot) {
     const mode_t before = umask(022);
     ScreenshotFiles files;
     std::string error;
-    ASSERT_TRUE(screenshot_save(dir + "/Pictures/egabrot", state, files, error)) << error;
+    ASSERT_TRUE(screenshot_save(dir + "/Pictures/egabrot", state, record, files, error)) << error;
     umask(before);
     EXPECT_EQ(files.screen, dir + "/Pictures/egabrot/egabrot-0001.png");
     for (const char* folder : {"/Pictures", "/Pictures/egabrot"})
         EXPECT_EQ(fs::status(dir + folder).permissions(), fs::perms(0755)) << folder;
 
     std::ofstream(dir + "/plain") << "a file";
-    EXPECT_FALSE(screenshot_save(dir + "/plain/egabrot", state, files, error));
+    EXPECT_FALSE(screenshot_save(dir + "/plain/egabrot", state, record, files, error));
     EXPECT_NE(error.find(dir + "/plain/egabrot"), std::string::npos) << error;
 }
 

@@ -5,7 +5,8 @@
 # screenshot (into XDG_PICTURES_DIR's egabrot folder, with its 4:3 copy and the
 # title telling of it), measure the idle CPU share, close the window. Then the
 # session's record, run headless, must end on the same screen as the screenshot.
-# Then a session killed with SIGKILL mid-drawing must leave a record that
+# Then the screenshot, opened headless and in the window, must give the same
+# screen. Then a session killed with SIGKILL mid-drawing must leave a record that
 # replays, SIGHUP must end one as closing does, and an unwritable --record must
 # fail before a window opens.
 #
@@ -188,6 +189,44 @@ python3 "$here/png_indexes.py" --4x3 "$shot" "$copy" || fail "the 4:3 copy is no
     fail "the headless replay failed: $(cat replay.err)"
 python3 "$here/png_indexes.py" "$shot" replay.png ||
     fail "the headless replay of the record ends on another screen"
+# The screenshot carries the session that led to it: opened headless, and
+# in the window (which replays it, then is the user's), it gives the same
+# screen; a file with no session is refused before any window opens.
+"$egabrot" --headless --script "$shot" --screenshot reopened.png 2>reopened.err ||
+    fail "the headless replay of the screenshot failed: $(cat reopened.err)"
+python3 "$here/png_indexes.py" "$shot" reopened.png ||
+    fail "the screenshot reopened headless ends on another screen"
+XDG_PICTURES_DIR="$work/opened" "$egabrot" --record opened.txt "$shot" >opened.out 2>opened.err &
+egabrot_pid=$!
+any_window() { [ -n "$(xdotool search --name '^egabrot' 2>/dev/null | head -n1)" ]; }
+wait_for 60 any_window || fail "no egabrot window appeared for the screenshot"
+win=$(xdotool search --name '^egabrot' | head -n1)
+[ "$(title)" = "egabrot: Opened egabrot-0001.png" ] || fail "the title says '$(title)' on opening"
+timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
+wait_idle 120
+xdotool key ctrl+F5
+opened_shot() { [ -s "$work/opened/egabrot/egabrot-0001.png" ]; }
+wait_for 30 opened_shot || fail "Ctrl+F5 wrote nothing after opening the screenshot"
+python3 "$here/png_indexes.py" "$shot" "$work/opened/egabrot/egabrot-0001.png" ||
+    fail "the screenshot opened in the window ends on another screen"
+xdotool key g
+wait_idle 60
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end when its window was closed"
+wait "$egabrot_pid" || fail "egabrot ended badly after opening a screenshot: $(cat opened.err)"
+egabrot_pid=
+[ "$(tail -n1 opened.txt)" = "key g" ] || fail "the opened session's record does not go on with the user's key"
+head -n -1 opened.txt >opened-prefix.txt
+"$egabrot" --headless --script opened-prefix.txt --screenshot opened-replay.png 2>replay.err ||
+    fail "the opened session's record did not replay: $(cat replay.err)"
+python3 "$here/png_indexes.py" "$shot" opened-replay.png ||
+    fail "the opened session's record, up to the user's key, ends on another screen"
+status=0
+timeout 20 "$egabrot" "$here/../../host/desktop/icons/16x16.png" 2>plain.err || status=$?
+[ "$status" -eq 2 ] || fail "a PNG without a session gave status $status, not 2"
+grep -q "^egabrot: .*16x16.png: the PNG holds no session (no zTXt chunk 'egabrot-session')$" plain.err ||
+    fail "a PNG without a session said: $(cat plain.err)"
+
 # A session killed in the middle of a drawing keeps in its record every
 # input handed over before the kill, each line whole, and replays.
 start_session() {

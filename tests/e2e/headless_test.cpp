@@ -3,6 +3,8 @@
 // its exit status, its messages, its state JSON and its screenshots.
 #include "tests/e2e/e2e.h"
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -235,6 +237,58 @@ TEST_F(Headless, ThreadCountChangesNoPixel) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(screen().pixels, one.pixels);
     EXPECT_EQ(read(path("state.json")), oneState);
+}
+
+// `after N polls` lands on one sample of a drawing, by its number. The
+// polls count from the wait that handed START's key over: the command loop's
+// pass that reads it polls for a press (1) and a key (2); then sample k polls
+// for a press at 2k + 1 and for a key at 2k + 2. Without a mouse only the key
+// polls are made: the pass's at 1, sample k's at k + 1. The screen must be
+// the whole drawing's in exactly the samples before the one that stopped.
+TEST_F(Headless, AfterPollsStopsOnItsSample) {
+    struct Case {
+        const char* input; // what comes at the poll
+        uint64_t poll;
+        bool mouse;
+        int drawn; // samples drawn before the one that stops
+    };
+    const Case cases[] = {
+        {"key t", 3, true, 0},         {"key t", 4, true, 0},
+        {"key t", 5, true, 1},         {"key t", 800, true, 398},
+        {"key t", 20001, true, 9999},  {"click 480 300", 3, true, 0},
+        {"click 480 300", 4, true, 1}, {"click 480 300", 20002, true, 10000},
+        {"key t", 2, false, 0},        {"key t", 3, false, 1},
+        {"key t", 10001, false, 9999},
+    };
+    // Sample n (from 0) of the 398 x 298 default grid, as an offset into the screen.
+    const auto sample_at = [](int n) {
+        return static_cast<size_t>((322 - (n / 398 + 1)) * 640 + 30 + n % 398);
+    };
+    for (bool mouse : {true, false}) {
+        const std::vector<std::string> noMouse =
+            mouse ? std::vector<std::string>{} : std::vector<std::string>{"--no-mouse"};
+        ASSERT_EQ(run_with_state("key s\n", noMouse, true).status, 0);
+        const IndexedImage whole = screen();
+        ASSERT_EQ(run_with_state("", noMouse, true).status, 0);
+        const IndexedImage blank = screen();
+        for (const Case& c : cases) {
+            if (c.mouse != mouse) continue;
+            const std::string script =
+                "key s\nafter " + std::to_string(c.poll) + " polls " + c.input + "\n";
+            RunResult r = run_with_state(script, noMouse, true);
+            ASSERT_EQ(r.status, 0) << r.err;
+            IndexedImage want = blank;
+            for (int n = 0; n < c.drawn; ++n)
+                want.pixels[sample_at(n)] = whole.pixels[sample_at(n)];
+            // The sample that stopped is one the whole drawing draws, so a
+            // stop one sample late would show.
+            EXPECT_NE(whole.pixels[sample_at(c.drawn)], blank.pixels[sample_at(c.drawn)]) << script;
+            const std::vector<uint8_t> got = screen().pixels;
+            const auto diff = std::mismatch(got.begin(), got.end(), want.pixels.begin());
+            EXPECT_EQ(diff.first - got.begin(), got.end() - got.begin())
+                << "first pixel that differs; " << script << (mouse ? "" : " no mouse");
+        }
+    }
 }
 
 // While the command loop waits it goes on polling, so an `after` counts

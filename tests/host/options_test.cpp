@@ -53,8 +53,18 @@ TEST(Options, BothFormsReadTheirValuesEitherWay) {
     ASSERT_EQ(timed.action, OptionsAction::Run) << timed.error;
     EXPECT_EQ(timed.options.timeout, 0.25);
 
+    // The window's one FILE, wherever it stands among the options.
+    for (const auto& args : {std::vector<std::string>{"shot.png", "--fullscreen"},
+                             std::vector<std::string>{"--record", "r.txt", "shot.png"}}) {
+        Parsed opened = parse(args);
+        ASSERT_EQ(opened.action, OptionsAction::Run) << opened.error;
+        EXPECT_EQ(opened.options.open, "shot.png");
+    }
+    EXPECT_EQ(parse({"#s=abc"}).options.open, "#s=abc");
+
     Parsed plain = parse({});
     ASSERT_EQ(plain.action, OptionsAction::Run);
+    EXPECT_EQ(plain.options.open, "");
     EXPECT_EQ(plain.options.threads, 0); // all cores
     EXPECT_EQ(plain.options.scale, 0);
 }
@@ -74,6 +84,8 @@ TEST(Options, BadCommandLinesGiveTheirReason) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"--headless", "--script", "s", "extra"}, "unknown option 'extra'"},
+        {{"extra", "--headless", "--script", "s"}, "unknown option 'extra'"},
+        {{"a.png", "b.png"}, "unknown option 'b.png'"},
         {{"--no-mouse", "--no-mouse"}, "--no-mouse given twice"},
         {{"--headless", "--script", "a", "--no-mouse", "--no-mouse"}, "--no-mouse given twice"},
         {{"--headless", "--script=a", "--script", "b"}, "--script given twice"},

@@ -4,7 +4,8 @@
 # install under /usr, and with --package the .deb and the .tar.gz that cpack
 # makes (the .deb's dependencies found by dpkg-shlibdeps included). The
 # installed man page, desktop entry and AppStream metainfo must pass their
-# validators without a warning.
+# validators without a warning, and the .deb lintian without an error or a
+# warning.
 #
 #   check_install.sh BUILD_DIR EXPECTED_FILES [--package]
 set -euo pipefail
@@ -37,8 +38,13 @@ tree_files "$work/root" >"$work/installed"
 same_files "DESTDIR install" "$work/installed"
 
 root=$work/root/usr/share
-groff -man -ww -z "$root/man/man1/egabrot.1" 2>"$work/man.txt"
+# As man reads it: unpacked, its UTF-8 turned into groff's escapes.
+zcat "$root/man/man1/egabrot.1.gz" >"$work/egabrot.1"
+preconv "$work/egabrot.1" | groff -man -ww -z 2>"$work/man.txt"
 [ -s "$work/man.txt" ] && { cat "$work/man.txt" >&2; fail "the man page has warnings"; }
+# apropos shows the NAME line as mandb reads it.
+lexgrog "$work/egabrot.1" | grep -q '640×350, 16-colour' ||
+    fail "mandb reads the man page's NAME line as: $(lexgrog "$work/egabrot.1")"
 for entry in "$root"/applications/*.desktop; do
     [ -e "$entry" ] || continue
     out=$(desktop-file-validate "$entry" 2>&1) || true
@@ -60,6 +66,11 @@ if [ "$package" = --package ]; then
     dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sed 's#^\.##' | LC_ALL=C sort \
         >"$work/deb"
     same_files ".deb" "$work/deb"
+    # Debian's own checks of a package: no error and no warning (infos and
+    # pedantic notes are shown, not failed on).
+    lintian -I -E --pedantic "$deb" >"$work/lintian.txt" 2>&1 || true
+    cat "$work/lintian.txt"
+    grep -qE '^(E|W): ' "$work/lintian.txt" && fail "lintian finds errors or warnings in the .deb"
     depends=$(dpkg-deb -f "$deb" Depends)
     for lib in libc6 libsdl2 zlib1g; do
         grep -q "$lib" <<<"$depends" || fail ".deb depends on '$depends', not on $lib"

@@ -25,8 +25,13 @@ function chromiumPath() {
   throw new Error('chromium is not on PATH (scripts/deps.sh installs it)');
 }
 
+// Every response carries the strict policy the README gives for hosts that
+// can set one, so every test shows the page working under it.
+export const CSP = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +
+                   "img-src 'self' blob: data:; connect-src 'self'";
+
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm' };
+                '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml' };
 
 // Serves the page folder; resolves to { origin, close() }.
 export async function startServer() {
@@ -42,7 +47,8 @@ export async function startServer() {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
+    res.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream',
+                         'Content-Security-Policy': CSP });
     res.end(readFileSync(file));
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));

@@ -245,6 +245,35 @@ test('STOP by t in the middle of a drawing; the record replays with after N poll
   await page.close();
 });
 
+test('arrows, Enter and F-keys by the module\'s key table: keyboard zoom, the record replays', async () => {
+  const page = await openPage('?nomouse');
+  const keys = ['z', 'ArrowRight', 'ArrowRight', 'ArrowDown', 'Enter', 'ArrowLeft', 'ArrowUp', 'ArrowUp',
+                'Enter', 'F1', 'Shift+F2', 'Control+ArrowRight', 'Alt+F10', 'F9'];
+  for (const key of keys) await press(page, key);
+  const record = await webRecord(page);
+  assert.match(record, /key z\nkey right\nkey right\nkey down\nkey enter\nkey left\nkey up\nkey up\n/);
+  assert.match(record, /key enter\nkey f1\nkey shift\+f2\nkey ctrl\+right\nkey alt\+f10\nkey f9\n$/);
+  const state = await webState(page);
+  assert.notDeepEqual(state.pending, native('').state.pending, 'the arrows moved the corners');
+  await assertRecordReplays(page, 'keyboard zoom', ['--no-mouse']);
+  await page.close();
+});
+
+test('under the strict policy nothing is refused', async () => {
+  const page = await browser.newPage();
+  await page.addInitScript(() => {
+    window.refused = [];
+    document.addEventListener('securitypolicyviolation', (e) => window.refused.push(e.violatedDirective));
+  });
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+  await page.evaluate(() => window.egabrot.play('key s\n'));
+  await page.evaluate(() => window.egabrot.screenshot());
+  assert.deepEqual(await page.evaluate(() => window.refused), []);
+  assertSameScreen(await webScreen(page), native('key s\n').pixels, 'drawn under the policy');
+  await page.close();
+});
+
 test('touch: the key strip, digits through the phone keyboard, a tap is a press', async () => {
   const context = await browser.newContext({ viewport: { width: 390, height: 700 }, hasTouch: true,
                                              isMobile: true });

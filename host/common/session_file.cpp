@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: MIT
+#include "host/common/session_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <zlib.h>
+
+#include "host/common/file_read.h"
+#include "host/common/script.h"
+
+static constexpr uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// zTXt's only compression method: a zlib stream.
+static constexpr char ZTXT_METHOD_ZLIB = 0;
+// Window bits for inflateInit2: 15 with the zlib wrapper, -15 for raw DEFLATE.
+static constexpr int ZLIB_WRAPPED = 15;
+static constexpr int DEFLATE_RAW = -15;
+// How much is inflated at a time before the cap is looked at again.
+static constexpr size_t INFLATE_BLOCK = 65536;
+static constexpr const char* LINK_MARK = "#s=";
+static constexpr const char* UTF8_BOM = "\xEF\xBB\xBF";
+
+static std::string cap_text() {
+    return std::to_string(SESSION_FILE_MAX_BYTES >> 20) + " MiB";
+}
+
+static uint32_t get_u32(const unsigned char* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+static bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+static std::string_view trimmed(std::string_view text) {
+    if (text.substr(0, 3) == UTF8_BOM) text.remove_prefix(3);
+    while (!text.empty() && is_blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// scheme "://" as an address begins: a letter, then letters, digits, '+', '-', '.'.
+static bool starts_with_scheme(std::string_view text) {
+    const size_t colon = text.find("://");
+    if (colon == std::string_view::npos || colon == 0) return false;
+    for (size_t i = 0; i < colon; ++i) {
+        const char c = text[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')))
+            return false;
+    }
+    return true;
+}
+
+bool session_file_is_link(std::string_view text) {
+    text = trimmed(text);
+    if (text.empty() || text.find_first_of("\r\n") != std::string_view::npos) return false;
+    return text.substr(0, 3) == LINK_MARK || starts_with_scheme(text);
+}
+
+SessionKind session_file_kind(std::string_view bytes) {
+    if (bytes.size() >= sizeof PNG_SIGNATURE &&
+        std::memcmp(bytes.data(), PNG_SIGNATURE, sizeof PNG_SIGNATURE) == 0)
+        return SessionKind::Png;
+    return session_file_is_link(bytes) ? SessionKind::Link : SessionKind::Script;
+}
+
+// Inflates all of `packed` (zlib-wrapped or raw) into `out`, at most
+// SESSION_FILE_MAX_BYTES; the stream must end exactly where `packed` does.
+// Nullopt when it does, else the reason.
+static std::optional<std::string> inflate_capped(std::string_view packed, int windowBits,
+                                                 std::string& out) {
+    z_stream zs{};
+    if (inflateInit2(&zs, windowBits) != Z_OK) return std::string("cannot start inflating");
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    // A chunk or a link is far below 4 GiB: file_read_capped saw to that.
+    zs.avail_in = static_cast<uInt>(packed.size());
+    std::optional<std::string> why;
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        const size_t done = out.size();
+        if (done >= SESSION_FILE_MAX_BYTES + 1) {
+            why = "the session record is larger than " + cap_text();
+            break;
+        }
+        // One byte past the cap is enough to know the record is too large.
+        const size_t block = std::min(INFLATE_BLOCK, SESSION_FILE_MAX_BYTES + 1 - done);
+        out.resize(done + block);
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + done);
+        zs.avail_out = static_cast<uInt>(block);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        out.resize(done + block - zs.avail_out);
+        if (rc == Z_STREAM_END) break;
+        // Z_BUF_ERROR with input left means only that the block was full.
+        if (rc == Z_BUF_ERROR && zs.avail_in == 0) {
+            why = std::string("the session record is cut short");
+            break;
+        }
+        if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            why = std::string("the session record is damaged (") + (zs.msg ? zs.msg : "bad data") +
+                  ")";
+            break;
+        }
+    }
+    if (!why && out.size() > SESSION_FILE_MAX_BYTES)
+        why = "the session record is larger than " + cap_text();
+    if (!why && zs.avail_in != 0) why = std::string("the session record has bytes after its end");
+    inflateEnd(&zs);
+    if (why) out.clear();
+    return why;
+}
+
+static SessionFile refused(const std::string& label, const std::string& why) {
+    SessionFile file;
+    file.error = label + ": " + why;
+    return file;
+}
+
+// The record checked as a script; `cutAllowed` for a file a killed session
+// may have left (a record's last line cut short), not for one made whole.
+static SessionFile checked(std::string record, const std::string& label, SessionKind kind,
+                           bool cutAllowed) {
+    ScriptError error;
+    std::optional<ScriptError> cut;
+    if (!script_parse_each(
+            record, [](ScriptCommand&&) {}, error, cutAllowed ? &cut : nullptr)) {
+        const std::string what = kind == SessionKind::Script ? "" : "the session record: ";
+        return refused(label, what + script_error_text(error));
+    }
+    SessionFile file;
+    file.ok = true;
+    file.kind = kind;
+    if (cut) file.warning = script_error_text(*cut);
+    std::string header = script_record_header(false);
+    file.mouse = record.compare(0, header.size(), header) != 0;
+    file.record = std::move(record);
+    return file;
+}
+
+// The chunks of a PNG up to IEND, each with its CRC checked; the record is
+// the one zTXt chunk with the session keyword.
+static SessionFile decode_png(std::string_view bytes, const std::string& label) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::string keyword = std::string(SESSION_CHUNK_KEYWORD) + '\0';
+    size_t pos = sizeof PNG_SIGNATURE;
+    std::optional<std::string_view> packed;
+    for (;;) {
+        if (bytes.size() - pos < 12) return refused(label, "damaged PNG: truncated chunk");
+        const uint32_t length = get_u32(data + pos);
+        if (length > bytes.size() - pos - 12) return refused(label, "damaged PNG: truncated chunk");
+        const std::string_view type = bytes.substr(pos + 4, 4);
+        const std::string_view body = bytes.substr(pos + 8, length);
+        const uLong crc = crc32(0, data + pos + 4, length + 4);
+        if (get_u32(data + pos + 8 + length) != static_cast<uint32_t>(crc))
+            return refused(label, "damaged PNG: bad CRC in chunk '" + std::string(type) + "'");
+        pos += 12 + size_t{length};
+        if (type == "IEND") break;
+        if (type != "zTXt" || body.substr(0, keyword.size()) != keyword) continue;
+        if (packed) return refused(label, "the PNG holds two session records");
+        if (body.size() <= keyword.size() || body[keyword.size()] != ZTXT_METHOD_ZLIB)
+            return refused(label, "the session record is damaged (unknown compression)");
+        packed = body.substr(keyword.size() + 1);
+    }
+    if (!packed)
+        return refused(label, std::string("the PNG holds no session (no zTXt chunk '") +
+                                  SESSION_CHUNK_KEYWORD + "')");
+    std::string record;
+    if (auto why = inflate_capped(*packed, ZLIB_WRAPPED, record)) return refused(label, *why);
+    return checked(std::move(record), label, SessionKind::Png, false);
+}
+
+// Base64url without padding, as the page writes it; nullopt for any other
+// character or a length no encoding has.
+static std::optional<std::string> from_base64url(std::string_view text) {
+    if (text.size() % 4 == 1) return std::nullopt;
+    std::string out;
+    out.reserve(text.size() / 4 * 3 + 2);
+    uint32_t bits = 0;
+    int held = 0;
+    for (char c : text) {
+        int v;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '-')
+            v = 62;
+        else if (c == '_')
+            v = 63;
+        else
+            return std::nullopt;
+        bits = (bits << 6 | static_cast<uint32_t>(v)) & 0xFFFFFF;
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            out.push_back(static_cast<char>(bits >> held & 0xFF));
+        }
+    }
+    return out;
+}
+
+static SessionFile decode_link(std::string_view text, const std::string& label) {
+    text = trimmed(text);
+    const size_t hash = text.find('#');
+    if (hash == std::string_view::npos || text.substr(hash, 3) != LINK_MARK)
+        return refused(label, "the link holds no session (no #s= in it)");
+    const std::optional<std::string> packed = from_base64url(text.substr(hash + 3));
+    if (!packed) return refused(label, "the link is damaged (not base64url after #s=)");
+    std::string record;
+    if (auto why = inflate_capped(*packed, DEFLATE_RAW, record)) return refused(label, *why);
+    return checked(std::move(record), label, SessionKind::Link, false);
+}
+
+SessionFile session_file_decode(std::string_view bytes, const std::string& label) {
+    if (bytes.size() > SESSION_FILE_MAX_BYTES) return refused(label, "larger than " + cap_text());
+    switch (session_file_kind(bytes)) {
+    case SessionKind::Png:
+        return decode_png(bytes, label);
+    case SessionKind::Link:
+        return decode_link(bytes, label);
+    case SessionKind::Script:
+        break;
+    }
+    return checked(std::string(bytes), label, SessionKind::Script, true);
+}
+
+SessionFile session_file_read(const std::string& path) {
+    std::string bytes, error;
+    if (!file_read_capped(path, path, SESSION_FILE_MAX_BYTES, bytes, error)) {
+        SessionFile file;
+        file.error = error;
+        return file;
+    }
+    return session_file_decode(bytes, path);
+}
+
+SessionFile session_file_open(const std::string& arg) {
+    if (session_file_is_link(arg)) return session_file_decode(arg, "the link");
+    return session_file_read(arg);
+}
+
+PngChunk session_file_chunk(std::string_view record) {
+    std::string data = std::string(SESSION_CHUNK_KEYWORD) + '\0' + ZTXT_METHOD_ZLIB;
+    uLongf packedSize = compressBound(static_cast<uLong>(record.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(record.data()), static_cast<uLong>(record.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+        throw std::bad_alloc(); // into a buffer of compressBound, only memory can fail
+    data.append(packed, 0, packedSize);
+    return PngChunk{"zTXt", std::move(data)};
+}

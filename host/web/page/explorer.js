@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: MIT
+// The explorer module (egabrot.js, egabrot.wasm) as the rest of the page
+// sees it. This file owns the module: it starts it, answers the hooks it
+// calls (a frame to show, a turn for the browser, a sleep until input, "I
+// have settled", "I have ended"), hands it input through its exported web_*
+// functions, and reads back its state, screen, record and screenshot parts.
+//
+// Other modules listen with on('frame' | 'settled' | 'ended' | 'warning' |
+// 'started', fn) and never touch the module's memory themselves.
+import createEgabrot from './egabrot.js';
+
+export const WIDTH = 640, HEIGHT = 350;
+// A script larger than this is surely not one (the headless host's bound too).
+export const SCRIPT_MAX_BYTES = 64 << 20;
+
+let mod = null;          // the module once it runs
+let ended = false;
+let settled = false;     // waiting settled, nothing handed in since
+let settledWaiters = [];
+let wakeSleep = null;
+let firstFrameMs = null; // since the page began to load
+const listeners = { frame: [], settled: [], ended: [], warning: [], started: [] };
+const turnResolvers = [];
+const turnChannel = new MessageChannel();
+turnChannel.port1.onmessage = () => { const resolve = turnResolvers.shift(); if (resolve) resolve(); };
+
+export function on(what, fn) { listeners[what].push(fn); }
+function emit(what, ...args) { for (const fn of listeners[what]) fn(...args); }
+
+export function running() { return mod !== null; }
+export function hasEnded() { return ended; }
+export function firstFrame() { return firstFrameMs; }
+
+// Input or a script reached the module: it is not settled any more, and a
+// quiet sleep ends now.
+function poke() {
+  settled = false;
+  if (wakeSleep) wakeSleep();
+}
+
+function resolveSettled() {
+  settled = true;
+  const waiters = settledWaiters;
+  settledWaiters = [];
+  for (const resolve of waiters) resolve();
+  emit('settled');
+}
+
+function hooks(mouse) {
+  return {
+    mouse,
+    // The frame's RGBA bytes at `offset` in the module's memory, handed on
+    // as they lie there: whoever shows them copies them at once.
+    present(buffer, offset) {
+      const data = new Uint8ClampedArray(buffer, offset, WIDTH * HEIGHT * 4);
+      emit('frame', new ImageData(data, WIDTH, HEIGHT));
+      if (firstFrameMs === null) firstFrameMs = performance.now();
+    },
+    // A task's turn: a message to ourselves comes back after the browser has
+    // handled what was waiting and painted if a frame was due, without the
+    // clamping that timers get.
+    yieldTurn() {
+      return new Promise((resolve) => { turnResolvers.push(resolve); turnChannel.port2.postMessage(0); });
+    },
+    sleep(ms) {
+      return new Promise((resolve) => {
+        const done = () => { clearTimeout(timer); wakeSleep = null; resolve(); };
+        const timer = setTimeout(done, ms);
+        wakeSleep = done;
+      });
+    },
+    settled: resolveSettled,
+    ended() {
+      if (ended) return;
+      ended = true;
+      emit('ended');
+      resolveSettled();
+    },
+  };
+}
+
+// Starts the module; `mouse` false makes its driver report none. Resolves
+// once it runs; a failure to load rejects.
+export function start(mouse) {
+  const pageHooks = hooks(mouse);
+  return createEgabrot({
+    egabrotPage: pageHooks,
+    onRuntimeInitialized() { mod = this; emit('started'); },
+    onAbort() { pageHooks.ended(); },
+    print: (text) => console.log(text),
+    // The module's warnings ("egabrot: ...") are the user's to see.
+    printErr: (text) => { console.warn(text); emit('warning', text); },
+  });
+}
+
+// ---- Strings in and out of the module's memory ----
+function heap() { return mod.HEAPU8; }
+function readString(ptr) { return ptr ? mod.UTF8ToString(ptr) : ''; }
+// Calls fn with a NUL-terminated copy of `bytes` in the module's memory.
+function withBytes(bytes, fn) {
+  const ptr = mod._malloc(bytes.length + 1);
+  heap().set(bytes, ptr);
+  heap()[ptr + bytes.length] = 0;
+  try {
+    return fn(ptr);
+  } finally {
+    mod._free(ptr);
+  }
+}
+
+// ---- Input ----
+// A key by its script name with optional "shift+", "ctrl+", "alt+" prefixes
+// ("f1", "ctrl+right", "alt+x"): the module's BIOS key table, the one the
+// scripts use, makes it a key word. False when the table has no word for it.
+export function key(name) {
+  if (!mod) return false;
+  return pokeIf(withBytes(new TextEncoder().encode(name), (ptr) => mod._web_key(ptr)));
+}
+// Ctrl or Alt with a key of the main block, by the character it types
+// unshifted on a US layout (0 for none); false when that makes no key word.
+export function ctrlKey(code) { return pokeIf(mod && mod._web_key_ctrl(code)); }
+export function altKey(code) { return pokeIf(mod && mod._web_key_alt(code)); }
+function pokeIf(made) {
+  if (made) poke();
+  return !!made;
+}
+// A typed character 1..255.
+export function typeChar(code) { if (mod) { mod._web_key_char(code); poke(); } }
+// Keypad 5 with Num Lock off, which has no name.
+export function keypadCentre() { if (mod) { mod._web_key_keypad_centre(); poke(); } }
+export function pointer(x, y) { if (mod) { mod._web_pointer(x, y); poke(); } }
+export function press(button) { if (mod) { mod._web_press(button); poke(); } }
+
+// Plays a headless script behind the input already waiting; resolves when
+// the explorer has settled after it. Throws on a script that does not parse.
+export function play(text) {
+  if (!mod) throw new Error('egabrot: the explorer has not started yet');
+  const bytes = new TextEncoder().encode(text);
+  if (bytes.length > SCRIPT_MAX_BYTES) throw new Error('egabrot: the script is larger than 64 MiB');
+  if (bytes.includes(0)) throw new Error('egabrot: the script holds a NUL byte');
+  const error = withBytes(bytes, (ptr) => readString(mod._web_play(ptr)));
+  if (error) throw new Error('egabrot: ' + error);
+  poke();
+  return whenSettled();
+}
+
+export function whenSettled() {
+  if (settled && mod) return Promise.resolve();
+  return new Promise((resolve) => settledWaiters.push(resolve));
+}
+
+// ---- What the page reads back ----
+export function screen() {
+  if (!mod) return new Uint8Array(WIDTH * HEIGHT);
+  const ptr = mod._web_screen();
+  return heap().slice(ptr, ptr + WIDTH * HEIGHT);
+}
+
+export function state() { return mod ? JSON.parse(readString(mod._web_state())) : null; }
+
+// The session so far as a headless script.
+export function record() { return mod ? readString(mod._web_record()) : ''; }
+
+// The default palette as 16 RGB triples.
+export function palette() { return heap().slice(mod._web_palette(), mod._web_palette() + 48); }
+
+// A screenshot's pHYs and tEXt chunk data, as the other hosts write them.
+export function screenshotChunks() {
+  const sizes = mod._malloc(8);
+  const extra = mod._web_png_chunks(sizes, sizes + 4);
+  const view = new DataView(heap().buffer);
+  const physSize = view.getInt32(sizes, true);
+  const textSize = view.getInt32(sizes + 4, true);
+  mod._free(sizes);
+  return { pHYs: heap().slice(extra, extra + physSize),
+           tEXt: heap().slice(extra + physSize, extra + physSize + textSize) };
+}

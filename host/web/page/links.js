@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// A session as a link: the page's address with #s= and the record, as raw
+// DEFLATE in base64url, and back. Any tool that deflates makes one.
+import { SCRIPT_MAX_BYTES } from './explorer.js';
+import { squeeze } from './screenshot.js';
+
+function base64url(bytes) {
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+function fromBase64url(text) {
+  if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new Error('the link is damaged');
+  const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/') + '='.repeat((4 - text.length % 4) % 4));
+  return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+}
+
+// The link that replays `script` on this page.
+export async function linkFor(script) {
+  const packed = await squeeze(new TextEncoder().encode(script), 'deflate-raw');
+  return location.origin + location.pathname + location.search + '#s=' + base64url(packed);
+}
+
+// The script a link's fragment (after "#s=") holds. Inflates at most
+// SCRIPT_MAX_BYTES: a forged link cannot fill memory.
+export async function scriptOfLink(fragment) {
+  const stream = new Blob([fromBase64url(fragment)]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+  const reader = stream.getReader();
+  const parts = [];
+  let total = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    total += value.length;
+    if (total > SCRIPT_MAX_BYTES) { reader.cancel(); throw new Error('the link\'s script is larger than 64 MiB'); }
+    parts.push(value);
+  }
+  return new TextDecoder().decode(await new Blob(parts).arrayBuffer());
+}
