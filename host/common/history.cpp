@@ -212,14 +212,19 @@ void history_files_restart() {
     rewrite_files(true);
 }
 
-bool history_record_file(const std::string& path, std::string& error) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+bool history_record_file(const std::string& path, std::string& error, bool whole) {
+    const std::string record = history_record();
+    if (whole && !atomic_file_write(path, record, error)) return false;
+    const int flags =
+        whole ? O_WRONLY | O_APPEND | O_CLOEXEC : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    const int fd = open(path.c_str(), flags, 0644);
     if (fd < 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     h.files.push_back(RecordFile{path, fd, 0});
-    write_file(h.files.back(), history_record());
+    if (whole) return true;
+    write_file(h.files.back(), record);
     if (h.files.back().error) {
         error = "cannot write " + path;
         return false;
@@ -365,25 +370,27 @@ bool history_restore(size_t point) {
     return true;
 }
 
-void history_run() {
+void history_run(bool (*exitGoesBack)()) {
     bool again = false;
     for (;;) {
+        size_t target = NONE;
         try {
             if (again)
                 explorer_command_loop();
             else
                 explorer_main();
-            return;
+            if (!exitGoesBack || !exitGoesBack() || h.current == NONE) return;
+            target = h.current;
         } catch (const HistoryJump&) {
-            const size_t target = h.pending;
-            h.pending = NONE;
-            historyJumpPending = false;
-            if (!history_restore(target)) {
-                std::fprintf(stderr, "egabrot: a history point could not be put back\n");
-                throw HostStop{1};
-            }
-            again = true;
+            target = h.pending;
         }
+        h.pending = NONE;
+        historyJumpPending = false;
+        if (!history_restore(target)) {
+            std::fprintf(stderr, "egabrot: a history point could not be put back\n");
+            throw HostStop{1};
+        }
+        again = true;
     }
 }
 

@@ -55,7 +55,10 @@ constexpr size_t HISTORY_MAX_BYTES = size_t{48} << 20;
 void history_start(bool record, std::string header);
 // Writes the record to `path` from now on: the record so far at once, each
 // line as it comes. False, with a one-line reason, when it cannot be opened.
-bool history_record_file(const std::string& path, std::string& error);
+// With `whole`, the record so far replaces the file in one rename
+// (atomic_file.h) before the lines are appended: a kill meanwhile leaves the
+// file as it was.
+bool history_record_file(const std::string& path, std::string& error, bool whole = false);
 // A new session's record (after history_start) into every record file: a
 // regular file is replaced whole, a FIFO or a device gets it after the old.
 void history_files_restart();
@@ -64,8 +67,9 @@ void history_files_restart();
 bool history_close_files();
 
 // Runs the explorer until EXIT (returns) or a HostStop (thrown on), going
-// back and forward as asked.
-void history_run();
+// back and forward as asked. An EXIT while `exitGoesBack` says true (a
+// session being replayed that ended so) goes to the last point instead.
+void history_run(bool (*exitGoesBack)() = nullptr);
 
 // Ask for a Back or a Forward, carried out at the next history_apply; false
 // (and nothing asked) when there is no point to go to.

@@ -14,7 +14,7 @@ const std::string& options_usage() {
         std::string("usage: ") + OPTIONS_HEADLESS_FORM +
         " [--screenshot-4x3 OUT.png] [--timeout SECONDS] [--threads N]\n"
         "       egabrot [--no-mouse] [--square-pixels] [--scale N] [--fullscreen] [--record "
-        "FILE] [--screenshot-dir DIR] [--threads N] [FILE]\n"
+        "FILE] [--screenshot-dir DIR] [--threads N] [--resume | FILE]\n"
         "\n"
         "Opens the Mandelbrot-set explorer in a window. With --headless, runs it on a\n"
         "script instead, then writes the screen as an indexed PNG and the explorer's\n"
@@ -49,6 +49,9 @@ const std::string& options_usage() {
         "                        egabrot's (its record is in it), or a page link (the\n"
         "                        address or its #s= part); it is replayed, then yours.\n"
         "                        --headless --script takes the same files\n"
+        "  --resume              replay the window's last session (kept in\n"
+        "                        $XDG_STATE_HOME/egabrot/session.txt, by default\n"
+        "                        ~/.local/state/egabrot), then it is yours\n"
         "\n"
         "Keys of the window: Alt+Enter full screen on and off; Ctrl+F5 writes a screenshot\n"
         "egabrot-NNNN.png and its 4:3 copy egabrot-NNNN-4x3.png, and prints their paths;\n"
@@ -105,6 +108,7 @@ constexpr KnownOption knownOptions[] = {
     {"--scale", Takes::Value, Host::Window},
     {"--record", Takes::Value, Host::Window},
     {"--screenshot-dir", Takes::Value, Host::Window},
+    {"--resume", Takes::Nothing, Host::Window},
 };
 constexpr size_t OPTION_COUNT = sizeof knownOptions / sizeof knownOptions[0];
 
@@ -155,6 +159,7 @@ static bool apply(std::string_view name, std::string_view value, HostOptions& op
     if (name == "--no-mouse") options.noMouse = true;
     if (name == "--square-pixels") options.squarePixels = true;
     if (name == "--fullscreen") options.fullscreen = true;
+    if (name == "--resume") options.resume = true;
     if (name == "--script") options.script = value;
     if (name == "--screenshot") options.screenshot = value;
     if (name == "--state") options.state = value;
@@ -227,6 +232,10 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::st
         return OptionsAction::Bad;
     }
     options.open = positional;
+    if (options.resume && !options.open.empty()) {
+        error = "--resume opens the last session; it does not go with FILE";
+        return OptionsAction::Bad;
+    }
     if (options.headless && options.script.empty()) {
         error = "missing --script FILE";
         return OptionsAction::Bad;

@@ -14,6 +14,7 @@
 #include "host/common/history.h"
 #include "host/desktop/events.h"
 #include "host/desktop/present.h"
+#include "host/desktop/resume.h"
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
 #include "mouse/mouse.h"
@@ -29,6 +30,9 @@ struct Desktop {
     uint64_t frameTicks; // performance-counter ticks from one frame to the next
     uint64_t nextFrame;
     int pollCountdown;
+    std::string sessionPath; // the session file (resume.h); empty when none is kept
+    bool sessionKept;        // the session file is written, or was tried
+    bool catchingUp;         // an opened session's record is still being replayed
 };
 
 Desktop dk;
@@ -108,6 +112,24 @@ std::string desktop_record() {
     return history_record();
 }
 
+// The session is the user's from its first wait with nothing of a record
+// left to replay: from there the session file keeps it. The file takes the
+// whole record in one rename, so a session being resumed from it stays
+// there whole until then.
+static void caught_up() {
+    dk.catchingUp = false;
+    if (dk.sessionKept || dk.sessionPath.empty()) return;
+    dk.sessionKept = true;
+    std::string error;
+    if (!resume_make_folder(dk.sessionPath, error) ||
+        !history_record_file(dk.sessionPath, error, true))
+        std::fprintf(stderr, "egabrot: the session is not kept for --resume: %s\n", error.c_str());
+}
+
+static bool replaying_exit() {
+    return dk.catchingUp;
+}
+
 // Input is handed over only at a wait where the explorer has settled, as
 // the headless host does, so that the record replays at the same waits. A
 // wait before that is let go at once: the explorer is finishing what the
@@ -118,6 +140,7 @@ void desktop_wait(HostWait why) {
     const FeederWait fed = feeder_wait(why);
     history_apply();
     if (fed != FeederWait::Empty) return;
+    caught_up();
     present_if_due();
     SDL_Event ev;
     if (SDL_WaitEventTimeout(&ev, sleep_ms())) events_handle(ev);
@@ -208,6 +231,7 @@ static void start_session(bool mouse, const SessionFile& opened) {
     history_start(true, script_record_header(mouse));
     events_session(mouse);
     present_invalidate();
+    dk.catchingUp = opened.ok;
     if (!opened.ok) return;
     ScriptError error; // the record was checked whole when it was opened
     script_parse_each(
@@ -230,7 +254,8 @@ static int run_explorer(const HostOptions& opt, SessionFile opened) {
         start_session(mouse, opened);
         if (!first) history_files_restart();
         try {
-            history_run();
+            // A replayed session that ended by EXIT opens on its last view.
+            history_run(replaying_exit);
             return 0;
         } catch (const HostStop& stop) {
             return stop.status;
@@ -243,9 +268,23 @@ static int run_explorer(const HostOptions& opt, SessionFile opened) {
 int desktop_main(const HostOptions& opt) {
     dk = Desktop{};
     dk.pollCountdown = POLL_CLOCK_INTERVAL;
+    std::string keepError;
+    dk.sessionPath = resume_session_path(resume_env(), keepError);
+    if (dk.sessionPath.empty())
+        std::fprintf(stderr, "egabrot: the session is not kept for --resume: %s\n",
+                     keepError.c_str());
     // A session to open is read and checked first: a bad one opens no window.
     SessionFile opened;
-    if (!opt.open.empty()) {
+    if (opt.resume) {
+        opened = resume_open(dk.sessionPath);
+        if (!opened.ok) {
+            std::fprintf(stderr, "egabrot: cannot resume: %s\n", opened.error.c_str());
+            return EXIT_USAGE;
+        }
+        if (!opened.warning.empty())
+            std::fprintf(stderr, "egabrot: %s: %s\n", dk.sessionPath.c_str(),
+                         opened.warning.c_str());
+    } else if (!opt.open.empty()) {
         opened = session_file_open(opt.open);
         if (!opened.ok) {
             std::fprintf(stderr, "egabrot: %s\n", opened.error.c_str());

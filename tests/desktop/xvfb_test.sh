@@ -64,8 +64,10 @@ wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
 cd "$work"
-# The window keeps its session in the state folder: the test's own.
+# The window keeps its session in the state folder and its screenshots in
+# the pictures folder: the test's own.
 export XDG_STATE_HOME="$work/state"
+export XDG_PICTURES_DIR="$work/pictures"
 XDG_PICTURES_DIR="$work/pictures" "$egabrot" --record rec.txt >out.txt 2>err.txt &
 egabrot_pid=$!
 
@@ -201,7 +203,10 @@ egabrot_pid=$!
 any_window() { [ -n "$(xdotool search --name '^egabrot' 2>/dev/null | head -n1)" ]; }
 wait_for 60 any_window || fail "no egabrot window appeared for the screenshot"
 win=$(xdotool search --name '^egabrot' | head -n1)
-[ "$(title)" = "egabrot: Opened egabrot-0001.png" ] || fail "the title says '$(title)' on opening"
+case "$(title)" in
+"egabrot: Opened egabrot-0001.png" | "egabrot: view "*" - Opened egabrot-0001.png") ;;
+*) fail "the title says '$(title)' on opening" ;;
+esac
 timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
 wait_idle 120
 xdotool key ctrl+F5
@@ -326,6 +331,51 @@ for record in point-*.txt; do
         fail "$record, replayed, does not end on the sampling of its point"
 done
 ! grep -qE '^(back|forward)' history.txt || fail "the record holds a back or forward"
+cmp -s history.txt "$XDG_STATE_HOME/egabrot/session.txt" ||
+    fail "the session file is not the session's record"
+
+# A session killed with SIGKILL is resumed by --resume: replayed to the very
+# screen it had, then the user's, the session file going on from there.
+"$egabrot" >resume.out 2>resume.err &
+egabrot_pid=$!
+wait_for 60 has_window || fail "no egabrot window appeared for the session to resume"
+win=$(window_id)
+timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
+xdotool key s
+wait_for 60 title_is "egabrot: view 1 of 1" || fail "the title says '$(title)' after the first view"
+xdotool key i
+xdotool type 90
+xdotool key Return g s
+wait_for 60 title_is "egabrot: view 2 of 2" || fail "the title says '$(title)' after the second view"
+xdotool key ctrl+F5
+killed_shot() { [ "$(wc -l <resume.out)" -ge 2 ]; }
+wait_for 30 killed_shot || fail "no screenshot before the kill"
+before_kill=$(sed -n 1p resume.out)
+kill -KILL "$egabrot_pid"
+wait "$egabrot_pid" 2>/dev/null || true
+egabrot_pid=
+cp "$XDG_STATE_HOME/egabrot/session.txt" killed-session.txt
+"$egabrot" --resume >resumed.out 2>resumed.err &
+egabrot_pid=$!
+resumed_window() { [ -n "$(xdotool search --name '^egabrot' 2>/dev/null | head -n1)" ]; }
+wait_for 60 resumed_window || fail "no egabrot window appeared for --resume"
+win=$(xdotool search --name '^egabrot' | head -n1)
+wait_for 60 title_is "egabrot: view 2 of 2" || fail "the title says '$(title)' after resuming"
+timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
+xdotool key ctrl+F5
+resumed_shot() { [ "$(wc -l <resumed.out)" -ge 2 ]; }
+wait_for 30 resumed_shot || fail "no screenshot after resuming"
+python3 "$here/png_indexes.py" "$before_kill" "$(sed -n 1p resumed.out)" ||
+    fail "the resumed session is not on the screen it was killed at"
+xdotool key alt+Left
+wait_for 30 title_is "egabrot: view 1 of 2" || fail "the title says '$(title)' after Back in the resumed session"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end when its window was closed"
+wait "$egabrot_pid" || fail "the resumed session ended badly: $(cat resumed.err)"
+egabrot_pid=
+grep -qx 'key g' "$XDG_STATE_HOME/egabrot/session.txt" &&
+    fail "the session file was not cut back to view 1 by Back"
+[ "$(stat -c %a "$XDG_STATE_HOME/egabrot")" = 700 ] || fail "the state folder is not the user's alone"
 
 # A record that cannot be written stops the program before any window opens.
 status=0
