@@ -92,6 +92,8 @@ Kernel kernelInUse = kernel_best();
 
 } // namespace
 
+RenderProgress renderProgress;
+
 static void compute_chunk(const Job& job, int64_t chunk, int16_t* counts) {
     const int row = static_cast<int>(chunk / job.chunksPerRow) + 1;
     const int first = static_cast<int>(chunk % job.chunksPerRow) * job.chunkSamples + 1;
@@ -315,12 +317,15 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
                 const int16_t pixelX = static_cast<int16_t>(j * pixelStepX + RENDER_ORIGIN_X);
                 const int escapeCount = counts[j - first];
                 if constexpr (Poll) {
+                    ++renderProgress.total.samples;
+                    renderProgress.total.steps += escapeCount;
                     if (poll_stop(state)) return;
                 }
                 if (escapeCount <= iterations - 2) {
                     gfx_set_color(
                         static_cast<int16_t>(escapeCount % COLOUR_CYCLE + FIRST_SET_COLOUR));
                     gfx_set_pixel(pixelX, pixelY);
+                    if constexpr (Poll) ++renderProgress.total.pixels;
                 }
             }
             JobScope::done(chunk);
@@ -328,11 +333,28 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
     }
 }
 
+// Marks the drawing under way in renderProgress, whichever way it ends.
+namespace {
+struct ProgressScope {
+    ProgressScope() {
+        renderProgress.atStart = renderProgress.total;
+        ++renderProgress.drawings;
+        renderProgress.drawing = true;
+    }
+    ~ProgressScope() { renderProgress.drawing = false; }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+};
+} // namespace
+
 void render_set(ExplorerState& state) {
     mouse_hide(1);
     caption_busy(Button::Start);
     mouse_show(0);
-    render_samples<true>(state);
+    {
+        ProgressScope progress;
+        render_samples<true>(state);
+    }
     mouse_hide(1);
     caption_idle(Button::Start);
     mouse_show(0);

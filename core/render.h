@@ -27,6 +27,26 @@ void render_set(ExplorerState& state);
 // from it that the command loop's next wait follows a drawing.
 uint64_t render_drawings_ended();
 
+// What the drawing loop has done, for a host that paces drawings by a model
+// of a slower machine or times a movie by one. Observation only: the
+// explorer never reads it, and nothing it does depends on it. The counts of a
+// sample are in at its poll, its pixel (if it has one) once set.
+struct RenderCounts {
+    int64_t samples = 0; // samples polled for
+    int64_t steps = 0;   // their escape counts, summed
+    int64_t pixels = 0;  // pixels set
+};
+inline RenderCounts operator-(const RenderCounts& a, const RenderCounts& b) {
+    return {a.samples - b.samples, a.steps - b.steps, a.pixels - b.pixels};
+}
+struct RenderProgress {
+    RenderCounts total;    // every polled drawing of the process, the one under way included
+    RenderCounts atStart;  // `total` when the last drawing began
+    uint32_t drawings = 0; // drawings begun
+    bool drawing = false;  // one is under way
+};
+extern RenderProgress renderProgress;
+
 // Threads a drawing uses, the drawing loop's own included: 1 computes every
 // count in the drawing loop, 0 (the default) one thread per processor.
 // Takes effect at the next drawing.

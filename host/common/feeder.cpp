@@ -121,6 +121,10 @@ void feeder_drop_moves() {
     schedule();
 }
 
+bool feeder_live_waiting() {
+    return feed.liveQueued > 0;
+}
+
 void feeder_set_output(FeederOutput output) {
     feed.output = output;
 }

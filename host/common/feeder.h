@@ -67,6 +67,8 @@ bool feeder_push_now(const ScriptCommand& cmd);
 // the pointer itself, they tell of a position it no longer has. A move that
 // comes before a waiting press stays, so the press lands where it was made.
 void feeder_drop_moves();
+// True while live input waits to be handed over.
+bool feeder_live_waiting();
 
 // Screenshot, State, Back and Forward commands are carried out by the host's
 // handler. Back and Forward are never recorded.

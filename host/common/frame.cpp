@@ -25,6 +25,7 @@ struct FrameWatch {
     uint8_t latest[EGA_WIDTH * EGA_HEIGHT];
     uint32_t latestGeneration;
     bool haveLatest;
+    bool cursorKeptOut;
 };
 
 FrameWatch watch;
@@ -63,7 +64,8 @@ void frame_build(const uint8_t* screen, uint32_t* pixels, int pitch) {
             out[x] = palette[in[x] & 0x0F];
         in += EGA_WIDTH;
     }
-    if (mdrv_cursor_visible()) frame_draw_cursor(pixels, pitch, mdrv.x, mdrv.y);
+    if (!watch.cursorKeptOut && mdrv_cursor_visible())
+        frame_draw_cursor(pixels, pitch, mdrv.x, mdrv.y);
 }
 
 void frame_draw_cursor(uint32_t* pixels, int pitch, int x, int y) {
@@ -84,12 +86,16 @@ void frame_draw_cursor(uint32_t* pixels, int pitch, int x, int y) {
 }
 
 static CursorLook cursor_look() {
-    if (!mdrv_cursor_visible()) return CursorLook{false, 0, 0};
+    if (watch.cursorKeptOut || !mdrv_cursor_visible()) return CursorLook{false, 0, 0};
     return CursorLook{true, mdrv.x, mdrv.y};
 }
 
 void frame_watch_reset() {
     watch = FrameWatch{};
+}
+
+void frame_keep_cursor_out(bool out) {
+    watch.cursorKeptOut = out;
 }
 
 const uint8_t* frame_latest() {

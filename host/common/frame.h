@@ -31,6 +31,11 @@ void frame_draw_cursor(uint32_t* pixels, int pitch, int x, int y);
 // Forgets the frame shown: the next frame is due whatever the screen holds.
 void frame_watch_reset();
 bool frame_due();
+// Keeps the cursor out of the frames (and out of what makes one due) while
+// `out` holds, whatever the driver shows: a touch screen's page before its
+// first touch, where an arrow at (0, 0) would point at nothing. Cleared by
+// frame_watch_reset.
+void frame_keep_cursor_out(bool out);
 // Display memory as it stands (ega_snapshot's colour numbers), the source of
 // the next frame.
 const uint8_t* frame_latest();

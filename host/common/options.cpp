@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "host/common/period.h"
 #include "host/common/quote.h"
 
 const char* const OPTIONS_HEADLESS_FORM =
@@ -13,8 +14,10 @@ const std::string& options_usage() {
     static const std::string text =
         std::string("usage: ") + OPTIONS_HEADLESS_FORM +
         " [--screenshot-4x3 OUT.png] [--timeout SECONDS] [--threads N]\n"
-        "       egabrot [--no-mouse] [--square-pixels] [--scale N] [--fullscreen] [--record "
-        "FILE] [--screenshot-dir DIR] [--threads N] [--resume | FILE]\n"
+        "               [--movie OUT.png] [--movie-4x3 OUT.png] --speed PRESET [--fps N]\n"
+        "       egabrot [--speed PRESET] [--no-mouse] [--square-pixels] [--scale N] "
+        "[--fullscreen]\n"
+        "               [--record FILE] [--screenshot-dir DIR] [--threads N] [--resume | FILE]\n"
         "\n"
         "Opens the Mandelbrot-set explorer in a window. With --headless, runs it on a\n"
         "script instead, then writes the screen as an indexed PNG and the explorer's\n"
@@ -23,6 +26,12 @@ const std::string& options_usage() {
         "  --no-mouse            the mouse driver reports no mouse; ZOOM then takes the\n"
         "                        arrow keys\n"
         "  --threads N           worker threads for the drawing (default: all cores)\n"
+        "  --speed PRESET        draw at the pace of a period machine: " +
+        period_names() +
+        "\n"
+        "                        (xt: PC/XT with 8087, 4.77 MHz; at6, at8: AT with 287;\n"
+        "                        386-25, 386-33: 386DX with 387; 486-33, 486dx2-66;\n"
+        "                        max, the default: as fast as this machine draws)\n"
         "  --help                show this text\n"
         "  --version             show the version\n"
         "With --headless:\n"
@@ -34,6 +43,13 @@ const std::string& options_usage() {
         "                        ('-' for OUT.png or OUT.json is standard output)\n"
         "  --timeout SECONDS     end the run after SECONDS (0.001 to 1000000), mid-drawing\n"
         "                        too, writing the outputs of that moment; exit status 124\n"
+        "  --movie OUT.png       the run as an animated PNG, painting at --speed's pace\n"
+        "                        (which it needs); idle waits cut short, the last frame the\n"
+        "                        final screen\n"
+        "  --movie-4x3 OUT.png   that movie as 1400x1050 frames in square pixels (4:3)\n"
+        "  --fps N               the movie's frames a second of period time, 1 to " +
+        std::to_string(OPTIONS_MAX_FPS) + " (default " + std::to_string(OPTIONS_DEFAULT_FPS) +
+        ")\n"
         "In the window:\n"
         "  --square-pixels       show each screen pixel square (640x350) instead of at the\n"
         "                        4:3 shape of the monitors the screen was made for (640x480)\n"
@@ -53,8 +69,11 @@ const std::string& options_usage() {
         "                        $XDG_STATE_HOME/egabrot/session.txt, by default\n"
         "                        ~/.local/state/egabrot), then it is yours\n"
         "\n"
-        "Keys of the window: Alt+Enter full screen on and off; Ctrl+F5 writes a screenshot\n"
-        "egabrot-NNNN.png and its 4:3 copy egabrot-NNNN-4x3.png, and prints their paths;\n"
+        "Keys of the window: Ctrl+F11 and Ctrl+F12 step one machine slower and faster;\n"
+        "Ctrl+F10 turbo (as fast as this machine) on and off; Ctrl+F6 writes the session so\n"
+        "far as a movie egabrot-movie-NNNN.png at the window's machine (486dx2-66 at max).\n"
+        "Alt+Enter full screen on and off; Ctrl+F5 writes a screenshot\n"
+        "egabrot-NNNN.png and its 4:3 copy egabrot-NNNN-4x3.png, and prints their paths.\n"
         "Alt+Left and Alt+Right (and the mouse's back and forward buttons) go back and\n"
         "forward through the views drawn.\n"
         "Closing the window ends the program.\n"
@@ -98,11 +117,15 @@ constexpr KnownOption knownOptions[] = {
     {"--version", Takes::Nothing, Host::Both},
     {"--no-mouse", Takes::Nothing, Host::Both},
     {"--threads", Takes::Value, Host::Both},
+    {"--speed", Takes::Value, Host::Both},
     {"--script", Takes::Value, Host::Headless},
     {"--screenshot", Takes::Value, Host::Headless},
     {"--state", Takes::Value, Host::Headless},
     {"--screenshot-4x3", Takes::Value, Host::Headless},
     {"--timeout", Takes::Value, Host::Headless},
+    {"--movie", Takes::Value, Host::Headless},
+    {"--movie-4x3", Takes::Value, Host::Headless},
+    {"--fps", Takes::Value, Host::Headless},
     {"--square-pixels", Takes::Nothing, Host::Window},
     {"--fullscreen", Takes::Nothing, Host::Window},
     {"--scale", Takes::Value, Host::Window},
@@ -168,8 +191,38 @@ static bool apply(std::string_view name, std::string_view value, HostOptions& op
     if (name == "--screenshot-dir") options.screenshotDir = value;
     if (name == "--scale") return parse_count(name, value, OPTIONS_MAX_SCALE, options.scale, error);
     if (name == "--timeout") return parse_seconds(name, value, options.timeout, error);
+    if (name == "--movie") options.movie = value;
+    if (name == "--movie-4x3") options.movie4x3 = value;
     if (name == "--threads")
         return parse_count(name, value, OPTIONS_MAX_THREADS, options.threads, error);
+    if (name == "--fps") return parse_count(name, value, OPTIONS_MAX_FPS, options.fps, error);
+    if (name == "--speed") {
+        options.speed = period_find(value);
+        if (options.speed >= 0) return true;
+        error = "--speed takes one of " + period_names() + ", not " + quote_text(value);
+        return false;
+    }
+    return true;
+}
+
+static bool given(const bool* seen, std::string_view name) {
+    return seen[find_option(name) - knownOptions];
+}
+
+// A headless run paces nothing: --speed there is the movie's, and a movie
+// needs a period machine to take its time from.
+static bool movie_options_fit(const bool* seen, const HostOptions& options, std::string& error) {
+    if (!options.headless) return true;
+    const bool movie = !options.movie.empty() || !options.movie4x3.empty();
+    if (!movie && (given(seen, "--speed") || given(seen, "--fps"))) {
+        error = std::string(given(seen, "--speed") ? "--speed" : "--fps") +
+                " with --headless needs --movie OUT.png";
+        return false;
+    }
+    if (movie && (options.speed < 0 || options.speed == PERIOD_MAX)) {
+        error = "--movie needs --speed PRESET, a period machine: " + period_names(false);
+        return false;
+    }
     return true;
 }
 
@@ -240,5 +293,5 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::st
         error = "missing --script FILE";
         return OptionsAction::Bad;
     }
-    return OptionsAction::Run;
+    return movie_options_fit(seen, options, error) ? OptionsAction::Run : OptionsAction::Bad;
 }

@@ -2,8 +2,9 @@
 // The command line of both hosts: one parser, one usage text.
 //
 //   egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json]
-//           [--screenshot-4x3 OUT.png] [--timeout SECONDS] [options]
-//   egabrot [--square-pixels] [--scale N] [--fullscreen] [--record FILE]
+//           [--screenshot-4x3 OUT.png] [--timeout SECONDS]
+//           [--movie OUT.png] [--movie-4x3 OUT.png] [--speed PRESET] [--fps N] [options]
+//   egabrot [--speed PRESET] [--square-pixels] [--scale N] [--fullscreen] [--record FILE]
 //           [--screenshot-dir DIR] [options] [FILE]
 //
 // Every option is read the same way on both: `--name value` or
@@ -20,13 +21,19 @@ constexpr int OPTIONS_MAX_THREADS = 256;
 // --timeout: from a millisecond to about eleven days.
 constexpr double OPTIONS_MIN_TIMEOUT = 0.001;
 constexpr double OPTIONS_MAX_TIMEOUT = 1000000;
+// --fps: frames a second of a movie's period time; 60 is as fine as a
+// browser shows an animated picture (it stretches shorter delays).
+constexpr int OPTIONS_MAX_FPS = 60;
+constexpr int OPTIONS_DEFAULT_FPS = 10;
 
 struct HostOptions {
     bool headless = false;
     // --headless
     std::string script, screenshot, state;
-    std::string screenshot4x3; // --screenshot-4x3
-    double timeout = 0;        // seconds; 0: none
+    std::string screenshot4x3;   // --screenshot-4x3
+    double timeout = 0;          // seconds; 0: none
+    std::string movie, movie4x3; // --movie, --movie-4x3
+    int fps = OPTIONS_DEFAULT_FPS;
     // the window
     bool squarePixels = false;
     bool fullscreen = false;
@@ -38,6 +45,9 @@ struct HostOptions {
     // both
     bool noMouse = false;
     int threads = 0; // 0: as many as the machine has cores
+    // --speed: the period machine paced at (host/common/period.h), -1 when
+    // not given (the window then runs at max; a movie needs one).
+    int speed = -1;
 };
 
 enum class OptionsAction { Run, Help, Version, Bad };

@@ -30,7 +30,7 @@ static uint32_t get_u32(const uint8_t* p) {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
-static void put_chunk(std::string& out, std::string_view type, std::string_view data) {
+void png_put_chunk(std::string& out, std::string_view type, std::string_view data) {
     png_put_u32(out, static_cast<uint32_t>(data.size()));
     size_t crcStart = out.size();
     out.append(type);
@@ -54,6 +54,26 @@ static bool valid_chunk_type(std::string_view type) {
     return true;
 }
 
+std::string png_start_indexed(int width, int height, const EgaRgb* palette, int paletteSize) {
+    std::string header;
+    png_put_u32(header, static_cast<uint32_t>(width));
+    png_put_u32(header, static_cast<uint32_t>(height));
+    header.push_back(static_cast<char>(PNG_DEPTH_8));
+    header.push_back(static_cast<char>(PNG_COLOUR_INDEXED));
+    header.append(3, '\0'); // deflate, adaptive filtering, no interlace
+
+    std::string plte;
+    for (int i = 0; i < paletteSize; ++i) {
+        plte.push_back(static_cast<char>(palette[i].r));
+        plte.push_back(static_cast<char>(palette[i].g));
+        plte.push_back(static_cast<char>(palette[i].b));
+    }
+    std::string file(reinterpret_cast<const char*>(pngSignature), sizeof pngSignature);
+    png_put_chunk(file, "IHDR", header);
+    png_put_chunk(file, "PLTE", plte);
+    return file;
+}
+
 bool png_write_indexed(const std::string& path, int width, int height, const uint8_t* pixels,
                        const EgaRgb* palette, int paletteSize, const std::vector<PngChunk>& extra,
                        std::string& error) {
@@ -71,20 +91,6 @@ bool png_write_indexed(const std::string& path, int width, int height, const uin
             error = "cannot write " + path + ": bad chunk '" + chunk.type + "'";
             return false;
         }
-    }
-
-    std::string header;
-    png_put_u32(header, static_cast<uint32_t>(width));
-    png_put_u32(header, static_cast<uint32_t>(height));
-    header.push_back(static_cast<char>(PNG_DEPTH_8));
-    header.push_back(static_cast<char>(PNG_COLOUR_INDEXED));
-    header.append(3, '\0'); // deflate, adaptive filtering, no interlace
-
-    std::string plte;
-    for (int i = 0; i < paletteSize; ++i) {
-        plte.push_back(static_cast<char>(palette[i].r));
-        plte.push_back(static_cast<char>(palette[i].g));
-        plte.push_back(static_cast<char>(palette[i].b));
     }
 
     // Every row with filter type None: indexed screens compress well without one.
@@ -105,13 +111,11 @@ bool png_write_indexed(const std::string& path, int width, int height, const uin
     }
     packed.resize(packedSize);
 
-    std::string file(reinterpret_cast<const char*>(pngSignature), sizeof pngSignature);
-    put_chunk(file, "IHDR", header);
-    put_chunk(file, "PLTE", plte);
+    std::string file = png_start_indexed(width, height, palette, paletteSize);
     for (const auto& chunk : extra)
-        put_chunk(file, chunk.type, chunk.data);
-    put_chunk(file, "IDAT", packed);
-    put_chunk(file, "IEND", "");
+        png_put_chunk(file, chunk.type, chunk.data);
+    png_put_chunk(file, "IDAT", packed);
+    png_put_chunk(file, "IEND", "");
     return atomic_file_write(path, file, error);
 }
 

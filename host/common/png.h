@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ega_adapter.h"
@@ -38,6 +39,12 @@ inline void png_put_u32(std::string& out, uint32_t v) {
     out.push_back(static_cast<char>(v >> 8));
     out.push_back(static_cast<char>(v));
 }
+
+// Appends one chunk: length, type, data, CRC.
+void png_put_chunk(std::string& out, std::string_view type, std::string_view data);
+// The signature, IHDR (8-bit indexed) and PLTE of an image, for a writer
+// that lays out the rest itself (the movie's frames).
+std::string png_start_indexed(int width, int height, const EgaRgb* palette, int paletteSize);
 
 // The screen as it stands now, without the mouse cursor, in the default palette.
 bool png_write_screen(const std::string& path, const std::vector<PngChunk>& extra,

@@ -13,6 +13,7 @@
 #include "host/common/feeder.h"
 #include "host/common/history.h"
 #include "host/desktop/events.h"
+#include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/resume.h"
 #include "host/desktop/title.h"
@@ -28,6 +29,7 @@ struct Desktop {
     SDL_Window* window;
     SDL_Renderer* renderer;
     uint64_t frameTicks; // performance-counter ticks from one frame to the next
+    int64_t frameNs;     // the same in nanoseconds
     uint64_t nextFrame;
     int pollCountdown;
     std::string sessionPath; // the session file (resume.h); empty when none is kept
@@ -73,12 +75,8 @@ static void stop_if_hung_up() {
     if (hangUp) throw HostStop{0};
 }
 
-void desktop_poll() {
-    feeder_poll();
-    history_apply();
-    if (--dk.pollCountdown > 0) return;
-    dk.pollCountdown = POLL_CLOCK_INTERVAL;
-    stop_if_hung_up();
+// Takes the events and presents the screen if it changed, when a frame is due.
+static void frame_if_due() {
     const uint64_t now = SDL_GetPerformanceCounter();
     if (now < dk.nextFrame) return;
     dk.nextFrame = now + dk.frameTicks;
@@ -87,6 +85,27 @@ void desktop_poll() {
     // A session being replayed is shown once caught up: its frames on the
     // way would only slow it down.
     if (present_changed() && !feeder_replaying()) present_frame();
+}
+
+// Between the pieces of a paced poll's sleep: the window stays live, and
+// input waiting for the explorer ends the sleep, so STOP answers at once.
+static bool frame_while_paced() {
+    stop_if_hung_up();
+    frame_if_due();
+    return feeder_live_waiting();
+}
+
+void desktop_poll() {
+    feeder_poll();
+    history_apply();
+    if (--dk.pollCountdown > 0) return;
+    // A paced drawing looks at the clock at every poll: its polls come
+    // slowly, and each may have to wait.
+    const bool paced = pace_active();
+    dk.pollCountdown = paced ? 1 : POLL_CLOCK_INTERVAL;
+    stop_if_hung_up();
+    frame_if_due();
+    if (paced) pace_poll(dk.frameNs, frame_while_paced);
 }
 
 // Presents when the frame changed and a frame is due.
@@ -310,8 +329,10 @@ int desktop_main(const HostOptions& opt) {
         return 1;
     }
     dk.frameTicks = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh_rate());
+    dk.frameNs = 1'000'000'000 / refresh_rate();
 
     events_start(dk.window, session_mouse(opt, opened), opt.squarePixels, opt.screenshotDir);
+    pace_start(opt.speed);
     if (opened.ok) title_message("Opened " + events_file_name(opt.open), SDL_GetTicks64());
     int status = run_explorer(opt, std::move(opened));
 

@@ -10,6 +10,7 @@
 #include "host/common/session_file.h"
 #include "host/desktop/desktop.h"
 #include "host/desktop/keymap.h"
+#include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/title.h"
@@ -131,6 +132,9 @@ static void handle_key_down(const SDL_KeyboardEvent& key) {
         if (key.repeat) return;
         if (hostKey == HostKey::ToggleFullscreen) toggle_fullscreen();
         if (hostKey == HostKey::Screenshot) take_screenshot();
+        if (hostKey == HostKey::Slower) pace_step(-1);
+        if (hostKey == HostKey::Faster) pace_step(1);
+        if (hostKey == HostKey::Turbo) pace_toggle_turbo();
         if (hostKey == HostKey::Back || hostKey == HostKey::Forward)
             move_in_history(hostKey == HostKey::Back);
         return;

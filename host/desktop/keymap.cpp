@@ -66,11 +66,24 @@ static unsigned bios_mods(uint16_t mod) {
 HostKey keymap_host_key(SDL_Keycode sym, uint16_t mod) {
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT))
         return HostKey::ToggleFullscreen;
-    if (sym == SDLK_F5 && (mod & KMOD_CTRL) && !(mod & KMOD_ALT)) return HostKey::Screenshot;
     const bool altOnly = (mod & KMOD_ALT) && !(mod & (KMOD_CTRL | KMOD_SHIFT));
     if ((sym == SDLK_LEFT && altOnly) || sym == SDLK_AC_BACK) return HostKey::Back;
     if ((sym == SDLK_RIGHT && altOnly) || sym == SDLK_AC_FORWARD) return HostKey::Forward;
-    return HostKey::None;
+    if (!(mod & KMOD_CTRL) || (mod & KMOD_ALT)) return HostKey::None;
+    switch (sym) {
+    case SDLK_F5:
+        return HostKey::Screenshot;
+    case SDLK_F6:
+        return HostKey::Movie;
+    case SDLK_F10:
+        return HostKey::Turbo;
+    case SDLK_F11:
+        return HostKey::Slower;
+    case SDLK_F12:
+        return HostKey::Faster;
+    default:
+        return HostKey::None;
+    }
 }
 
 // The letter a key press stands for: its symbol in the current layout, or,

@@ -13,6 +13,7 @@
 #include "host/common/feeder.h"
 #include "host/common/file_read.h"
 #include "host/common/history.h"
+#include "host/common/movie.h"
 #include "host/common/png.h"
 #include "host/common/screenshot_chunks.h"
 #include "host/common/script.h"
@@ -36,6 +37,8 @@ static constexpr size_t SCRIPT_MAX_BYTES = SESSION_FILE_MAX_BYTES;
 
 // How the run is going beyond its input, which the feeder owns.
 static int runStatus = EXIT_OK;
+// A movie is being made: every poll and wait is a look at its clock.
+static bool filming = false;
 
 static void report_output_failure(const std::string& error) {
     std::fprintf(stderr, "egabrot: %s\n", error.c_str());
@@ -73,6 +76,14 @@ static void move_in_history(const ScriptCommand& cmd) {
     std::fprintf(stderr, "egabrot: %s\n", script_error_text(nowhere).c_str());
 }
 
+// The run as a movie, its last frame the screen now, with a screenshot's chunks.
+static void write_movie(const std::string& path, ScreenshotPixels pixels) {
+    std::string error;
+    const bool square = pixels == ScreenshotPixels::Square;
+    if (!movie_write(path, square, screenshot_chunks(explorerState, pixels), error))
+        report_output_failure(error);
+}
+
 static void write_output(const ScriptCommand& cmd) {
     const std::string path(cmd.text.view());
     if (cmd.action == ScriptAction::Screenshot) write_screenshot(path);
@@ -102,10 +113,12 @@ static void request_stop(int signal) {
 void headless_poll() {
     feeder_poll();
     history_apply();
+    if (filming) movie_look();
     if (stopSignal) stop_run();
 }
 
 void headless_wait(HostWait why) {
+    if (filming) movie_look();
     if (stopSignal) stop_run();
     const FeederWait fed = feeder_wait(why);
     history_apply();
@@ -215,6 +228,9 @@ int headless_main(const HostOptions& options) {
 
     con_reset();
     mdrv_install(mouse);
+    filming = !options.movie.empty() || !options.movie4x3.empty();
+    if (filming)
+        movie_start(options.speed, options.fps, !options.movie.empty(), !options.movie4x3.empty());
     catch_stop_signals(options.timeout);
     bool exited = false;
     int status = EXIT_OK;
@@ -225,6 +241,8 @@ int headless_main(const HostOptions& options) {
         status = stop.status;
     } catch (const std::exception& e) {
         release_stop_signals();
+        movie_stop();
+        filming = false;
         std::fprintf(stderr, "egabrot: the explorer failed: %s\n", e.what());
         return EXIT_OUTPUT_FAILED;
     }
@@ -236,6 +254,10 @@ int headless_main(const HostOptions& options) {
     if (!options.screenshot4x3.empty())
         write_screenshot(options.screenshot4x3, ScreenshotPixels::Square);
     if (!options.state.empty()) write_state(options.state, exited);
+    if (!options.movie.empty()) write_movie(options.movie, ScreenshotPixels::Screen);
+    if (!options.movie4x3.empty()) write_movie(options.movie4x3, ScreenshotPixels::Square);
+    movie_stop();
+    filming = false;
     release_stop_signals();
     history_start(false, {});
     return status != EXIT_OK ? status : runStatus;

@@ -3,14 +3,16 @@
 //
 //   egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json] [--no-mouse]
 //           [--screenshot-4x3 OUT.png] [--timeout SECONDS]
+//           [--movie OUT.png] [--movie-4x3 OUT.png] [--speed PRESET] [--fps N]
 //
 // Supports: the script commands of host/common/script.h, handed over by the
 // feeder (host/common/feeder.h): keys through the console's queue, mouse
 // moves and presses through the driver; PNG screenshots (with the pHYs and
 // tEXt of host/common/screenshot_chunks.h) and JSON state at any wait and at
-// the end, and the screen's 4:3 copy at the end. No window, no clock: input is handed over only at
-// the explorer's waits (and, for `after`, at its polls), so a run is the same
-// every time.
+// the end, and the screen's 4:3 copy at the end; the run as an animated PNG
+// painting at a period machine's pace (host/common/movie.h), written at the end. No window, no
+// clock: input is handed over only at the explorer's waits (and, for `after`, at its polls), so a
+// run is the same every time.
 //
 // The whole script is checked before the explorer starts. The run ends at
 // EXIT or at the first wait with nothing left to deliver, once the explorer

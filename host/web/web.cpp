@@ -23,6 +23,11 @@
 
 EM_JS(int, page_mouse_wanted, (), { return Module.egabrotPage.mouse ? 1 : 0; });
 
+// A touch screen's page keeps the driver's cursor out of its frames until
+// the first pointer event.
+EM_JS(int, page_cursor_after_pointer, (),
+      { return Module.egabrotPage.cursorAfterPointer ? 1 : 0; });
+
 // Shows a frame: 640x350 pixels of 4 bytes, red, green, blue and alpha, as a
 // canvas's image data holds them.
 EM_JS(void, page_present, (const uint32_t* pixels),
@@ -162,7 +167,9 @@ void web_key_keypad_centre() {
 }
 
 void web_pointer(int x, int y) {
-    if (web.mouse) feeder_push_now(script_move(x, y));
+    if (!web.mouse) return;
+    frame_keep_cursor_out(false);
+    feeder_push_now(script_move(x, y));
 }
 
 void web_press(int button) {
@@ -230,6 +237,7 @@ int main() {
     web.pollCountdown = web.pollsPerLook;
     web.record = script_record_header(web.mouse);
     frame_watch_reset();
+    frame_keep_cursor_out(page_cursor_after_pointer() != 0);
     con_reset();
     mdrv_install(web.mouse);
     feeder_reset();

@@ -37,7 +37,9 @@ int web_key_alt(int key);
 int web_key_ctrl(int key);
 // Keypad 5 with Num Lock off.
 void web_key_keypad_centre();
-// The pointer at screen point (x, y); a press of button 0 (left) or 1 (right).
+// The pointer at screen point (x, y) (the first one lets the cursor into the
+// frames, see page_cursor_after_pointer); a press of button 0 (left) or 1
+// (right).
 void web_pointer(int x, int y);
 void web_press(int button);
 // A headless script to play; nullptr, or "script:LINE: message" when it does not parse.

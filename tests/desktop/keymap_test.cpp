@@ -110,6 +110,17 @@ TEST(HostKeys, AltEnterCtrlF5AndAltArrowsAreTheHosts) {
     EXPECT_EQ(keymap_host_key(SDLK_F5, KMOD_LCTRL | KMOD_LALT), HostKey::None);
 }
 
+TEST(HostKeys, CtrlF6AndF10ToF12AreTheWindowsPaceAndMovie) {
+    EXPECT_EQ(keymap_host_key(SDLK_F6, KMOD_LCTRL), HostKey::Movie);
+    EXPECT_EQ(keymap_host_key(SDLK_F10, KMOD_RCTRL), HostKey::Turbo);
+    EXPECT_EQ(keymap_host_key(SDLK_F11, KMOD_LCTRL | KMOD_SHIFT), HostKey::Slower);
+    EXPECT_EQ(keymap_host_key(SDLK_F12, KMOD_LCTRL), HostKey::Faster);
+    for (SDL_Keycode sym : {SDLK_F6, SDLK_F10, SDLK_F11, SDLK_F12}) {
+        EXPECT_EQ(keymap_host_key(sym, KMOD_NONE), HostKey::None);
+        EXPECT_EQ(keymap_host_key(sym, KMOD_LCTRL | KMOD_LALT), HostKey::None);
+    }
+}
+
 static std::vector<uint16_t> words(const char* utf8) {
     std::vector<uint16_t> out;
     for (const BiosKey& key : keymap_text(utf8))

@@ -203,10 +203,15 @@ egabrot_pid=$!
 any_window() { [ -n "$(xdotool search --name '^egabrot' 2>/dev/null | head -n1)" ]; }
 wait_for 60 any_window || fail "no egabrot window appeared for the screenshot"
 win=$(xdotool search --name '^egabrot' | head -n1)
-case "$(title)" in
-"egabrot: Opened egabrot-0001.png" | "egabrot: view "*" - Opened egabrot-0001.png") ;;
-*) fail "the title says '$(title)' on opening" ;;
-esac
+# The window opens before the replay has caught up; the title tells of the
+# opening once it has (after the view the replay reached).
+opened_title() {
+    case "$(title)" in
+    "egabrot: view "*" - Opened egabrot-0001.png") return 0 ;;
+    *) return 1 ;;
+    esac
+}
+wait_for 30 opened_title || fail "the title says '$(title)' on opening"
 timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
 wait_idle 120
 xdotool key ctrl+F5

@@ -94,4 +94,29 @@ TEST(FrameWatch, DueOnlyForWhatAFrameWouldShow) {
     EXPECT_FALSE(frame_due());
 }
 
+// Kept out, the cursor is in no frame and its moves make none due; let in,
+// it makes a frame due and is drawn where the driver has it.
+TEST(FrameWatch, CursorKeptOutUntilLetIn) {
+    test_machine_reset(true);
+    mouse_init(0);
+    frame_watch_reset();
+    frame_keep_cursor_out(true);
+    frame_shown();
+    mdrv_move(100, 50);
+    EXPECT_FALSE(frame_due());
+    Frame out;
+    out.build();
+    EXPECT_EQ(out.at(100, 50), frame_argb(0));
+    frame_keep_cursor_out(false);
+    EXPECT_TRUE(frame_due());
+    Frame in;
+    in.build();
+    EXPECT_EQ(in.at(100, 50), 0xFF000000u);
+    frame_keep_cursor_out(true);
+    frame_watch_reset();
+    Frame reset;
+    reset.build();
+    EXPECT_EQ(reset.at(100, 50), 0xFF000000u);
+}
+
 } // namespace

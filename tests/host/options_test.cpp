@@ -53,6 +53,15 @@ TEST(Options, BothFormsReadTheirValuesEitherWay) {
     ASSERT_EQ(timed.action, OptionsAction::Run) << timed.error;
     EXPECT_EQ(timed.options.timeout, 0.25);
 
+    Parsed movie = parse({"--headless", "--script=-", "--movie", "m.png", "--movie-4x3=q.png",
+                          "--speed", "386-25", "--fps", "25"});
+    ASSERT_EQ(movie.action, OptionsAction::Run) << movie.error;
+    EXPECT_EQ(movie.options.movie, "m.png");
+    EXPECT_EQ(movie.options.movie4x3, "q.png");
+    EXPECT_EQ(movie.options.speed, 3);
+    EXPECT_EQ(movie.options.fps, 25);
+    EXPECT_EQ(parse({"--speed=xt"}).options.speed, 0);
+
     // The window's one FILE, wherever it stands among the options.
     for (const auto& args : {std::vector<std::string>{"shot.png", "--fullscreen"},
                              std::vector<std::string>{"--record", "r.txt", "shot.png"}}) {
@@ -68,6 +77,7 @@ TEST(Options, BothFormsReadTheirValuesEitherWay) {
     EXPECT_EQ(plain.options.open, "");
     EXPECT_EQ(plain.options.threads, 0); // all cores
     EXPECT_EQ(plain.options.scale, 0);
+    EXPECT_EQ(plain.options.speed, -1); // none chosen: the window runs at max
 }
 
 TEST(Options, HelpAndVersionOnEitherHost) {
@@ -128,6 +138,24 @@ TEST(Options, BadCommandLinesGiveTheirReason) {
          "--timeout takes seconds from 0.001 to 1000000, not '1e3'"},
         {{"--headless", "--script", "a", "--timeout", "1", "--timeout", "2"},
          "--timeout given twice"},
+        {{"--speed", "486"},
+         "--speed takes one of xt, at6, at8, 386-25, 386-33, 486-33, 486dx2-66, max, not '486'"},
+        {{"--headless", "--script", "a", "--speed", "xt"},
+         "--speed with --headless needs --movie OUT.png"},
+        {{"--headless", "--script", "a", "--fps", "5"},
+         "--fps with --headless needs --movie OUT.png"},
+        {{"--headless", "--script", "a", "--movie", "m.png"},
+         "--movie needs --speed PRESET, a period machine: xt, at6, at8, 386-25, 386-33, 486-33, "
+         "486dx2-66"},
+        {{"--headless", "--script", "a", "--movie-4x3", "m.png", "--speed", "max"},
+         "--movie needs --speed PRESET, a period machine: xt, at6, at8, 386-25, 386-33, 486-33, "
+         "486dx2-66"},
+        {{"--headless", "--script", "a", "--movie", "m.png", "--speed", "xt", "--fps", "61"},
+         "--fps takes a whole number from 1 to 60, not '61'"},
+        {{"--headless", "--script", "a", "--movie", "m.png", "--speed", "xt", "--fps=0"},
+         "--fps takes a whole number from 1 to 60, not '0'"},
+        {{"--movie", "m.png"}, "--movie needs --headless"},
+        {{"--fps", "10"}, "--fps needs --headless"},
         // Control bytes reach the terminal escaped, as in a script's errors.
         {{"--bo\x1b[2Jgus"}, "unknown option '--bo\\x1b[2Jgus'"},
         {{"--scale", "\t7"}, "--scale takes a whole number from 1 to 16, not '\\x097'"},

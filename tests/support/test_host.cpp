@@ -15,11 +15,13 @@ TestHost testHost;
 
 static std::deque<std::function<void()>> waitSteps;
 static std::multimap<uint64_t, std::function<void()>> pollSteps;
+static std::function<void()> pollHook;
 
 void test_machine_reset(bool mouse) {
     testHost = TestHost{};
     waitSteps.clear();
     pollSteps.clear();
+    pollHook = nullptr;
     ega_reset();
     gfx_set_mode(GFX_MODE_EGA_HIRES);
     con_reset();
@@ -35,6 +37,10 @@ void test_at_waits(std::vector<std::function<void()>> steps) {
 
 void test_at_poll(uint64_t after, std::function<void()> step) {
     pollSteps.emplace(testHost.polls + after, std::move(step));
+}
+
+void test_every_poll(std::function<void()> hook) {
+    pollHook = std::move(hook);
 }
 
 void test_type(const char* text) {
@@ -53,6 +59,7 @@ void host_poll() {
         pollSteps.erase(pollSteps.begin());
         step();
     }
+    if (pollHook) pollHook();
 }
 
 void host_wait(HostWait why) {

@@ -29,6 +29,8 @@ void test_machine_reset(bool mouse = true);
 void test_at_waits(std::vector<std::function<void()>> steps);
 // Runs step at the poll that comes `after` polls from now (1 = the next one).
 void test_at_poll(uint64_t after, std::function<void()> step);
+// Runs hook at every poll from now on, after the steps due there (none: off).
+void test_every_poll(std::function<void()> hook);
 
 // Queues typed characters as keys (scan code 0), and keys without a character.
 void test_type(const char* text);

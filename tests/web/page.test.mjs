@@ -299,24 +299,229 @@ test('touch: the key strip, digits through the phone keyboard, a tap is a press'
   await context.close();
 });
 
-test('full screen: the Fullscreen API, or the viewport where it is missing', async () => {
+test('full screen: the screen, the key strip and the bar, by the API or the viewport', async (t) => {
   const page = await openPage();
   await page.locator('#fullscreen').click();
-  await page.waitForFunction(() => document.fullscreenElement || document.body.classList.contains('fill'));
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'app' || document.body.classList.contains('fill'));
   await page.close();
 
-  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
-  await context.addInitScript(() => { delete Element.prototype.requestFullscreen; });
-  const bare = await context.newPage();
-  await bare.goto(`${origin}/index.html`);
-  await bare.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
-  await bare.locator('#fullscreen').click();
-  assert.ok(await bare.evaluate(() => document.body.classList.contains('fill')));
-  const stage = await bare.locator('#stage').boundingBox();
-  assert.deepEqual([stage.x, stage.y, stage.width, stage.height], [0, 0, 800, 600]);
-  const screen = await bare.locator('#screen').boundingBox();
-  assert.ok(Math.abs(screen.width / screen.height - 4 / 3) < 0.01, 'the screen keeps the 4:3 shape');
+  // Without the Fullscreen API the page's parts fill the viewport instead.
+  const cases = [{ what: 'desktop', viewport: { width: 800, height: 600 }, strip: true },
+                 { what: 'touch', viewport: { width: 390, height: 700 }, hasTouch: true, isMobile: true, strip: true },
+                 { what: 'wide', viewport: { width: 1280, height: 720 }, strip: false }];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const context = await browser.newContext({ viewport: c.viewport, hasTouch: !!c.hasTouch, isMobile: !!c.isMobile });
+      await context.addInitScript(() => { delete Element.prototype.requestFullscreen; });
+      const bare = await context.newPage();
+      await bare.goto(`${origin}/index.html`);
+      await bare.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+      await bare.locator('#fullscreen').click();
+      assert.ok(await bare.evaluate(() => document.body.classList.contains('fill')));
+      const app = await bare.locator('#app').boundingBox();
+      assert.deepEqual([app.x, app.y, app.width, app.height], [0, 0, c.viewport.width, c.viewport.height]);
+      const stage = await bare.locator('#stage').boundingBox();
+      assert.deepEqual([stage.x, stage.y, stage.width], [0, 0, c.viewport.width], 'the stage on top, the whole width');
+      const screen = await bare.locator('#screen').boundingBox();
+      assert.ok(Math.abs(screen.width / screen.height - 4 / 3) < 0.01, 'the screen keeps the 4:3 shape');
+      assert.equal(await bare.locator('#keys').isVisible(), c.strip);
+      const inView = ['#bar button:visible', ...(c.strip ? ['#keys button'] : [])];
+      for (const selector of inView) {
+        for (const box of await bare.locator(selector).evaluateAll((all) => all.map((b) => b.getBoundingClientRect().toJSON()))) {
+          assert.ok(box.bottom <= c.viewport.height && box.right <= c.viewport.width, `${selector} in the viewport`);
+          if (selector === '#keys button') assert.ok(box.width >= 44 && box.height >= 44, 'a key of 44 px or more');
+        }
+      }
+      await bare.locator('#fullscreen').click();
+      assert.ok(!(await bare.evaluate(() => document.body.classList.contains('fill'))), 'the same button leaves');
+      await context.close();
+    });
+  }
+});
+
+test('the introduction folds after the first drawing, Help brings it back; title, description, icon', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const page = await context.newPage();
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+  await settled(page);
+  assert.match(await page.title(), /Mandelbrot/);
+  assert.match(await page.locator('meta[name="description"]').getAttribute('content'), /Mandelbrot/);
+  const icon = await page.locator('link[rel="icon"]').first().getAttribute('href');
+  assert.equal((await page.request.get(`${origin}/${icon}`)).status(), 200);
+  const intro = page.locator('#intro');
+  assert.ok(await intro.isVisible());
+  assert.match(await intro.textContent(), /then\s+S\s+\(START\) draws/);
+  await press(page, 'g'); // a grid is no drawing
+  assert.ok(await intro.isVisible());
+  await press(page, 's');
+  assert.ok(await intro.isHidden(), 'folded once the screen shows a drawing');
+  const help = page.getByRole('button', { name: 'Help' });
+  assert.equal(await help.getAttribute('aria-expanded'), 'false');
+  await help.click();
+  assert.ok(await intro.isVisible());
+  assert.equal(await help.getAttribute('aria-expanded'), 'true');
+  // Clicked with the pointer, Help gives the focus back: keys go on to the explorer.
+  await press(page, 'g');
+  assert.equal((await webState(page)).lastKey, 'g'.charCodeAt(0));
+  await assertRecordReplays(page, 'after Help');
+  // The next visit starts folded.
+  const again = await context.newPage();
+  await again.goto(`${origin}/index.html`);
+  assert.ok(await again.locator('#intro').isHidden());
   await context.close();
+});
+
+test('the key strip is captioned; the minus key types into a window field on a touch screen', async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 700 }, hasTouch: true, isMobile: true,
+                                             deviceScaleFactor: 4 });
+  const page = await context.newPage();
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+  await settled(page);
+  const captions = ['START', 'STOP', 'ZOOM', 'GRID', 'CLR', 'RESET', 'EXIT', 'NUM X', 'NUM Y', 'ITER.',
+                    'Left', 'Up', 'Down', 'Right', 'Enter', 'Minus', 'Digits'];
+  for (const caption of captions) {
+    const key = page.locator('#keys').getByRole('button', { name: caption });
+    assert.ok(await key.isVisible(), caption);
+  }
+  // The pointer's arrow stays off a touch screen until the first touch: the
+  // canvas (the bare 640x350 frame at this ratio) shows the screen alone.
+  const palette = native('').palette;
+  const arrowShown = async () => page.evaluate(([screen, palette]) => {
+    const canvas = document.getElementById('screen');
+    const frame = canvas.getContext('2d').getImageData(0, 0, 640, 350).data;
+    for (let i = 0; i < 640 * 350; ++i) {
+      for (let k = 0; k < 3; ++k) if (frame[i * 4 + k] !== palette[screen[i] * 3 + k]) return true;
+    }
+    return false;
+  }, [Array.from(await webScreen(page)), Array.from(palette)]);
+  assert.equal(await arrowShown(), false, 'no arrow before the first touch');
+  await page.touchscreen.tap(...(await pagePoint(page, AT.xmin)));
+  await settled(page);
+  await page.locator('#keys').getByRole('button', { name: 'Minus' }).tap();
+  await page.locator('#digits').tap();
+  await page.keyboard.type('1.5');
+  await page.keyboard.press('Enter');
+  await settled(page);
+  assert.equal((await webState(page)).current.xMin, -1.5);
+  const reference = native(`click ${AT.xmin[0]} ${AT.xmin[1]}\ntype -1.5\nkey enter\n`);
+  assertSameScreen(await webScreen(page), reference.pixels, 'minus by the strip');
+  assert.equal(await arrowShown(), true, 'the arrow where the finger was');
+  await context.close();
+});
+
+test('focus: a click on the bars gives the screen the keys; Tab and Shift+Tab lead out; every control has a name', async () => {
+  const page = await openPage();
+  await page.evaluate(() => document.activeElement.blur());
+  const stage = await page.locator('#stage').boundingBox();
+  const screen = await page.locator('#screen').boundingBox();
+  await page.mouse.click(stage.x + (screen.x - stage.x) / 2, stage.y + stage.height / 2); // the black bar
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  assert.notEqual(await page.locator('#screen').evaluate((c) => getComputedStyle(c).outlineStyle), 'none',
+                  'a visible focus ring');
+  await press(page, 'g');
+  assertSameScreen(await webScreen(page), native('key g\n').pixels, 'g after a click on the bars');
+
+  // Out by Tab through every control of the bar and back to the screen by Shift+Tab.
+  const visited = [];
+  for (let i = 0; i < 8; ++i) {
+    await page.keyboard.press('Tab');
+    visited.push(await page.evaluate(() => document.activeElement.id));
+  }
+  for (const id of ['help', 'fullscreen', 'shot', 'link', 'play']) assert.ok(visited.includes(id), `${id} by Tab`);
+  await page.locator('#help').focus();
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'intro-hide');
+  assert.doesNotMatch(await webRecord(page), /tab/, 'Tab never reached the explorer');
+
+  for (const name of ['Help', 'Full screen', 'Screenshot', 'Copy link', 'Play script\u2026', 'Hide'])
+    assert.equal(await page.getByRole('button', { name, exact: true }).count(), 1, name);
+  const unnamed = await page.evaluate(() => [...document.querySelectorAll('button, input, canvas, [tabindex]')]
+    .filter((e) => !(e.getAttribute('aria-label') || e.textContent.trim() || e.getAttribute('aria-hidden')))
+    .map((e) => e.outerHTML));
+  assert.deepEqual(unnamed, []);
+  await page.close();
+});
+
+test('the ended state and warnings are shown; Start again gives a fresh explorer', async () => {
+  const script = 'key g\nkey e\n';
+  const page = await openPage('', '#s=' + deflateRawSync(script).toString('base64url'));
+  await page.waitForFunction(() => window.egabrot.state().exited);
+  await settled(page);
+  await page.waitForTimeout(50);
+  assert.match(await page.locator('#status').textContent(), /ended/);
+  await page.getByRole('button', { name: 'Start again' }).click();
+  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null && !window.egabrot.state().exited);
+  assert.equal(new URL(page.url()).hash, '');
+  assertSameScreen(await webScreen(page), native('').pixels, 'started again');
+
+  // Keys that the rubber band's wait does not read are dropped, and the page says so.
+  const typed = 'key z\ntype ' + 'a'.repeat(300) + '\n';
+  await page.evaluate((s) => window.egabrot.play(s), typed);
+  assert.match(await page.locator('#warning').textContent(), /^egabrot: script:2: the key queue stayed full; \d+ keys dropped$/);
+  await page.close();
+});
+
+// Decodes an 8-bit RGB or RGBA PNG (a browser's screenshot) into RGB triples.
+function decodeRgbPng(bytes) {
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (pos < bytes.length) {
+    const length = bytes.readUInt32BE(pos), type = bytes.subarray(pos + 4, pos + 8).toString('latin1');
+    const body = bytes.subarray(pos + 8, pos + 8 + length);
+    pos += 12 + length;
+    if (type === 'IHDR') {
+      [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+      assert.equal(body[8], 8);
+      channels = { 2: 3, 6: 4 }[body[9]];
+    } else if (type === 'IDAT') idat.push(body);
+  }
+  const raw = inflateSync(Buffer.concat(idat)), stride = width * channels;
+  const out = new Uint8Array(width * height * 3);
+  let prev = new Uint8Array(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)], row = Uint8Array.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? row[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      row[i] = (row[i] + predictor) & 0xFF;
+    }
+    for (let x = 0; x < width; ++x) out.set(row.subarray(x * channels, x * channels + 3), (y * width + x) * 3);
+    prev = row;
+  }
+  return { width, height, rgb: out };
+}
+
+test('sharp at device pixel ratios 1, 1.25, 1.5 and 2 (1366x768)', async (t) => {
+  const palette = native('').palette;
+  const exact = new Set();
+  for (let c = 0; c < 16; ++c) exact.add(palette.readUIntBE(c * 3, 3));
+  // Whole multiples across (1.5 and 2 here) are nearest-neighbour: every
+  // device pixel exact. Below, sharp bilinear keeps the blending to one
+  // device pixel at an edge; plain bilinear leaves some 15 % blended.
+  for (const [ratio, share] of [[1, 0.87], [1.25, 0.87], [1.5, 1], [2, 1]]) {
+    await t.test(`${ratio}x`, async () => {
+      const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, deviceScaleFactor: ratio });
+      const page = await context.newPage();
+      await page.goto(`${origin}/index.html`);
+      await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+      await page.evaluate(() => window.egabrot.play('key s\n'));
+      await page.mouse.move(0, 0);
+      const box = await page.locator('#screen').boundingBox();
+      const shot = decodeRgbPng(await page.screenshot({ clip: box, scale: 'device' }));
+      let hits = 0;
+      const { rgb } = shot;
+      for (let i = 0; i < rgb.length; i += 3) if (exact.has(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2])) ++hits;
+      const measured = hits / (shot.width * shot.height);
+      t.diagnostic(`${ratio}x: ${(measured * 100).toFixed(2)} % exact of ${shot.width}x${shot.height}`);
+      assert.ok(measured >= share, `${(measured * 100).toFixed(2)} % of the device pixels are EGA colours`);
+      await context.close();
+    });
+  }
 });
 
 test('no mouse: ?nomouse reports no driver', async () => {

@@ -46,9 +46,10 @@ function resolveSettled() {
   emit('settled');
 }
 
-function hooks(mouse) {
+function hooks(mouse, cursorAfterPointer) {
   return {
     mouse,
+    cursorAfterPointer,
     // The frame's RGBA bytes at `offset` in the module's memory, handed on
     // as they lie there: whoever shows them copies them at once.
     present(buffer, offset) {
@@ -79,10 +80,12 @@ function hooks(mouse) {
   };
 }
 
-// Starts the module; `mouse` false makes its driver report none. Resolves
-// once it runs; a failure to load rejects.
-export function start(mouse) {
-  const pageHooks = hooks(mouse);
+// Starts the module; `mouse` false makes its driver report none, and
+// `cursorAfterPointer` keeps the driver's cursor off the screen until the
+// first pointer event (a touch screen). Resolves once it runs; a failure to
+// load rejects.
+export function start(mouse, cursorAfterPointer) {
+  const pageHooks = hooks(mouse, cursorAfterPointer);
   return createEgabrot({
     egabrotPage: pageHooks,
     onRuntimeInitialized() { mod = this; emit('started'); },

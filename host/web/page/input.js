@@ -73,8 +73,32 @@ function screenPoint(canvas, e) {
           Math.floor((e.clientY - r.top) * HEIGHT / r.height)];
 }
 
-export function installInput(canvas) {
-  canvas.addEventListener('keydown', (e) => { if (keyDown(e)) e.preventDefault(); });
+// Whether a key pressed now is the explorer's: the screen has the focus, or
+// nothing on the page has (the focus fell to the body).
+function forTheScreen(canvas) {
+  const active = document.activeElement;
+  return active === canvas || active === null || active === document.body ||
+         active === document.documentElement;
+}
+
+export function installInput(canvas, stage) {
+  document.addEventListener('keydown', (e) => {
+    if (e.defaultPrevented || !forTheScreen(canvas)) return;
+    // Tab and Shift+Tab are the way out of the screen for the keyboard: the
+    // explorer has no use for them, so the browser moves the focus on.
+    if (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey) return;
+    if (keyDown(e)) {
+      e.preventDefault();
+      if (document.activeElement !== canvas) canvas.focus({ preventScroll: true });
+    }
+  });
+  // A press on the black bars around the screen gives the screen the focus.
+  stage.addEventListener('pointerdown', (e) => {
+    if (e.target === stage) {
+      e.preventDefault();
+      canvas.focus({ preventScroll: true });
+    }
+  });
 
   const pointerAt = (e) => {
     const [x, y] = screenPoint(canvas, e);

@@ -1,47 +1,113 @@
 // SPDX-License-Identifier: MIT
 // Layout and scaling: the screen as the largest 4:3 picture the stage holds,
-// each frame drawn onto the canvas, and full screen.
-import { WIDTH } from './explorer.js';
+// placed on whole device pixels, each frame drawn onto the canvas with hard
+// pixel edges, and full screen.
+//
+// Scaling, by how many device pixels a screen column gets:
+// - two or more: the width is cut to a whole multiple (even columns), and
+//   the canvas holds the 640x350 screen itself, scaled by the browser with
+//   nearest-neighbour sampling: every device pixel is one of the 16 colours;
+// - fewer (most laptops at a ratio of 1 to 1.5): sharp bilinear. The canvas
+//   holds one device pixel per canvas pixel; a frame is first scaled up by
+//   whole multiples across and down (nearest) to just above the canvas's
+//   size, then down to it with bilinear filtering, so blending stays in a
+//   band under one device pixel wide at each edge between screen pixels.
+//   Plain bilinear scaling of the 640x350 screen smears every edge over two
+//   device pixels and more.
+import { WIDTH, HEIGHT } from './explorer.js';
 
 const SHOWN_HEIGHT = 480; // the 4:3 shape of the monitors the screen was made for
 
-export function installLayout(canvas, stage) {
+export function installLayout(canvas, stage, app) {
   const context = canvas.getContext('2d', { alpha: false });
+  // The last frame as it came, the one every redraw scales from.
+  const frame = document.createElement('canvas');
+  frame.width = WIDTH;
+  frame.height = HEIGHT;
+  const frameContext = frame.getContext('2d', { alpha: false });
+  // The whole-multiple prescale of sharp bilinear.
+  const prescaled = document.createElement('canvas');
+  const prescaledContext = prescaled.getContext('2d', { alpha: false });
+  let sharpBilinear = false;
+
+  function draw() {
+    if (!sharpBilinear) {
+      context.drawImage(frame, 0, 0);
+      return;
+    }
+    prescaledContext.imageSmoothingEnabled = false;
+    prescaledContext.drawImage(frame, 0, 0, prescaled.width, prescaled.height);
+    context.imageSmoothingEnabled = true;
+    context.imageSmoothingQuality = 'low'; // bilinear, no mipmaps
+    context.drawImage(prescaled, 0, 0, canvas.width, canvas.height);
+  }
 
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const w = stage.clientWidth, h = stage.clientHeight;
-    let cssW = Math.min(w, h * WIDTH / SHOWN_HEIGHT);
-    // At twice the screen's width or more, whole multiples across keep the
-    // columns even, and the pixels are drawn sharp.
-    const across = Math.floor(cssW * ratio / WIDTH);
-    const sharp = across >= 2;
-    if (sharp) cssW = across * WIDTH / ratio;
+    let deviceW = Math.floor(Math.min(w, h * WIDTH / SHOWN_HEIGHT) * ratio);
+    const across = Math.floor(deviceW / WIDTH);
+    sharpBilinear = across < 2;
+    if (!sharpBilinear) deviceW = across * WIDTH;
+    const deviceH = Math.round(deviceW * SHOWN_HEIGHT / WIDTH);
+    const [canvasW, canvasH] = sharpBilinear ? [Math.max(deviceW, 1), Math.max(deviceH, 1)] : [WIDTH, HEIGHT];
+    if (canvas.width !== canvasW || canvas.height !== canvasH) {
+      canvas.width = canvasW; // clears the canvas: drawn again below
+      canvas.height = canvasH;
+    }
+    if (sharpBilinear) {
+      prescaled.width = WIDTH * Math.max(1, Math.ceil(canvasW / WIDTH));
+      prescaled.height = HEIGHT * Math.max(1, Math.ceil(canvasH / HEIGHT));
+    }
+    canvas.classList.toggle('sharp', !sharpBilinear);
+    const cssW = deviceW / ratio, cssH = deviceH / ratio;
     canvas.style.width = cssW + 'px';
-    canvas.style.height = cssW * SHOWN_HEIGHT / WIDTH + 'px';
-    canvas.classList.toggle('sharp', sharp);
+    canvas.style.height = cssH + 'px';
+    // Centred in the stage, its corner on a device pixel: a canvas that
+    // straddles device pixels is filtered once more by the browser.
+    const origin = stage.getBoundingClientRect();
+    const snap = (v) => Math.round(v * ratio) / ratio;
+    canvas.style.left = snap(origin.left + (w - cssW) / 2) - origin.left + 'px';
+    canvas.style.top = snap(origin.top + (h - cssH) / 2) - origin.top + 'px';
+    draw();
   }
   new ResizeObserver(fit).observe(stage);
   window.addEventListener('resize', fit);
   fit();
 
-  // ---- Full screen ----
-  const fullscreenApi = !!(stage.requestFullscreen && document.fullscreenEnabled);
+  // ---- Full screen: the screen, the keys and the bar ----
+  const fullscreenButton = document.getElementById('fullscreen');
+  const fullscreenApi = !!(app.requestFullscreen && document.fullscreenEnabled);
+  const isFull = () => !!document.fullscreenElement || document.body.classList.contains('fill');
+  function label() { fullscreenButton.textContent = isFull() ? 'Leave full screen' : 'Full screen'; }
   function toggleFullscreen() {
-    if (fullscreenApi) {
-      if (document.fullscreenElement) document.exitFullscreen();
-      else stage.requestFullscreen().catch(() => document.body.classList.add('fill'));
-    } else {
-      document.body.classList.toggle('fill');
-    }
-    canvas.focus({ preventScroll: true });
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (document.body.classList.contains('fill')) document.body.classList.remove('fill');
+    else if (fullscreenApi) app.requestFullscreen().catch(() => { document.body.classList.add('fill'); label(); });
+    else document.body.classList.add('fill');
+    label();
   }
-  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-  document.getElementById('leave-fill').addEventListener('click', () => {
-    document.body.classList.remove('fill');
-    fit();
+  fullscreenButton.addEventListener('click', (e) => {
+    toggleFullscreen();
+    if (e.detail > 0) canvas.focus({ preventScroll: true });
   });
+  document.addEventListener('fullscreenchange', label);
 
-  // A frame (ImageData of the 640x350 screen) onto the canvas.
-  return { show(frame) { context.putImageData(frame, 0, 0); } };
+  // A frame (ImageData of the 640x350 screen) onto the canvas. It is copied
+  // at once (the bytes it views belong to the module) and scaled at the
+  // browser's next paint: frames that come faster are scaled once, and a
+  // hidden tab scales none.
+  let drawPending = false;
+  return {
+    refit: fit,
+    show(image) {
+      frameContext.putImageData(image, 0, 0);
+      if (drawPending) return;
+      drawPending = true;
+      requestAnimationFrame(() => {
+        drawPending = false;
+        draw();
+      });
+    },
+  };
 }

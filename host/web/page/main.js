@@ -3,41 +3,54 @@
 // module and wires the parts to it, and sets window.egabrot for pages and
 // tests. Who does what:
 //   explorer.js   the module: its hooks, input into it, what it reports
-//   input.js      keys, pointer, taps, the key strip
-//   layout.js     the screen's size and scaling, frames onto the canvas, full screen
+//   input.js      keys, pointer, taps, the key strip, where the focus goes
+//   layout.js     the screen's size and sharp scaling, frames onto the canvas, full screen
+//   intro.js      the introduction and the Help button
 //   screenshot.js the indexed PNG
 //   links.js      #s= links, both ways
 //   open.js       the link at start, played and dropped scripts
-//   messages.js   the status line
+//   messages.js   the status line, warnings, the ended state
 import * as explorer from './explorer.js';
 import { installInput } from './input.js';
+import { installIntro } from './intro.js';
 import { installLayout } from './layout.js';
 import { linkFor } from './links.js';
-import { say } from './messages.js';
+import { say, sayEnded, warn } from './messages.js';
 import { installOpen, openLink } from './open.js';
 import { downloadScreenshot, screenshotPng } from './screenshot.js';
 
 const params = new URLSearchParams(location.search);
 const mouse = !(params.has('nomouse') || params.has('no-mouse'));
+// A touch screen with no hovering pointer: the driver's arrow would sit at
+// (0, 0) pointing at nothing until the first touch.
+const touchOnly = window.matchMedia('(hover: none) and (pointer: coarse)').matches;
 const canvas = document.getElementById('screen');
 const stage = document.getElementById('stage');
 
-const layout = installLayout(canvas, stage);
+const layout = installLayout(canvas, stage, document.getElementById('app'));
 explorer.on('frame', (frame) => layout.show(frame));
-explorer.on('ended', () => say('The explorer has ended. Reload the page to start it again.'));
-installInput(canvas);
+explorer.on('warning', warn);
+explorer.on('ended', sayEnded);
+installInput(canvas, stage);
 installOpen();
+installIntro(() => layout.refit());
 if (mouse) canvas.classList.add('mouse');
 
 const focusScreen = () => canvas.focus({ preventScroll: true });
 
-document.getElementById('shot').addEventListener('click', async () => {
-  if (!explorer.running()) return;
-  await downloadScreenshot();
-  focusScreen();
-});
+// A bar button clicked with the pointer hands the focus back to the screen,
+// so keys go on to the explorer; pressed from the keyboard, it keeps it.
+function barButton(id, action) {
+  document.getElementById(id).addEventListener('click', async (e) => {
+    const byPointer = e.detail > 0;
+    await action();
+    if (byPointer) focusScreen();
+  });
+}
 
-document.getElementById('link').addEventListener('click', async () => {
+barButton('shot', async () => { if (explorer.running()) await downloadScreenshot(); });
+
+barButton('link', async () => {
   if (!explorer.running()) return;
   const link = await linkFor(explorer.record());
   try {
@@ -46,8 +59,10 @@ document.getElementById('link').addEventListener('click', async () => {
   } catch (e) {
     window.prompt('Copy this link:', link);
   }
-  focusScreen();
 });
+
+// A fresh explorer: the page's address without the session it was opened with.
+barButton('again', () => location.assign(location.pathname + location.search));
 
 explorer.on('started', () => {
   focusScreen();
@@ -66,4 +81,4 @@ window.egabrot = {
   get firstFrameMs() { return explorer.firstFrame(); },
 };
 
-explorer.start(mouse).catch((e) => say('egabrot could not start: ' + e));
+explorer.start(mouse, mouse && touchOnly).catch((e) => say('egabrot could not start: ' + e));

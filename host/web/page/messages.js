@@ -1,5 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The status line under the screen: what the page did, what went wrong.
+// What the page tells the user under the screen: the status line (what it
+// did, what went wrong), the module's warnings, and that the explorer ended,
+// with the button that starts a fresh one.
 const status = document.getElementById('status');
+const warning = document.getElementById('warning');
 
 export function say(text) { status.textContent = text; }
+
+// A warning of the module ("egabrot: script:3: ...", keys dropped); the
+// latest one stays until the next.
+export function warn(text) { warning.textContent = text; }
+
+export function sayEnded() {
+  say('The explorer has ended (EXIT).');
+  document.getElementById('again').hidden = false;
+}

@@ -9,7 +9,8 @@ import { say } from './messages.js';
 
 function playOrSay(text, what) {
   try {
-    explorer.play(text).then(() => say(what + ' played.'));
+    // A session that ends in EXIT keeps the ended state in the status line.
+    explorer.play(text).then(() => { if (!explorer.hasEnded()) say(what + ' played.'); });
     say('Playing ' + what + '\u2026');
   } catch (e) {
     say(e.message);
@@ -22,6 +23,7 @@ async function playFile(file) {
 }
 
 export function installOpen() {
+  document.getElementById('play').addEventListener('click', () => document.getElementById('open').click());
   document.getElementById('open').addEventListener('change', (e) => {
     if (e.target.files[0]) playFile(e.target.files[0]);
     e.target.value = '';

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#include "host/common/pacer.h"
+
+#include <algorithm>
+
+int pacer_machine(const Pacer& pacer) {
+    return pacer.turbo ? PERIOD_MAX : pacer.machine;
+}
+
+static void anchor_at(Pacer& pacer, int64_t nowNs, const RenderCounts& counts) {
+    pacer.drawing = renderProgress.drawings;
+    pacer.anchored = true;
+    pacer.anchorNs = nowNs;
+    pacer.anchor = counts;
+}
+
+void pacer_set(Pacer& pacer, int machine, bool turbo, int64_t nowNs) {
+    pacer.machine = std::clamp(machine, 0, PERIOD_MAX);
+    pacer.turbo = turbo;
+    if (renderProgress.drawing) anchor_at(pacer, nowNs, renderProgress.total);
+}
+
+int64_t pacer_lead(Pacer& pacer, int64_t nowNs) {
+    const int machine = pacer_machine(pacer);
+    if (!renderProgress.drawing || machine == PERIOD_MAX) return 0;
+    if (!pacer.anchored || pacer.drawing != renderProgress.drawings)
+        anchor_at(pacer, nowNs, renderProgress.atStart);
+    const int64_t period = period_nanoseconds(machine, renderProgress.total - pacer.anchor);
+    const int64_t lead = pacer.anchorNs + period - nowNs;
+    if (lead < -PACER_MAX_LAG_NS) anchor_at(pacer, nowNs, renderProgress.total);
+    return std::max<int64_t>(lead, 0);
+}
+
+void pacer_pace(Pacer& pacer, const PacerHost& host) {
+    int64_t lead = pacer_lead(pacer, host.nowNs());
+    if (lead < PACER_MIN_SLEEP_NS) return;
+    while (lead > 0) {
+        host.sleepNs(std::min(lead, host.frameNs));
+        if (host.frame()) return;
+        lead = pacer_lead(pacer, host.nowNs());
+    }
+}

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+// The pacing that lets a window draw at a period machine's speed
+// (period.h).
+//
+// Pacing is the host's alone: it only decides how long a poll waits. At a
+// poll during a drawing, pacer_lead says how far the wall clock is
+// behind the period clock since the drawing began (or since the machine was
+// last changed), and pacer_pace sleeps that off in pieces of at most a
+// display frame, handing the host each frame (events in, the screen out) and
+// ending early when input waits. No poll is added or removed and no input
+// moves, so a paced session's record replays unpaced to the same screen.
+// The waits outside a drawing are not paced.
+#pragma once
+
+#include <cstdint>
+
+#include "core/render.h"
+#include "host/common/period.h"
+
+// A window's pacing: the machine chosen, turbo, and the point its period
+// clock and the wall clock were last set equal.
+struct Pacer {
+    int machine = PERIOD_MAX;
+    bool turbo = false;    // runs at `max` while set
+    uint32_t drawing = 0;  // renderProgress.drawings when anchored
+    bool anchored = false; // the anchor belongs to the drawing under way
+    int64_t anchorNs = 0;  // wall time at the anchor
+    RenderCounts anchor{}; // renderProgress.total at the anchor
+};
+
+// The machine in effect: `max` while turbo is on.
+int pacer_machine(const Pacer& pacer);
+// A new machine or turbo state from wall time nowNs on: the period clock
+// goes on from where it is, with no jump.
+void pacer_set(Pacer& pacer, int machine, bool turbo, int64_t nowNs);
+// How many nanoseconds the drawing under way is ahead of the machine's pace
+// at wall time nowNs; 0 outside a drawing, at `max` and when behind. A
+// drawing further behind than PACER_MAX_LAG_NS (the process was stopped, a
+// window dragged) is anchored afresh rather than let run unpaced to catch up.
+int64_t pacer_lead(Pacer& pacer, int64_t nowNs);
+constexpr int64_t PACER_MAX_LAG_NS = 100'000'000;
+// A lead shorter than this is not slept off yet: sleeps that short cost more
+// than they wait, and the next polls add to it.
+constexpr int64_t PACER_MIN_SLEEP_NS = 1'000'000;
+
+// What pacer_pace needs of the host.
+struct PacerHost {
+    int64_t (*nowNs)();
+    void (*sleepNs)(int64_t ns);
+    // Between pieces of a sleep: takes the window's events and presents a
+    // due frame; true when input waits for the explorer.
+    bool (*frame)();
+    int64_t frameNs; // the longest piece
+};
+
+// At a poll: sleeps off the drawing's lead, if it is at least
+// PACER_MIN_SLEEP_NS, in pieces of at most a frame; returns early when the
+// host's frame says input waits, so that STOP answers within a frame.
+void pacer_pace(Pacer& pacer, const PacerHost& host);

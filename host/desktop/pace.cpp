@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#include "host/desktop/pace.h"
+
+#include <SDL2/SDL.h>
+
+#include <string>
+#include <thread>
+
+#include "core/render.h"
+#include "host/common/pacer.h"
+#include "host/desktop/title.h"
+
+namespace {
+
+struct Pace {
+    Pacer pacer;
+    bool named = false; // a machine was chosen: the title names it, max too
+};
+
+Pace pace;
+
+} // namespace
+
+static int64_t now_ns() {
+    const uint64_t ticks = SDL_GetPerformanceCounter();
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    return static_cast<int64_t>(ticks / frequency * 1'000'000'000 +
+                                ticks % frequency * 1'000'000'000 / frequency);
+}
+
+static void sleep_ns(int64_t ns) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+}
+
+static void show_machine() {
+    const Pacer& p = pace.pacer;
+    std::string text;
+    if (p.machine != PERIOD_MAX) text = periodMachines[p.machine].machine;
+    if (p.turbo)
+        text = text.empty() ? "turbo" : "turbo (" + text + ")";
+    else if (text.empty() && pace.named)
+        text = "full speed";
+    title_set(TitlePart::Pace, text);
+}
+
+static void choose(int machine, bool turbo) {
+    pacer_set(pace.pacer, machine, turbo, now_ns());
+    pace.named = true;
+    show_machine();
+}
+
+void pace_start(int machine) {
+    pace = Pace{};
+    pace.pacer.machine = machine < 0 ? PERIOD_MAX : machine;
+    pace.named = machine >= 0;
+    show_machine();
+}
+
+void pace_step(int by) {
+    choose(pace.pacer.machine + by, pace.pacer.turbo);
+}
+
+void pace_toggle_turbo() {
+    choose(pace.pacer.machine, !pace.pacer.turbo);
+}
+
+int pace_machine() {
+    return pace.pacer.machine;
+}
+
+bool pace_active() {
+    return renderProgress.drawing && pacer_machine(pace.pacer) != PERIOD_MAX;
+}
+
+void pace_poll(int64_t frameNs, bool (*frame)()) {
+    const PacerHost host{now_ns, sleep_ns, frame, frameNs};
+    pacer_pace(pace.pacer, host);
+}

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// Headless movies: frames on the period clock, the last one the final
+// screen, the same bytes at any thread count, the cap, a failed write.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "host/common/movie.h"
+#include "host/common/period.h"
+#include "tests/e2e/e2e.h"
+
+namespace {
+
+constexpr int64_t SECOND_NS = 1'000'000'000;
+// The default view's counts (tests/host/period_test.cpp checks them).
+constexpr RenderCounts DEFAULT_VIEW{398 * 298, 1936845, 102178};
+
+struct MovieFrame {
+    int y, height;
+    int delayNum, delayDen;
+};
+
+uint32_t u32(const std::string& s, size_t at) {
+    return uint32_t{static_cast<uint8_t>(s[at])} << 24 |
+           uint32_t{static_cast<uint8_t>(s[at + 1])} << 16 |
+           uint32_t{static_cast<uint8_t>(s[at + 2])} << 8 | static_cast<uint8_t>(s[at + 3]);
+}
+int u16(const std::string& s, size_t at) {
+    return static_cast<uint8_t>(s[at]) << 8 | static_cast<uint8_t>(s[at + 1]);
+}
+
+// The frames of an APNG written by the movie writer, and its last frame
+// composed over the ones before (every frame full width, filter None).
+struct Movie {
+    IndexedImage first;
+    std::vector<MovieFrame> frames;
+    std::vector<uint8_t> last;
+    uint32_t declared = 0;
+};
+
+Movie read_movie(const std::string& file) {
+    Movie m;
+    std::string error;
+    EXPECT_TRUE(png_read_indexed(file, m.first, error)) << error;
+    m.last = m.first.pixels;
+    const size_t width = static_cast<size_t>(m.first.width);
+    for (const PngChunk& chunk : m.first.chunks) {
+        if (chunk.type == "acTL") m.declared = u32(chunk.data, 0);
+        if (chunk.type == "fcTL") {
+            EXPECT_EQ(u32(chunk.data, 4), width);
+            EXPECT_EQ(u32(chunk.data, 12), 0u);
+            m.frames.push_back({static_cast<int>(u32(chunk.data, 16)),
+                                static_cast<int>(u32(chunk.data, 8)), u16(chunk.data, 20),
+                                u16(chunk.data, 22)});
+        }
+        if (chunk.type == "fdAT") {
+            const MovieFrame& f = m.frames.back();
+            std::vector<uint8_t> raw((width + 1) * static_cast<size_t>(f.height));
+            uLongf size = static_cast<uLongf>(raw.size());
+            EXPECT_EQ(uncompress(raw.data(), &size,
+                                 reinterpret_cast<const Bytef*>(chunk.data.data() + 4),
+                                 static_cast<uLong>(chunk.data.size() - 4)),
+                      Z_OK);
+            EXPECT_EQ(size, raw.size());
+            for (int y = 0; y < f.height; ++y) {
+                EXPECT_EQ(raw[y * (width + 1)], 0);
+                std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(y * (width + 1) + 1), width,
+                            m.last.begin() + static_cast<std::ptrdiff_t>((f.y + y) * width));
+            }
+        }
+    }
+    return m;
+}
+
+class Movies : public E2eTest {};
+
+} // namespace
+
+// Frames fall on the period clock: a drawing's model time plus the pause
+// for each input outside it, however long the wait before the input. The
+// final screen comes one boundary after the last crossed, held 1.5 s.
+TEST_F(Movies, FramesFollowThePeriodClock) {
+    struct Case {
+        const char* script;
+        const char* speed;
+        int fps;
+        int64_t pauseNs;
+    };
+    const Case cases[] = {
+        {"key s\n", "486dx2-66", 10, MOVIE_KEY_PAUSE_NS},
+        {"key s\n", "386-25", 25, MOVIE_KEY_PAUSE_NS},
+        // A wait of a billion polls is a key's pause like any other.
+        {"after 1000000000 polls key q\nkey s\n", "486dx2-66", 10, 2 * MOVIE_KEY_PAUSE_NS},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_script(c.script, {"--movie", "m.png", "--speed", c.speed, "--fps",
+                                            std::to_string(c.fps), "--screenshot", "end.png"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Movie m = read_movie(path("m.png"));
+        ASSERT_GE(m.frames.size(), 2u);
+        EXPECT_EQ(m.declared, m.frames.size());
+        const int64_t periodNs = period_nanoseconds(period_find(c.speed), DEFAULT_VIEW) + c.pauseNs;
+        const int64_t crossed = periodNs * c.fps / SECOND_NS;
+        int64_t ticks = 0;
+        for (size_t i = 0; i + 1 < m.frames.size(); ++i) {
+            EXPECT_EQ(m.frames[i].delayDen, c.fps);
+            EXPECT_GE(m.frames[i].delayNum, 1);
+            ticks += m.frames[i].delayNum;
+        }
+        EXPECT_EQ(ticks, crossed + 1) << c.speed << " " << c.fps;
+        // At most a frame a boundary, and most boundaries of the drawing
+        // show new pixels (rows inside the set show none).
+        const auto frames = static_cast<int64_t>(m.frames.size());
+        EXPECT_LE(frames, crossed + 2);
+        EXPECT_GT(frames, crossed / 2);
+        EXPECT_EQ(m.frames.front().y, 0);
+        EXPECT_EQ(m.frames.front().height, 350);
+        EXPECT_EQ(m.frames.back().delayNum * 10 / m.frames.back().delayDen, 15);
+        EXPECT_EQ(m.last, screen("end.png").pixels) << c.script;
+    }
+}
+
+TEST_F(Movies, SameBytesOnOneThreadAndFifteenAndTheCopyIsFourByThree) {
+    for (const char* threads : {"1", "15"}) {
+        RunResult r =
+            run_script("key s\n", {"--movie", std::string("m") + threads + ".png", "--movie-4x3",
+                                   std::string("q") + threads + ".png", "--speed", "486-33",
+                                   "--threads", threads, "--screenshot-4x3", "end.png"});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_EQ(read(path("m1.png")), read(path("m15.png")));
+    EXPECT_EQ(read(path("q1.png")), read(path("q15.png")));
+    const Movie q = read_movie(path("q1.png"));
+    EXPECT_EQ(q.first.width, 1400);
+    EXPECT_EQ(q.first.height, 1050);
+    EXPECT_EQ(q.last, screen("end.png").pixels);
+    // The same pHYs as the screenshots: square pixels here.
+    bool phys = false;
+    for (const PngChunk& chunk : q.first.chunks)
+        if (chunk.type == "pHYs") phys = u32(chunk.data, 0) == 1 && u32(chunk.data, 4) == 1;
+    EXPECT_TRUE(phys);
+}
+
+TEST_F(Movies, FailedWriteLeavesNothingAndTheOtherOutputsStill) {
+    RunResult r = run_script(
+        "key s\n", {"--movie", "missing/m.png", "--speed", "at8", "--screenshot", "end.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write missing/m.png"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(path("missing")));
+    EXPECT_TRUE(std::filesystem::exists(path("end.png")));
+
+    r = run_script("key s\n", {"--movie", "m.png", "--speed", "fast"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(path("m.png")));
+}

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// The movie's frame cap: told once, the screen no longer taken, the final
+// screen still the last frame.
+#include "host/common/movie.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/explorer.h"
+#include "core/render.h"
+#include "host/common/period.h"
+#include "platform/ega_adapter.h"
+#include "tests/support/test_host.h"
+
+TEST(Movie, CapIsToldOnceAndTheLastFrameIsStillTheFinalScreen) {
+    test_machine_reset();
+    ExplorerState state{};
+    init_explorer(state);
+    // The XT at 60 frames a second: thousands of boundaries for the default view.
+    movie_start(period_find("xt"), 60, true, false, 5);
+    test_every_poll(movie_look);
+    testing::internal::CaptureStderr();
+    render_set(state);
+    const std::string told = testing::internal::GetCapturedStderr();
+    test_every_poll(nullptr);
+    EXPECT_EQ(told, "egabrot: the movie reached 5 frames; later frames are left out, the last "
+                    "is the final screen (a lower --fps makes fewer)\n");
+    EXPECT_EQ(movie_stats().frames, 4u);
+    EXPECT_GT(movie_stats().ticks, 1000);
+
+    const std::string file = testing::TempDir() + "movie_cap.png";
+    std::string error;
+    ASSERT_TRUE(movie_write(file, false, {}, error)) << error;
+    EXPECT_EQ(movie_stats().frames, 5u);
+    std::filesystem::remove(file);
+    movie_stop();
+    EXPECT_FALSE(movie_on());
+}
