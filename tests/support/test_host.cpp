@@ -16,12 +16,14 @@ TestHost testHost;
 static std::deque<std::function<void()>> waitSteps;
 static std::multimap<uint64_t, std::function<void()>> pollSteps;
 static std::function<void()> pollHook;
+static std::function<void(HostWait)> waitHook;
 
 void test_machine_reset(bool mouse) {
     testHost = TestHost{};
     waitSteps.clear();
     pollSteps.clear();
     pollHook = nullptr;
+    waitHook = nullptr;
     ega_reset();
     gfx_set_mode(GFX_MODE_EGA_HIRES);
     con_reset();
@@ -41,6 +43,10 @@ void test_at_poll(uint64_t after, std::function<void()> step) {
 
 void test_every_poll(std::function<void()> hook) {
     pollHook = std::move(hook);
+}
+
+void test_every_wait(std::function<void(HostWait)> hook) {
+    waitHook = std::move(hook);
 }
 
 void test_type(const char* text) {
@@ -67,6 +73,10 @@ void host_wait(HostWait why) {
         ++testHost.idleWaits;
     else
         ++testHost.blockedWaits;
+    if (waitHook) {
+        waitHook(why);
+        return;
+    }
     if (waitSteps.empty()) throw HostStop{TEST_HOST_STARVED};
     auto step = std::move(waitSteps.front());
     waitSteps.pop_front();

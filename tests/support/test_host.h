@@ -31,6 +31,9 @@ void test_at_waits(std::vector<std::function<void()>> steps);
 void test_at_poll(uint64_t after, std::function<void()> step);
 // Runs hook at every poll from now on, after the steps due there (none: off).
 void test_every_poll(std::function<void()> hook);
+// Runs hook at every wait in place of the queued steps (none: off): a host
+// of its own, for instance the feeder's, for the benchmarks.
+void test_every_wait(std::function<void(HostWait)> hook);
 
 // Queues typed characters as keys (scan code 0), and keys without a character.
 void test_type(const char* text);
