@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -16,6 +17,8 @@
 #include "panel/screen.h"
 #include "platform/console.h"
 #include "platform/gfx.h"
+
+#include <pthread.h>
 
 constexpr int16_t FIRST_SET_COLOUR = 9; // colours 9..15 cycle with period 7
 constexpr int16_t COLOUR_CYCLE = 7;
@@ -151,6 +154,13 @@ void Pool::stop_workers() {
 void Pool::start_workers(int count) {
     ringSize = count > 0 ? RING_SLOTS : 1;
     ring = std::make_unique<Slot[]>(ringSize);
+    if (count == 0) return;
+    // The workers take no signal: a signal for the process (a host's timer,
+    // SIGTERM) must reach the explorer's thread, where it interrupts what
+    // that thread is blocked in. They start with every signal blocked.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
     for (int n = 0; n < count; ++n) {
         try {
             threads.emplace_back([this] { worker(); });
@@ -158,6 +168,7 @@ void Pool::start_workers(int count) {
             break; // fewer workers: the drawing loop computes what they leave
         }
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void render_set_threads(int threads) {

@@ -11,6 +11,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "host/common/quote.h"
+
 // The kernel's own limit on links followed in one path lookup (ELOOP).
 static constexpr int SYMLINK_MAX_HOPS = 40;
 static constexpr int TEMP_NAME_ATTEMPTS = 100;
@@ -28,6 +30,22 @@ static constexpr mode_t KEPT_MODE_BITS = 0777;
 // capability to link by descriptor).
 static constexpr int CANNOT_LINK = -1;
 
+static const volatile std::sig_atomic_t* stopFlag = nullptr;
+static bool forceNamedTemporary = false;
+
+void atomic_file_stop_flag(const volatile std::sig_atomic_t* stop) {
+    stopFlag = stop;
+}
+
+void atomic_file_force_named_temporary(bool on) {
+    forceNamedTemporary = on;
+}
+
+// An interrupted call is tried again, unless the host has asked to stop.
+static bool try_again(int err) {
+    return err == EINTR && !(stopFlag && *stopFlag);
+}
+
 static int write_all(int fd, const std::string& bytes, bool socket) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -35,7 +53,7 @@ static int write_all(int fd, const std::string& bytes, bool socket) {
         const size_t left = bytes.size() - done;
         // A socket whose reader went away reports EPIPE instead of raising SIGPIPE.
         const ssize_t n = socket ? send(fd, from, left, MSG_NOSIGNAL) : write(fd, from, left);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && try_again(errno)) continue;
         if (n < 0) return errno;
         if (n == 0) return ENOSPC;
         done += static_cast<size_t>(n);
@@ -184,6 +202,7 @@ static int replace_through_named_temp(const std::string& path, const std::string
 
 static int replace_file(const std::string& path, const std::string& bytes, bool exists,
                         mode_t mode) {
+    if (forceNamedTemporary) return replace_through_named_temp(path, bytes, exists, mode);
     const int fd = open(folder_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0) {
         const int err = replace_anonymously(fd, path, bytes, exists, mode);
@@ -210,7 +229,10 @@ static int write_socket(const std::string& path, const std::string& bytes) {
 }
 
 static int write_in_place(const std::string& path, const std::string& bytes) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    int fd;
+    // A FIFO's open waits for a reader.
+    while ((fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)) < 0 && try_again(errno)) {
+    }
     if (fd < 0) return errno;
     const int err = write_all(fd, bytes, false);
     const int closeErr = close_checked(fd);
@@ -240,7 +262,25 @@ static int write_file(const std::string& path, const std::string& bytes) {
 bool atomic_file_write(const std::string& path, const std::string& bytes, std::string& error) {
     const int err = write_file(path, bytes);
     if (err == 0) return true;
-    error = "cannot write " + (path == "-" ? std::string("standard output") : path) + ": " +
-            std::strerror(err);
+    const std::string name = path == "-" ? std::string("standard output") : quote_path(path);
+    error = "cannot write " + name + ": " +
+            (err == EINTR ? std::string("the run was ended before it was written")
+                          : std::strerror(err));
+    return false;
+}
+
+bool atomic_file_folder_exists(const std::string& path, std::string& error) {
+    if (path == "-" || descriptor_named(path) >= 0) return true;
+    const std::string folder = folder_of(path);
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0) {
+        const int err = errno;
+        error = "cannot write " + quote_path(path) + ": " +
+                (err == ENOENT || err == ENOTDIR ? "there is no folder " + quote_path(folder)
+                                                 : std::string(std::strerror(err)));
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) return true;
+    error = "cannot write " + quote_path(path) + ": " + quote_path(folder) + " is not a folder";
     return false;
 }

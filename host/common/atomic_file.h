@@ -19,9 +19,27 @@
 // to such a named file, removed on every failure. Like every atomic replace,
 // a file with other hard links is split from them: the other names keep the
 // old bytes.
+//
+// A device, FIFO or socket may block (a FIFO with no reader, a pipe whose
+// reader does not read). A host that must end in bounded time names a stop
+// flag: once it is set, a signal that interrupts such a write ends it, as
+// failed, instead of the write carrying on.
 #pragma once
 
+#include <csignal>
 #include <string>
 
-// False with a one-line reason ("cannot write PATH: why") on failure.
+// False with a one-line reason ("cannot write 'PATH': why", the path quoted
+// by quote_path) on failure.
 bool atomic_file_write(const std::string& path, const std::string& bytes, std::string& error);
+// Whether `path` could be written as far as its folder goes: true for "-"
+// and the process's descriptors, else the folder it names must be an
+// existing folder. False with the reason, so that a run can refuse an
+// output before it starts rather than fail to write it at its end.
+bool atomic_file_folder_exists(const std::string& path, std::string& error);
+// The flag that, once non-zero, makes an interrupted write give up; null
+// (the default) for none: interrupted writes are carried on.
+void atomic_file_stop_flag(const volatile std::sig_atomic_t* stop);
+// For tests: true makes every replacement go through a named temporary, as
+// on a file system without O_TMPFILE.
+void atomic_file_force_named_temporary(bool on);

@@ -8,15 +8,32 @@
 
 static constexpr size_t CHUNK_BYTES = 65536;
 
+static const volatile std::sig_atomic_t* stopFlag = nullptr;
+
+void file_read_stop_flag(const volatile std::sig_atomic_t* stop) {
+    stopFlag = stop;
+}
+
+// An interrupted call is tried again, unless the host has asked to stop.
+static bool try_again() {
+    return errno == EINTR && !(stopFlag && *stopFlag);
+}
+
 bool file_read_capped(std::FILE* in, const std::string& label, size_t maxBytes, std::string& bytes,
                       std::string& error) {
     char buffer[CHUNK_BYTES];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+    for (;;) {
+        const size_t n = std::fread(buffer, 1, sizeof buffer, in);
         bytes.append(buffer, n);
         if (bytes.size() > maxBytes) {
             error = label + " is larger than " + std::to_string(maxBytes >> 20) + " MiB";
             return false;
+        }
+        if (std::ferror(in)) {
+            if (!try_again()) break;
+            std::clearerr(in);
+        } else if (n == 0) {
+            break;
         }
     }
     if (std::ferror(in)) {
@@ -28,7 +45,10 @@ bool file_read_capped(std::FILE* in, const std::string& label, size_t maxBytes, 
 
 bool file_read_capped(const std::string& path, const std::string& label, size_t maxBytes,
                       std::string& bytes, std::string& error) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::FILE* in;
+    // A FIFO's open waits for a writer.
+    while (!(in = std::fopen(path.c_str(), "rb")) && try_again()) {
+    }
     if (!in) {
         error = "cannot read " + label + ": " + std::strerror(errno);
         return false;

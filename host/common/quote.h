@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Text from a script or the command line, quoted for a one-line message.
 //
-// Script errors and option errors show the offending word through this, so
+// Script errors, option errors and errors about output paths show the
+// offending word through this, so
 // that a binary file or a pasted control code cannot move the terminal's
 // cursor or change its colours, and a word of megabytes stays a short line.
 #pragma once
@@ -12,3 +13,9 @@
 // 'text' in single quotes; bytes that are not printable ASCII as \xNN; text
 // longer than 40 bytes cut there, with "..." before the closing quote.
 std::string quote_text(std::string_view text);
+// A path in a message about it, the same way but cut only past 160 bytes:
+// a path must stay recognisable, and a 64 MiB one a short line.
+std::string quote_path(std::string_view path);
+// The same without the quotes, for a name that starts a message
+// ("session.txt:2: unknown command 'clik'").
+std::string quote_name(std::string_view path);

@@ -324,5 +324,9 @@ std::string script_record_header(bool mouse) {
 }
 
 std::string script_error_text(const ScriptError& error) {
-    return "script:" + std::to_string(error.line) + ": " + error.message;
+    return script_error_text(error, "script");
+}
+
+std::string script_error_text(const ScriptError& error, std::string_view source) {
+    return std::string(source) + ":" + std::to_string(error.line) + ": " + error.message;
 }

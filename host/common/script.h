@@ -136,5 +136,8 @@ std::optional<std::string> script_print(const ScriptCommand& cmd);
 // The first line of a recorded session, a comment that says how to replay
 // it (with --no-mouse when it was made without a mouse), line end included.
 std::string script_record_header(bool mouse);
-// "script:LINE: message", as the host reports it.
+// "script:LINE: message", as the page reports it.
 std::string script_error_text(const ScriptError& error);
+// "SOURCE:LINE: message": the file it is in (a name made safe to print,
+// see quote_name), as the headless host reports it.
+std::string script_error_text(const ScriptError& error, std::string_view source);

@@ -7,9 +7,11 @@
 #include "core/explorer.h"
 #include "host/common/feeder.h"
 #include "host/common/history.h"
+#include "host/common/period.h"
 #include "host/common/session_file.h"
 #include "host/desktop/desktop.h"
 #include "host/desktop/keymap.h"
+#include "host/desktop/movie_file.h"
 #include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/screenshot.h"
@@ -119,6 +121,36 @@ static void open_dropped(const char* dropped, bool isText) {
     desktop_open(std::move(file));
 }
 
+// Ctrl+F6: the session so far replayed into a movie at the window's
+// machine (at max, the fastest period one), made beside the window.
+static void take_movie() {
+    std::string error, path;
+    const std::string folder = screenshot_folder(ev.screenshotDir, screenshot_env(), error);
+    const int machine = pace_machine() == PERIOD_MAX ? PERIOD_MOVIE_DEFAULT : pace_machine();
+    if (folder.empty() || !movie_file_start(folder, desktop_record(), periodMachines[machine].name,
+                                            ev.mouse, path, error)) {
+        std::fprintf(stderr, "egabrot: %s\n", error.c_str());
+        title_message("No movie: " + error, SDL_GetTicks64());
+        return;
+    }
+    title_message("Making " + path.substr(path.rfind('/') + 1) + " at " +
+                      periodMachines[machine].machine,
+                  SDL_GetTicks64());
+}
+
+// A movie done: its path to the terminal, what came of it in the title.
+static void movie_done() {
+    std::string saved, message;
+    if (!movie_file_poll(saved, message)) return;
+    if (!saved.empty()) {
+        std::printf("%s\n", saved.c_str());
+        std::fflush(stdout);
+    } else {
+        std::fprintf(stderr, "egabrot: %s\n", message.c_str());
+    }
+    title_message(message, SDL_GetTicks64());
+}
+
 static void toggle_fullscreen() {
     const bool full = SDL_GetWindowFlags(ev.window) & SDL_WINDOW_FULLSCREEN;
     SDL_SetWindowFullscreen(ev.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -132,6 +164,7 @@ static void handle_key_down(const SDL_KeyboardEvent& key) {
         if (key.repeat) return;
         if (hostKey == HostKey::ToggleFullscreen) toggle_fullscreen();
         if (hostKey == HostKey::Screenshot) take_screenshot();
+        if (hostKey == HostKey::Movie) take_movie();
         if (hostKey == HostKey::Slower) pace_step(-1);
         if (hostKey == HostKey::Faster) pace_step(1);
         if (hostKey == HostKey::Turbo) pace_toggle_turbo();
@@ -210,6 +243,7 @@ void events_pump() {
     while (SDL_PollEvent(&event))
         events_handle(event);
     follow_program_pointer();
+    movie_done();
     title_set(TitlePart::View, history_place_text());
     title_tick(SDL_GetTicks64());
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/render.h"
+#include "host/common/feeder.h"
 #include "host/common/pacer.h"
 #include "host/desktop/title.h"
 
@@ -68,8 +69,9 @@ int pace_machine() {
     return pace.pacer.machine;
 }
 
+// A session opened from a file replays at full speed until it has caught up.
 bool pace_active() {
-    return renderProgress.drawing && pacer_machine(pace.pacer) != PERIOD_MAX;
+    return renderProgress.drawing && pacer_machine(pace.pacer) != PERIOD_MAX && !feeder_replaying();
 }
 
 void pace_poll(int64_t frameNs, bool (*frame)()) {

@@ -133,8 +133,7 @@ std::string screenshot_folder(const std::string& optionDir, const ScreenshotEnv&
     return (pictures == "/" ? "" : pictures) + "/egabrot";
 }
 
-// mkdir -p: each missing folder on the way, an existing one taken as it is.
-static bool make_folders(const std::string& folder, std::string& error) {
+bool screenshot_make_folder(const std::string& folder, std::string& error) {
     for (size_t at = 1; at <= folder.size(); ++at) {
         if (at < folder.size() && folder[at] != '/') continue;
         const std::string part = folder.substr(0, at);
@@ -166,7 +165,7 @@ static int claim(const std::string& path, std::string& error) {
 
 bool screenshot_save(const std::string& folder, const ExplorerState& state,
                      const std::string& record, ScreenshotFiles& files, std::string& error) {
-    if (!make_folders(folder, error)) return false;
+    if (!screenshot_make_folder(folder, error)) return false;
     for (int n = 1; n <= SCREENSHOT_MAX_NUMBER; ++n) {
         char name[32], copyName[32];
         std::snprintf(name, sizeof name, "egabrot-%04d.png", n);

@@ -41,6 +41,10 @@ std::string screenshot_user_dirs_pictures(const std::string& text, const std::st
 std::string screenshot_folder(const std::string& optionDir, const ScreenshotEnv& env,
                               std::string& error);
 
+// Makes the folder as mkdir -p would: each missing folder on the way, an
+// existing one taken as it is; false with a one-line reason.
+bool screenshot_make_folder(const std::string& folder, std::string& error);
+
 struct ScreenshotFiles {
     std::string screen; // egabrot-NNNN.png
     std::string copy;   // egabrot-NNNN-4x3.png

@@ -15,6 +15,7 @@
 #include "host/common/history.h"
 #include "host/common/movie.h"
 #include "host/common/png.h"
+#include "host/common/quote.h"
 #include "host/common/screenshot_chunks.h"
 #include "host/common/script.h"
 #include "host/common/session_file.h"
@@ -98,16 +99,22 @@ static void write_output(const ScriptCommand& cmd) {
 static void ignore_output(const ScriptCommand&) {}
 
 // The signal that asks the run to end (SIGALRM: --timeout ran out), 0 for
-// none. The handlers only set it; the run ends at the next poll or wait,
-// where the explorer's state is whole and the outputs can be written.
+// none; the first one counts. The handlers only set it; the run ends at the
+// next poll or wait, where the explorer's state is whole and the outputs can
+// be written. Reading the script and writing an output to a FIFO or a pipe
+// give up at it too (file_read_stop_flag, atomic_file_stop_flag).
 static volatile std::sig_atomic_t stopSignal = 0;
 
 static void request_stop(int signal) {
-    stopSignal = signal;
+    if (!stopSignal) stopSignal = signal;
+}
+
+static int stop_status() {
+    return stopSignal == SIGALRM ? EXIT_TIMEOUT : EXIT_SIGNAL_BASE + stopSignal;
 }
 
 [[noreturn]] static void stop_run() {
-    throw HostStop{stopSignal == SIGALRM ? EXIT_TIMEOUT : EXIT_SIGNAL_BASE + stopSignal};
+    throw HostStop{stop_status()};
 }
 
 void headless_poll() {
@@ -125,51 +132,74 @@ void headless_wait(HostWait why) {
     if (fed == FeederWait::Empty) throw HostStop{EXIT_OK};
 }
 
-// What the signals did before the run, given back after it: a process that
-// runs headless_main in-process (the fuzz target) keeps its own handlers.
-static struct sigaction savedInt, savedTerm, savedAlarm;
-static bool timerArmed = false;
+// Once the timer has run out it goes on ringing at this interval, so that a
+// blocking read or write that began just after one ring (a FIFO with no
+// writer or reader) is still interrupted by the next.
+static constexpr long STOP_REPEAT_MICROS = 50000;
+// How long the outputs of a run that was stopped may take: a regular file is
+// written in milliseconds; a FIFO's reader or a pipe gets this long.
+static constexpr long OUTPUT_GRACE_MICROS = 1000000;
 
-// SIGINT and SIGTERM end the run; a second one ends the program at once
-// (SA_RESETHAND), for a user who will not wait for the outputs. --timeout
-// arms a one-shot real-time timer.
-static void catch_stop_signals(double timeout) {
-    stopSignal = 0;
-    struct sigaction action {};
-    action.sa_handler = request_stop;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, &savedInt);
-    sigaction(SIGTERM, &action, &savedTerm);
-    timerArmed = timeout > 0;
-    if (!timerArmed) return;
-    action.sa_flags = 0;
-    sigaction(SIGALRM, &action, &savedAlarm);
+static void arm_timer(long long micros) {
     itimerval timer{};
-    const auto micros = static_cast<long long>(timeout * 1e6);
     timer.it_value.tv_sec = static_cast<time_t>(micros / 1000000);
     timer.it_value.tv_usec = static_cast<suseconds_t>(micros % 1000000);
+    timer.it_interval.tv_usec = STOP_REPEAT_MICROS;
     setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
-static void release_stop_signals() {
-    if (timerArmed) {
+// SIGINT and SIGTERM end the run; a second one ends the program at once
+// (SA_RESETHAND), for a user who will not wait for the outputs. --timeout
+// arms the real-time timer, from the start: reading the script counts. The
+// handlers go back to what they were when the guard goes: a process that
+// runs headless_main in-process (the fuzz target) keeps its own.
+class StopSignals {
+  public:
+    explicit StopSignals(double timeout) {
+        stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = request_stop;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &savedInt);
+        sigaction(SIGTERM, &action, &savedTerm);
+        // No SA_RESTART: the ring interrupts a blocking call.
+        action.sa_flags = 0;
+        sigaction(SIGALRM, &action, &savedAlarm);
+        file_read_stop_flag(&stopSignal);
+        atomic_file_stop_flag(&stopSignal);
+        if (timeout > 0) arm_timer(static_cast<long long>(timeout * 1e6));
+    }
+    ~StopSignals() {
         const itimerval off{};
         setitimer(ITIMER_REAL, &off, nullptr);
+        file_read_stop_flag(nullptr);
+        atomic_file_stop_flag(nullptr);
         sigaction(SIGALRM, &savedAlarm, nullptr);
-        timerArmed = false;
+        sigaction(SIGINT, &savedInt, nullptr);
+        sigaction(SIGTERM, &savedTerm, nullptr);
     }
-    sigaction(SIGINT, &savedInt, nullptr);
-    sigaction(SIGTERM, &savedTerm, nullptr);
-}
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    // After a stop: the outputs get their grace, then the timer rings.
+    static void grace_for_outputs() { arm_timer(OUTPUT_GRACE_MICROS); }
+
+  private:
+    struct sigaction savedInt {
+    }, savedTerm{}, savedAlarm{};
+};
 
 static bool read_script(const std::string& path, std::string& text) {
     std::string error;
-    const std::string label = "script " + path;
+    const std::string label = "script " + (path == "-" ? std::string("-") : quote_path(path));
     const bool ok = path == "-" ? file_read_capped(stdin, label, SCRIPT_MAX_BYTES, text, error)
                                 : file_read_capped(path, label, SCRIPT_MAX_BYTES, text, error);
-    if (!ok) std::fprintf(stderr, "egabrot: %s\n", error.c_str());
-    return ok;
+    if (ok) return true;
+    if (stopSignal == SIGALRM)
+        std::fprintf(stderr, "egabrot: the script was not read to its end within --timeout\n");
+    else if (!stopSignal)
+        std::fprintf(stderr, "egabrot: %s\n", error.c_str());
+    return false;
 }
 
 // A screenshot or a page link given as --script is decoded into its record
@@ -199,29 +229,69 @@ static bool open_session(const HostOptions& options, std::string& text, bool& fr
     return true;
 }
 
-int headless_main(const HostOptions& options) {
+// The name script errors start with: the file, or what stood for one.
+static std::string script_source(const HostOptions& options) {
+    if (options.script == "-") return "standard input";
+    if (session_file_is_link(options.script)) return "the link";
+    return quote_name(options.script);
+}
+
+// Every output the run would write, checked before it starts: a missing
+// folder is told now, not after a drawing of hours. A path named on lines
+// in a row is looked at once.
+static bool outputs_have_folders(const HostOptions& options,
+                                 const std::vector<std::string>& scriptOutputs) {
+    std::vector<std::string> paths = {options.screenshot, options.screenshot4x3, options.state,
+                                      options.movie, options.movie4x3};
+    paths.insert(paths.end(), scriptOutputs.begin(), scriptOutputs.end());
+    for (const std::string& path : paths) {
+        std::string error;
+        if (path.empty() || atomic_file_folder_exists(path, error)) continue;
+        std::fprintf(stderr, "egabrot: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The run, from reading the script to the last output; the stop signals and
+// the timer are held by the caller for all of it.
+static int run_headless(const HostOptions& options) {
     std::string text;
     bool fromFile = false, mouse = true;
-    if (!open_session(options, text, fromFile, mouse)) return EXIT_USAGE;
+    if (!open_session(options, text, fromFile, mouse))
+        return stopSignal ? stop_status() : EXIT_USAGE;
     // The commands go straight into the feeder, so a long script is held
     // once; nothing runs before the whole of it has been read.
     feeder_reset();
     ScriptError error;
     std::optional<ScriptError> cut;
     bool shots = !options.screenshot.empty() || !options.screenshot4x3.empty();
+    std::vector<std::string> scriptOutputs;
     if (!script_parse_each(
             text,
-            [&shots, fromFile](ScriptCommand&& cmd) {
-                shots = shots || (!fromFile && cmd.action == ScriptAction::Screenshot);
+            [&](ScriptCommand&& cmd) {
+                const bool output = !fromFile && (cmd.action == ScriptAction::Screenshot ||
+                                                  cmd.action == ScriptAction::State);
+                shots = shots || (output && cmd.action == ScriptAction::Screenshot);
+                if (output && (scriptOutputs.empty() || scriptOutputs.back() != cmd.text.view()))
+                    scriptOutputs.emplace_back(cmd.text.view());
                 feeder_push(std::move(cmd));
             },
             error, &cut)) {
         feeder_reset();
-        std::fprintf(stderr, "%s\n", script_error_text(error).c_str());
+        std::fprintf(stderr, "egabrot: %s\n",
+                     script_error_text(error, script_source(options)).c_str());
         return EXIT_USAGE;
     }
-    if (cut) std::fprintf(stderr, "egabrot: %s\n", script_error_text(*cut).c_str());
+    if (cut)
+        std::fprintf(stderr, "egabrot: %s\n",
+                     script_error_text(*cut, script_source(options)).c_str());
     text = {};
+    if (!outputs_have_folders(options, scriptOutputs)) {
+        feeder_reset();
+        return EXIT_OUTPUT_FAILED;
+    }
+    scriptOutputs = {};
     feeder_set_output(fromFile ? ignore_output : write_output);
     history_start(shots, shots ? script_record_header(mouse) : std::string());
     runStatus = EXIT_OK;
@@ -231,7 +301,6 @@ int headless_main(const HostOptions& options) {
     filming = !options.movie.empty() || !options.movie4x3.empty();
     if (filming)
         movie_start(options.speed, options.fps, !options.movie.empty(), !options.movie4x3.empty());
-    catch_stop_signals(options.timeout);
     bool exited = false;
     int status = EXIT_OK;
     try {
@@ -240,7 +309,6 @@ int headless_main(const HostOptions& options) {
     } catch (const HostStop& stop) {
         status = stop.status;
     } catch (const std::exception& e) {
-        release_stop_signals();
         movie_stop();
         filming = false;
         std::fprintf(stderr, "egabrot: the explorer failed: %s\n", e.what());
@@ -249,7 +317,9 @@ int headless_main(const HostOptions& options) {
     if (status == EXIT_TIMEOUT)
         std::fprintf(stderr, "egabrot: the run took longer than --timeout; it ends here\n");
 
-    // A signal meanwhile is held until the outputs are written.
+    // The handlers go on only setting the flag while the outputs are
+    // written; after a stop, an output that blocks gets a short grace.
+    if (stopSignal) StopSignals::grace_for_outputs();
     if (!options.screenshot.empty()) write_screenshot(options.screenshot);
     if (!options.screenshot4x3.empty())
         write_screenshot(options.screenshot4x3, ScreenshotPixels::Square);
@@ -258,7 +328,14 @@ int headless_main(const HostOptions& options) {
     if (!options.movie4x3.empty()) write_movie(options.movie4x3, ScreenshotPixels::Square);
     movie_stop();
     filming = false;
-    release_stop_signals();
     history_start(false, {});
+    // A stop that came while the outputs were written (a FIFO nobody read
+    // until the timeout) ends the run as one during it does.
+    if (status == EXIT_OK && stopSignal) status = stop_status();
     return status != EXIT_OK ? status : runStatus;
+}
+
+int headless_main(const HostOptions& options) {
+    const StopSignals stopSignals(options.timeout);
+    return run_headless(options);
 }

@@ -7,8 +7,9 @@
 # session's record, run headless, must end on the same screen as the screenshot.
 # Then the screenshot, opened headless and in the window, must give the same
 # screen. Then a session killed with SIGKILL mid-drawing must leave a record that
-# replays, SIGHUP must end one as closing does, and an unwritable --record must
-# fail before a window opens.
+# replays, SIGHUP must end one as closing does, a session paced at a period
+# machine must replay unpaced to its screen (and write a movie with Ctrl+F6),
+# and an unwritable --record must fail before a window opens.
 #
 #   xvfb_test.sh path/to/egabrot
 #
@@ -381,6 +382,53 @@ egabrot_pid=
 grep -qx 'key g' "$XDG_STATE_HOME/egabrot/session.txt" &&
     fail "the session file was not cut back to view 1 by Back"
 [ "$(stat -c %a "$XDG_STATE_HOME/egabrot")" = 700 ] || fail "the state folder is not the user's alone"
+
+# A paced session: the title names the machine; at the 386-25's pace the
+# default view takes some 100 s, so t a second and a half in stops it
+# mid-drawing, at a poll the record tells. Ctrl+F12 and Ctrl+F10 are the
+# window's own and change only the title; Ctrl+F6 writes the session as a
+# movie. The record replays unpaced, headless, to the window's screen.
+XDG_PICTURES_DIR="$work/paced" "$egabrot" --speed 386-25 --record paced.txt >paced.out 2>paced.err &
+egabrot_pid=$!
+wait_for 60 any_window || fail "no egabrot window appeared for --speed"
+win=$(xdotool search --name '^egabrot' | head -n1)
+timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
+# The machine, after the view when there is one.
+machine_title() {
+    local now
+    now=$(title)
+    [ "$now" = "egabrot: $1" ] || [ "${now#egabrot: view * - }" = "$1" ]
+}
+wait_for 10 machine_title "386DX + 387, 25 MHz" || fail "the title says '$(title)' at --speed 386-25"
+wait_idle 60
+xdotool key s
+sleep 1.5
+xdotool key t
+sleep 0.5
+grep -qE '^after [0-9]+ polls key t$' paced.txt || fail "t did not stop the paced drawing at a poll"
+xdotool key ctrl+F12
+wait_for 10 machine_title "386DX + 387, 33 MHz" || fail "the title says '$(title)' after Ctrl+F12"
+xdotool key ctrl+F10
+wait_for 10 machine_title "turbo (386DX + 387, 33 MHz)" || fail "the title says '$(title)' after Ctrl+F10"
+xdotool key ctrl+F5
+paced_shot() { [ "$(wc -l <paced.out)" -ge 2 ]; }
+wait_for 30 paced_shot || fail "Ctrl+F5 printed no screenshot paths in the paced session"
+xdotool key ctrl+F6
+paced_movie() { [ "$(wc -l <paced.out)" -ge 3 ]; }
+wait_for 60 paced_movie || fail "Ctrl+F6 printed no movie path: $(cat paced.err)"
+movie=$(sed -n 3p paced.out)
+[ "$movie" = "$work/paced/egabrot/egabrot-movie-0001.png" ] || fail "unexpected movie path '$movie'"
+python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(d[:8] != b"\x89PNG\r\n\x1a\n" or b"acTL" not in d)' "$movie" ||
+    fail "Ctrl+F6 wrote no animated PNG"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end when its paced window was closed"
+wait "$egabrot_pid" || fail "the paced session ended badly: $(cat paced.err)"
+egabrot_pid=
+! grep -qiE 'f(5|6|10|11|12)' paced.txt || fail "a window key was recorded in the paced session"
+"$egabrot" --headless --script paced.txt --screenshot paced-replay.png 2>replay.err ||
+    fail "the paced session's record did not replay: $(cat replay.err)"
+python3 "$here/png_indexes.py" "$(sed -n 1p paced.out)" paced-replay.png ||
+    fail "the paced session's record, replayed unpaced, ends on another screen"
 
 # A record that cannot be written stops the program before any window opens.
 status=0

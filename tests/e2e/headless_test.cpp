@@ -90,23 +90,63 @@ TEST_F(Headless, BadScriptExitsWithStatusTwoBeforeRunning) {
     RunResult r = run_with_state("key s\nscreenshot " + path("early.png") +
                                  "\n\n# fine so far\nkey ctrl+1\n");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "script:5: unknown key 'ctrl+1'\n");
+    // The message names the file, as a compiler's would.
+    EXPECT_EQ(r.err, "egabrot: " + path("script.txt") + ":5: unknown key 'ctrl+1'\n");
     EXPECT_FALSE(fs::exists(path("early.png")));
     EXPECT_FALSE(fs::exists(path("state.json")));
 }
 
-TEST_F(Headless, UnwritableOutputExitsWithStatusOne) {
-    std::string nowhere = path("no/such/dir/out");
-    RunResult r = run({"--script", "-", "--screenshot", nowhere + ".png"}, "");
+// An output whose folder does not exist is refused before the run starts,
+// whichever names it (an option or a script line), with the path quoted; a
+// drawing of hours is not made for nothing.
+TEST_F(Headless, OutputWithNoFolderIsRefusedBeforeTheRun) {
+    const std::string longDrawing = "key i\ntype 30000\nkey enter\nkey s\n";
+    struct Case {
+        std::vector<std::string> options;
+        std::string script;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--screenshot", "no/such/out.png"},
+         longDrawing,
+         "egabrot: cannot write 'no/such/out.png': there is no folder 'no/such'\n"},
+        {{"--state", "no/out.json"},
+         longDrawing,
+         "egabrot: cannot write 'no/out.json': there is no folder 'no'\n"},
+        {{},
+         "key s\nscreenshot state.json/x.png\n" + longDrawing,
+         "egabrot: cannot write 'state.json/x.png': 'state.json' is not a folder\n"},
+        // A newline in a path stays inside the one line of the message.
+        {{"--screenshot-4x3", "a\nb/c.png"},
+         longDrawing,
+         "egabrot: cannot write 'a\\x0ab/c.png': there is no folder 'a\\x0ab'\n"},
+    };
+    std::ofstream(path("state.json")) << "{}";
+    for (const Case& c : cases) {
+        RunResult r = run_script(c.script, c.options);
+        EXPECT_EQ(r.status, 1) << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// A path of megabytes is told in a line of a sane length.
+TEST_F(Headless, LongOutputPathIsCutInTheMessage) {
+    RunResult r = run_script("state " + std::string(size_t{16} << 20, 'a') + "/x\nkey e\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(one_line(r.err)) << r.err.size();
+    EXPECT_LT(r.err.size(), 500u);
+}
+
+// A failed output in the script does not stop the run: the other outputs
+// are still written, and the status tells of the failure.
+TEST_F(Headless, FailedOutputDuringTheRunExitsWithStatusOne) {
+    fs::create_directories(path("folder"));
+    RunResult r = run_with_state("state " + path("folder") + "\nkey e\n", {}, true);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(one_line(r.err)) << r.err;
-    EXPECT_NE(r.err.find("cannot write " + nowhere + ".png"), std::string::npos) << r.err;
-
-    // A failed output in the script does not stop the run: the other outputs
-    // are still written, and the status tells of the failure.
-    r = run_with_state("state " + nowhere + ".json\nkey e\n", {}, true);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot write " + nowhere + ".json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot write '" + path("folder") + "': Is a directory"),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(value_of(state(), "exited"), "true");
     EXPECT_TRUE(fs::exists(path("screen.png")));
     // No temporary file is left anywhere.
@@ -203,7 +243,7 @@ TEST_F(Headless, ScriptFromStandardInput) {
 
     r = run({"--script=-"}, "nonsense\n");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "script:1: unknown command 'nonsense'\n");
+    EXPECT_EQ(r.err, "egabrot: standard input:1: unknown command 'nonsense'\n");
 }
 
 // `after N polls` reaches the explorer in the middle of a drawing: t stops

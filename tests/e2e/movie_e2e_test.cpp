@@ -144,11 +144,14 @@ TEST_F(Movies, SameBytesOnOneThreadAndFifteenAndTheCopyIsFourByThree) {
 }
 
 TEST_F(Movies, FailedWriteLeavesNothingAndTheOtherOutputsStill) {
-    RunResult r = run_script(
-        "key s\n", {"--movie", "missing/m.png", "--speed", "at8", "--screenshot", "end.png"});
+    // A folder where the movie should go fails only when it is written (a
+    // missing folder is refused before the run).
+    std::filesystem::create_directories(path("folder"));
+    RunResult r =
+        run_script("key s\n", {"--movie", "folder", "--speed", "at8", "--screenshot", "end.png"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot write missing/m.png"), std::string::npos) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(path("missing")));
+    EXPECT_NE(r.err.find("cannot write 'folder': Is a directory"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(path("folder")));
     EXPECT_TRUE(std::filesystem::exists(path("end.png")));
 
     r = run_script("key s\n", {"--movie", "m.png", "--speed", "fast"});

@@ -41,7 +41,7 @@ TEST_F(Outputs, FullDeviceFailsWithStatusOne) {
     for (const char* option : {"--state", "--screenshot", "--screenshot-4x3"}) {
         RunResult r = run_script("", {option, "/dev/full"});
         EXPECT_EQ(r.status, 1) << option;
-        EXPECT_NE(r.err.find("egabrot: cannot write /dev/full: No space left on device"),
+        EXPECT_NE(r.err.find("egabrot: cannot write '/dev/full': No space left on device"),
                   std::string::npos)
             << r.err;
         EXPECT_TRUE(fs::is_character_file("/dev/full"));

@@ -164,7 +164,7 @@ TEST_F(AtomicFile, DevicesAreWrittenInPlace) {
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     std::string error;
     EXPECT_FALSE(atomic_file_write("/dev/full", "full", error));
-    EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
+    EXPECT_EQ(error, "cannot write '/dev/full': No space left on device");
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
