@@ -57,21 +57,21 @@ void run(const std::string& script, const std::string& recordFile = {}) {
     history_start(!recordFile.empty(), {});
     std::string failed;
     if (!recordFile.empty()) history_record_file(recordFile, failed);
-    test_every_poll([] {
-        feeder_poll();
-        history_apply();
-    });
-    test_every_wait([](HostWait why) {
-        const FeederWait fed = feeder_wait(why);
-        history_apply();
-        if (fed == FeederWait::Empty) throw HostStop{0};
-    });
+    test_own_host(TestOwnHost{[] {
+                                  feeder_poll();
+                                  history_apply();
+                              },
+                              [](uint32_t polls) { feeder_polls_skipped(polls); },
+                              [](HostWait why) {
+                                  const FeederWait fed = feeder_wait(why);
+                                  history_apply();
+                                  if (fed == FeederWait::Empty) throw HostStop{0};
+                              }});
     try {
         history_run();
     } catch (const HostStop&) {
     }
-    test_every_poll(nullptr);
-    test_every_wait(nullptr);
+    test_own_host({});
 }
 
 void replay(benchmark::State& state, int iterations) {

@@ -12,7 +12,8 @@
 //   Unpolled/<view>/all         the same loops without polls, all threads
 // The portable kernel's benchmark also reports `fallback`, the share of steps
 // the exact routines made. DrawingLoop measures what render_set costs per
-// sample besides the counts: the two polls and the pixel write.
+// sample besides the counts: the two polls and the pixel write, with the
+// host's poll credit (credit:1, as every host grants it) and without it.
 // After the last benchmark a table gives each goal's ratio to the x87 loop
 // from the best time each benchmark had in this run (run with
 // --benchmark_repetitions=N to take the best of N).
@@ -38,6 +39,7 @@
 #include "core/explorer.h"
 #include "core/kernels.h"
 #include "core/render.h"
+#include "platform/poll_credit.h"
 #include "tests/core/exact_cases.h"
 #include "tests/support/test_host.h"
 
@@ -56,6 +58,8 @@ const BenchView VIEWS[] = {
 constexpr float BOUND = 1.0e15f;
 // DrawingLoop's grid: 400 x 300 less the border rows and columns.
 constexpr double DRAWING_LOOP_SAMPLES = 398.0 * 298.0;
+// The goal for the drawing loop with its polls, per sample.
+constexpr double DRAWING_LOOP_MOST_NS = 10.0;
 
 // Seconds per run of the x87 loop, by view, measured first in the same run.
 std::map<std::string, double> x87Seconds;
@@ -188,10 +192,12 @@ template <bool Polled> void BM_Render(benchmark::State& bench, const BenchView* 
 
 // A window far outside the set, every count a step or two, drawn with all
 // threads: the workers take the counts, and what is timed is the drawing
-// loop itself, per sample (polled: two polls and a pixel write).
+// loop itself, per sample (polled: two polls and a pixel write; credit: the
+// test host grants its poll credit, or none).
 void BM_DrawingLoop(benchmark::State& bench) {
     BenchView far = {"far", {100.0, 200.0, 100.0, 200.0}, 400, 300, 60};
     ExplorerState state = prepare(far);
+    testHost.creditMost = bench.range(1) != 0 ? POLL_CREDIT_DEFAULT_MOST : 0;
     render_set_threads(0);
     const bool polled = bench.range(0) != 0;
     for (auto _ : bench) {
@@ -239,7 +245,7 @@ class GoalsReporter : public benchmark::ConsoleReporter {
             {"heavy, " + all + " threads, render_set", "RenderSet/heavy/" + all, "heavy", 50.0},
             {"heavy, " + all + " threads, no polls", "Unpolled/heavy/" + all, "heavy", 50.0},
             {"default, " + all + " threads, render_set", "RenderSet/default/" + all, "default",
-             10.0},
+             20.0},
             {"default, 8 threads, render_set", "RenderSet/default/8", "default", 0.0},
             {"deep, 1 thread, kernel " + std::string(kernel_name(kernel_best())),
              std::string("Kernel/deep/") + kernel_name(kernel_best()), "deep", 0.0},
@@ -259,12 +265,20 @@ class GoalsReporter : public benchmark::ConsoleReporter {
             std::fprintf(out, "%-40s %8.2fx %6.1fx  %s\n", goal.what.c_str(), ratio, goal.least,
                          ratio >= goal.least ? "holds" : "MISSED");
         }
-        const auto polled = best_.find("DrawingLoop/polled:1");
-        const auto unpolled = best_.find("DrawingLoop/polled:0");
-        if (polled != best_.end() && unpolled != best_.end())
-            std::fprintf(out, "drawing loop per sample: %.1f ns with polls, %.1f ns without\n",
-                         polled->second / DRAWING_LOOP_SAMPLES * 1e9,
+        const auto polled = best_.find("DrawingLoop/polled:1/credit:1");
+        const auto uncredited = best_.find("DrawingLoop/polled:1/credit:0");
+        const auto unpolled = best_.find("DrawingLoop/polled:0/credit:0");
+        if (polled != best_.end() && unpolled != best_.end()) {
+            const double ns = polled->second / DRAWING_LOOP_SAMPLES * 1e9;
+            std::fprintf(out,
+                         "drawing loop per sample: %.1f ns with polls (at most %.0f: %s), %.1f ns "
+                         "without\n",
+                         ns, DRAWING_LOOP_MOST_NS, ns <= DRAWING_LOOP_MOST_NS ? "holds" : "MISSED",
                          unpolled->second / DRAWING_LOOP_SAMPLES * 1e9);
+            if (uncredited != best_.end())
+                std::fprintf(out, "drawing loop per sample without the poll credit: %.1f ns\n",
+                             uncredited->second / DRAWING_LOOP_SAMPLES * 1e9);
+        }
     }
 
   private:
@@ -295,9 +309,10 @@ int register_all() {
             ->UseRealTime();
     }
     benchmark::RegisterBenchmark("DrawingLoop", BM_DrawingLoop)
-        ->ArgName("polled")
-        ->Arg(1)
-        ->Arg(0)
+        ->ArgNames({"polled", "credit"})
+        ->Args({1, 1})
+        ->Args({1, 0})
+        ->Args({0, 0})
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     return 0;

@@ -17,6 +17,8 @@
 #include "panel/screen.h"
 #include "platform/console.h"
 #include "platform/gfx.h"
+#include "platform/host.h"
+#include "platform/poll_credit.h"
 
 #include <pthread.h>
 
@@ -274,7 +276,7 @@ int16_t escape_count(float sampleRe, float sampleIm, int16_t iterations, float e
 
 // True when the run must stop: a press with the pointer now on STOP, or t/T.
 // A press elsewhere is consumed; any other key byte is dropped.
-static bool poll_stop(ExplorerState& state) {
+static bool poll_stop_now(ExplorerState& state) {
     const ScreenRect& stop = STOP_BUTTON.cell;
     if (mouse_presses(MOUSE_LEFT_BUTTON) != 0 && mouse_hit(1, stop.x1, stop.y1, stop.x2, stop.y2))
         return true;
@@ -283,6 +285,40 @@ static bool poll_stop(ExplorerState& state) {
         if (state.lastKey == 't' || state.lastKey == 'T') return true;
     }
     return false;
+}
+
+// The drawing loop's hold on the host's poll credit: claimed after each real
+// poll (only a host call can change it, and the loop makes none in between),
+// so it stays in a register. The polls counted off it are reported before
+// the next real poll, and when the drawing ends however it ends, so the
+// host's count never falls behind at any of its calls. What is left of the
+// credit then is dropped: the next poll is made.
+namespace {
+struct PollHold {
+    uint32_t credit = 0;
+    uint32_t skipped = 0;
+    void report() {
+        if (skipped == 0) return;
+        host_polls_skipped(skipped);
+        skipped = 0;
+    }
+    ~PollHold() { report(); }
+};
+} // namespace
+
+// The poll after a sample: poll_stop_now, or, where the credit covers the
+// sample's polls (the key status, and with a mouse the press count too),
+// those polls counted off it: nothing waits and nothing can come in them.
+static bool poll_stop(ExplorerState& state, uint32_t samplePolls, PollHold& hold) {
+    if (hold.credit >= samplePolls) {
+        hold.credit -= samplePolls;
+        hold.skipped += samplePolls;
+        return false;
+    }
+    hold.report();
+    const bool stopped = poll_stop_now(state);
+    hold.credit = poll_credit_claim();
+    return stopped;
 }
 
 // The sample loops, with or without the poll after each sample. Escape counts
@@ -315,6 +351,8 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
     job.chunks = static_cast<int64_t>(job.chunksPerRow) * (numY - 2);
     job.kernel = kernelInUse;
     JobScope scope(job);
+    const uint32_t samplePolls = mousePresent != 0 ? 2 : 1;
+    PollHold hold;
 
     // Counters are ints: numX or numY of 32767 must not wrap them. The pixel
     // coordinates are 16-bit and wrap as such (converted, never overflowed).
@@ -330,7 +368,7 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
                 if constexpr (Poll) {
                     ++renderProgress.total.samples;
                     renderProgress.total.steps += escapeCount;
-                    if (poll_stop(state)) return;
+                    if (poll_stop(state, samplePolls, hold)) return;
                 }
                 if (escapeCount <= iterations - 2) {
                     gfx_set_color(

@@ -34,6 +34,7 @@ constexpr int END_OF_INPUT = 1;
 } // namespace
 
 void host_poll() {}
+void host_polls_skipped(uint32_t) {}
 
 // A few keys at each wait, so that lines longer than an entry and entries
 // split across waits both occur.

@@ -27,6 +27,10 @@ void host_poll() {
     headless_poll();
 }
 
+void host_polls_skipped(uint32_t polls) {
+    headless_polls_skipped(polls);
+}
+
 void host_wait(HostWait why) {
     headless_wait(why);
 }

@@ -20,6 +20,16 @@ void host_poll() {
     headless_poll();
 }
 
+void host_polls_skipped(uint32_t polls) {
+#ifdef EGABROT_HAVE_DESKTOP
+    if (hostKind == HostKind::Desktop) {
+        desktop_polls_skipped(polls);
+        return;
+    }
+#endif
+    headless_polls_skipped(polls);
+}
+
 void host_wait(HostWait why) {
 #ifdef EGABROT_HAVE_DESKTOP
     if (hostKind == HostKind::Desktop) {

@@ -3,6 +3,7 @@
 
 #include "platform/gfx.h"
 #include "platform/host.h"
+#include "platform/poll_credit.h"
 #include "platform/system.h"
 
 Console con;
@@ -10,6 +11,7 @@ Console con;
 void con_reset() {
     con = Console{};
     sys_idle_reset();
+    poll_credit_revoke();
 }
 
 bool con_push_key(uint8_t scan, uint8_t ch) {
@@ -17,6 +19,7 @@ bool con_push_key(uint8_t scan, uint8_t ch) {
     con.queue[(con.head + con.count) % CON_KEY_QUEUE] = ConKey{scan, ch};
     ++con.count;
     ++con.keysPushed;
+    poll_credit_revoke();
     return true;
 }
 
@@ -44,7 +47,11 @@ static ConKey wait_key() {
 
 int16_t con_key_ready() {
     host_poll();
-    return (con.count > 0 || con.secondPending) ? 1 : 0;
+    return con_key_waiting() ? 1 : 0;
+}
+
+bool con_key_waiting() {
+    return con.count > 0 || con.secondPending;
 }
 
 int16_t con_get_key() {

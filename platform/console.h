@@ -64,6 +64,8 @@ int con_keys_queued();
 uint32_t con_keys_pushed();
 
 int16_t con_key_ready();
+// What con_key_ready reports, without the poll: a key or a second byte waits.
+bool con_key_waiting();
 int16_t con_get_key();
 int con_getc();
 // Lets the stream be read afresh after end of input.

@@ -133,19 +133,6 @@ uint8_t ega_pixel(int x, int y) {
     return colour;
 }
 
-void ega_put_pixel(int x, int y, uint8_t colour) {
-    if (x < 0 || x >= EGA_WIDTH || y < 0 || y >= EGA_HEIGHT) return;
-    const int offset = y * EGA_BYTES_PER_ROW + x / 8;
-    const uint8_t mask = static_cast<uint8_t>(0x80u >> (x % 8));
-    for (int p = 0; p < EGA_PLANES; ++p) {
-        if (colour & (1u << p))
-            ega.plane[p][offset] |= mask;
-        else
-            ega.plane[p][offset] &= static_cast<uint8_t>(~mask);
-    }
-    ++ega.generation;
-}
-
 // For each plane byte, its eight pixels as bytes of 0 or 1, leftmost first:
 // a snapshot ORs four of these (shifted by the plane number) per byte.
 struct SpreadTable {

@@ -103,7 +103,21 @@ void vram_write(uint32_t offset, uint8_t value);
 
 // Colour number (0..15) of a pixel, read straight from the planes; 0 off screen.
 uint8_t ega_pixel(int x, int y);
-// Sets a pixel's colour straight in the planes, past the registers; ignored off screen.
-void ega_put_pixel(int x, int y, uint8_t colour);
+// Sets a pixel's colour straight in the planes, past the registers; ignored
+// off screen. Only bits 0 to 3 of the colour count, one a plane. Inline: the
+// drawing loop writes a pixel a sample, and the call would cost it more than
+// the write.
+inline void ega_put_pixel(int x, int y, uint8_t colour) {
+    if (x < 0 || x >= EGA_WIDTH || y < 0 || y >= EGA_HEIGHT) return;
+    const int offset = y * EGA_BYTES_PER_ROW + x / 8;
+    const uint8_t mask = static_cast<uint8_t>(0x80u >> (x % 8));
+    for (int p = 0; p < EGA_PLANES; ++p) {
+        // The plane's bit of the colour, spread over the byte: 00h or FFh.
+        const uint8_t fill = static_cast<uint8_t>(0u - ((colour >> p) & 1u));
+        uint8_t& byte = ega.plane[p][offset];
+        byte = static_cast<uint8_t>((byte & ~mask) | (fill & mask));
+    }
+    ++ega.generation;
+}
 // The whole screen as colour numbers, row by row (640 x 350 bytes).
 void ega_snapshot(uint8_t* out);

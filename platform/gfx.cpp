@@ -11,11 +11,6 @@
 
 GfxState gfx;
 
-// Colours above 15 count as 15; below 0 as 0.
-static int16_t clamp_colour(int16_t colour) {
-    return std::clamp<int16_t>(colour, 0, 15);
-}
-
 // Fills the physical rectangle (x1, y1)-(x2, y2), corners included and in
 // any order, clipped to the screen. Works a byte (eight pixels) at a time on
 // each plane: the filled areas of the screen are large.
@@ -71,15 +66,11 @@ void gfx_set_origin(int16_t x, int16_t y) {
     gfx.originY = y;
 }
 
-void gfx_set_color(int16_t colour) {
-    gfx.colour = clamp_colour(colour);
-}
-
 void gfx_rectangle(int16_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (kind != GFX_BORDER && kind != GFX_FILL) return;
     const int left = x1 + gfx.originX, right = x2 + gfx.originX;
     const int top = y1 + gfx.originY, bottom = y2 + gfx.originY;
-    const int16_t colour = clamp_colour(gfx.colour);
+    const int16_t colour = gfx_clamp_colour(gfx.colour);
     if (kind == GFX_FILL) {
         fill_rect(left, top, right, bottom, colour);
         return;
@@ -96,7 +87,7 @@ void gfx_moveto(int16_t x, int16_t y) {
 }
 
 void gfx_lineto(int16_t x, int16_t y) {
-    const int16_t colour = clamp_colour(gfx.colour);
+    const int16_t colour = gfx_clamp_colour(gfx.colour);
     int x0 = gfx.curX + gfx.originX, y0 = gfx.curY + gfx.originY;
     const int x1 = x + gfx.originX, y1 = y + gfx.originY;
     gfx.curX = x;
@@ -124,12 +115,8 @@ void gfx_lineto(int16_t x, int16_t y) {
     }
 }
 
-void gfx_set_pixel(int16_t x, int16_t y) {
-    ega_put_pixel(x + gfx.originX, y + gfx.originY, static_cast<uint8_t>(clamp_colour(gfx.colour)));
-}
-
 void gfx_set_text_color(int16_t colour) {
-    gfx.textColour = clamp_colour(colour);
+    gfx.textColour = gfx_clamp_colour(colour);
 }
 
 void gfx_set_text_pos(int16_t row, int16_t column) {
@@ -179,7 +166,7 @@ void gfx_put_char(uint8_t ch, int16_t colour) {
     // caller may have written the shared state directly.
     const int row = std::clamp(gfx.textRow, int16_t{1}, GFX_TEXT_ROWS);
     const int column = std::clamp(gfx.textColumn, int16_t{1}, GFX_TEXT_COLUMNS);
-    const int16_t c = clamp_colour(colour);
+    const int16_t c = gfx_clamp_colour(colour);
     // A cell is 8 pixels wide and starts on a byte boundary: one byte per
     // plane and pixel row, the glyph where the colour has the plane's bit.
     const int top = (row - 1) * GFX_CELL_HEIGHT;

@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+#include "platform/ega_adapter.h"
+
 constexpr int16_t GFX_MODE_EGA_HIRES = 16; // 640x350, 16 colours
 constexpr int16_t GFX_MODE_RESTORE = -1;   // the mode in force at start-up
 constexpr int16_t GFX_BORDER = 2;          // gfx_rectangle kinds
@@ -45,11 +47,23 @@ extern GfxState gfx;
 
 void gfx_set_mode(int16_t mode);
 void gfx_set_origin(int16_t x, int16_t y);
-void gfx_set_color(int16_t colour);
+// Colours above 15 count as 15; below 0 as 0.
+inline int16_t gfx_clamp_colour(int16_t colour) {
+    return colour < 0 ? int16_t{0} : colour > 15 ? int16_t{15} : colour;
+}
+
+// The drawing colour and the single pixel are inline, as ega_put_pixel is:
+// the drawing loop sets both at every sample it draws.
+inline void gfx_set_color(int16_t colour) {
+    gfx.colour = gfx_clamp_colour(colour);
+}
 void gfx_rectangle(int16_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void gfx_moveto(int16_t x, int16_t y);
 void gfx_lineto(int16_t x, int16_t y);
-void gfx_set_pixel(int16_t x, int16_t y);
+inline void gfx_set_pixel(int16_t x, int16_t y) {
+    ega_put_pixel(x + gfx.originX, y + gfx.originY,
+                  static_cast<uint8_t>(gfx_clamp_colour(gfx.colour)));
+}
 void gfx_set_text_color(int16_t colour);
 void gfx_set_text_pos(int16_t row, int16_t column);
 void gfx_out_text(const char* text);

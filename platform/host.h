@@ -11,6 +11,11 @@
 // path once per sample, so it must cost a few nanoseconds: a counter and a
 // compare, now and then a pump of the host's events and a frame.
 //
+// At the end of host_poll a host may grant a poll credit (poll_credit.h): the
+// polls ahead that have nothing due. The drawing loop then counts those polls
+// instead of making them, and reports them with host_polls_skipped(n) before
+// its next host call; the host counts them as made (it must not throw).
+//
 // host_wait() runs when the explorer has nothing to do until input comes:
 // HostWait::Idle from sys_idle (the caller polls again when it returns) and
 // HostWait::Blocked from a read that cannot return without input (con_get_key
@@ -21,9 +26,12 @@
 // end of a script, when the window is closed, or from sys_exit.
 #pragma once
 
+#include <cstdint>
+
 enum class HostWait { Idle, Blocked };
 
 void host_poll();
+void host_polls_skipped(uint32_t polls);
 void host_wait(HostWait why);
 
 // Thrown to unwind the explorer and end the run with this exit status.

@@ -5,6 +5,7 @@
 
 #include "platform/ega_adapter.h"
 #include "platform/host.h"
+#include "platform/poll_credit.h"
 
 MouseDriver mdrv;
 
@@ -92,6 +93,7 @@ void int33(MouseRegs& regs) {
 void mdrv_install(bool installed) {
     mdrv.installed = installed;
     reset_state();
+    poll_credit_revoke();
 }
 
 void mdrv_move(int x, int y) {
@@ -106,6 +108,7 @@ void mdrv_press(int button) {
     mdrv.pressX[button] = mdrv.x;
     mdrv.pressY[button] = mdrv.y;
     ++mdrv.pressTotal;
+    poll_credit_revoke();
 }
 
 bool mdrv_cursor_visible() {

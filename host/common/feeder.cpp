@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <limits>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "host/common/wait_settle.h"
 #include "platform/console.h"
 #include "platform/mouse_driver.h"
+#include "platform/poll_credit.h"
 
 namespace {
 
@@ -49,6 +51,7 @@ struct Feeder {
     std::string record;
     FeederRecordSink recordSink = nullptr;
     FeederSettled settledHook = nullptr;
+    uint32_t creditMost = POLL_CREDIT_DEFAULT_MOST;
 };
 
 Feeder feed;
@@ -57,7 +60,10 @@ Feeder feed;
 
 static constexpr uint64_t NEVER = std::numeric_limits<uint64_t>::max();
 
+// Sets when the front command is due. Whatever changes that voids a credit
+// granted before: a command pushed between polls may be due sooner.
 static void schedule() {
+    poll_credit_revoke();
     if (feed.queue.empty()) {
         feed.pollDue = NEVER;
         return;
@@ -73,6 +79,13 @@ static void schedule() {
 
 void feeder_reset() {
     feed = Feeder{};
+    poll_credit_revoke();
+    if (const char* most = std::getenv("EGABROT_POLL_CREDIT"))
+        feed.creditMost = static_cast<uint32_t>(std::strtoul(most, nullptr, 10));
+}
+
+void feeder_credit_most(uint32_t most) {
+    feed.creditMost = most;
 }
 
 void feeder_push(ScriptCommand cmd) {
@@ -316,6 +329,13 @@ bool feeder_replaying() {
 
 void feeder_poll() {
     if (++feed.polls >= feed.pollDue) deliver_front(true);
+    // The polls before the one the next command is due at have nothing due.
+    const uint64_t free = feed.pollDue > feed.polls ? feed.pollDue - feed.polls - 1 : 0;
+    poll_credit_grant(static_cast<uint32_t>(std::min<uint64_t>(free, feed.creditMost)));
+}
+
+void feeder_polls_skipped(uint32_t polls) {
+    feed.polls += polls;
 }
 
 static FeederWait feed_settled_wait(HostWait why) {

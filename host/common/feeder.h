@@ -90,8 +90,18 @@ void feeder_record_to(FeederRecordSink sink);
 // input: a host replaying a session may hold its frames until caught up.
 bool feeder_replaying();
 
-// At every host_poll: counts it and hands over a command whose poll has come.
+// At every host_poll: counts it and hands over a command whose poll has come;
+// then grants the poll credit (platform/poll_credit.h): the polls before the
+// next one at which something is due, at most feeder_credit_most's bound. A
+// host that must see something sooner (its clock) lowers it after the call
+// with poll_credit_cap.
 void feeder_poll();
+// Polls the drawing loop counted off the credit: counted as made.
+void feeder_polls_skipped(uint32_t polls);
+// The most credit feeder_poll grants: POLL_CREDIT_DEFAULT_MOST after
+// feeder_reset, or the environment variable EGABROT_POLL_CREDIT when set
+// (0: no credit, every poll is made, for tests that compare the two).
+void feeder_credit_most(uint32_t most);
 // At every host_wait: takes note of the wait (wait_settle), and where the
 // explorer has settled hands over the next command due.
 FeederWait feeder_wait(HostWait why);

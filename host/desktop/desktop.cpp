@@ -22,6 +22,7 @@
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
+#include "platform/poll_credit.h"
 
 namespace {
 
@@ -95,10 +96,9 @@ static bool frame_while_paced() {
     return feeder_live_waiting();
 }
 
-void desktop_poll() {
-    feeder_poll();
-    history_apply();
-    if (--dk.pollCountdown > 0) return;
+// Every POLL_CLOCK_INTERVAL polls: the hang-up, the clock, a due frame and
+// the pacing.
+static void look_at_clock() {
     // A paced drawing looks at the clock at every poll: its polls come
     // slowly, and each may have to wait.
     const bool paced = pace_active();
@@ -106,6 +106,19 @@ void desktop_poll() {
     stop_if_hung_up();
     frame_if_due();
     if (paced) pace_poll(dk.frameNs, frame_while_paced);
+}
+
+void desktop_poll() {
+    feeder_poll();
+    history_apply();
+    if (--dk.pollCountdown <= 0) look_at_clock();
+    // The credit the feeder granted ends before the next look at the clock.
+    poll_credit_cap(static_cast<uint32_t>(dk.pollCountdown - 1));
+}
+
+void desktop_polls_skipped(uint32_t polls) {
+    feeder_polls_skipped(polls);
+    dk.pollCountdown -= static_cast<int>(polls);
 }
 
 // Presents when the frame changed and a frame is due.

@@ -40,6 +40,9 @@
 
 int desktop_main(const HostOptions& options);
 void desktop_poll();
+// Polls the drawing loop counted off the credit (platform/poll_credit.h),
+// which desktop_poll caps so that the clock is still read at its poll.
+void desktop_polls_skipped(uint32_t polls);
 void desktop_wait(HostWait why);
 
 // The session's record so far, its header first: what a screenshot carries.

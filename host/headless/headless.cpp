@@ -23,6 +23,7 @@
 #include "mouse/mouse.h"
 #include "platform/console.h"
 #include "platform/mouse_driver.h"
+#include "platform/poll_credit.h"
 
 #include <sys/time.h>
 
@@ -120,8 +121,16 @@ static int stop_status() {
 void headless_poll() {
     feeder_poll();
     history_apply();
-    if (filming) movie_look();
+    // A movie looks at the screen at every poll: none may be skipped.
+    if (filming) {
+        poll_credit_revoke();
+        movie_look();
+    }
     if (stopSignal) stop_run();
+}
+
+void headless_polls_skipped(uint32_t polls) {
+    feeder_polls_skipped(polls);
 }
 
 void headless_wait(HostWait why) {

@@ -30,7 +30,11 @@
 int headless_main(const HostOptions& options);
 // At every key-status and press-count query: the feeder counts it and
 // delivers an `after` command whose count is reached.
+// The feeder grants the poll credit (platform/poll_credit.h) up to its
+// bound, so a signal or the timeout is seen within some microseconds.
 void headless_poll();
+// Polls the drawing loop counted off the credit: the feeder counts them.
+void headless_polls_skipped(uint32_t polls);
 // At every wait: the feeder delivers the next command where the explorer has
 // settled; with nothing left there the run ends with HostStop.
 void headless_wait(HostWait why);

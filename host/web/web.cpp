@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
+#include "platform/poll_credit.h"
 
 // The page side of the host (page/explorer.js defines Module.egabrotPage).
 
@@ -119,8 +120,14 @@ static void look() {
 
 void host_poll() {
     feeder_poll();
-    if (--web.pollCountdown > 0) return;
-    look();
+    if (--web.pollCountdown <= 0) look();
+    // The credit the feeder granted ends before the next look at the clock.
+    poll_credit_cap(static_cast<uint32_t>(web.pollCountdown - 1));
+}
+
+void host_polls_skipped(uint32_t polls) {
+    feeder_polls_skipped(polls);
+    web.pollCountdown -= static_cast<int>(polls);
 }
 
 // Input is handed over at the waits where the explorer has settled, by the

@@ -5,7 +5,7 @@
 
 #include <cmath>
 #include <limits>
-#include <utility>
+#include <string>
 
 #include "core/explorer.h"
 #include "core/render.h"
@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
+#include "platform/poll_credit.h"
 #include "tests/support/screen_diff.h"
 #include "tests/support/test_host.h"
 
@@ -369,6 +370,8 @@ TEST_F(Render, UnpolledRunDrawsTheSamePicture) {
 // and for the key at 2k, without one only for the key, at k. The run makes
 // no poll after the one that stopped it, and draws exactly the samples before
 // that one (FAR_WINDOW draws every sample, each on its own pixel), in order.
+// So it goes whether the host grants a poll credit or not, and whether other
+// input (a press beside STOP, an S) came at half the poll before.
 TEST_F(Render, StopLandsOnItsSample) {
     constexpr int COLUMNS = 398; // samples in a row of the 400 x 300 grid
     struct Case {
@@ -377,49 +380,73 @@ TEST_F(Render, StopLandsOnItsSample) {
         bool mouse;
         int drawn; // samples drawn before the one that stops
         uint64_t polls;
+        bool noise = false;
     };
     const Case cases[] = {
-        {1, true, true, 0, 2},        {2, true, true, 0, 2},
-        {3, true, true, 1, 4},        {796, true, true, 397, 796},
-        {797, true, true, 398, 798},  {100001, true, true, 50000, 100002},
-        {1, false, true, 0, 1},       {2, false, true, 1, 3},
-        {797, false, true, 398, 797}, {100002, false, true, 50001, 100003},
-        {1, true, false, 0, 1},       {398, true, false, 397, 398},
-        {399, true, false, 398, 399}, {50001, true, false, 50000, 50001},
+        {1, true, true, 0, 2},
+        {2, true, true, 0, 2},
+        {3, true, true, 1, 4},
+        {796, true, true, 397, 796},
+        {797, true, true, 398, 798},
+        {100001, true, true, 50000, 100002},
+        {100001, true, true, 50000, 100002, true},
+        {1, false, true, 0, 1},
+        {2, false, true, 1, 3},
+        {797, false, true, 398, 797},
+        {100002, false, true, 50001, 100003},
+        {100002, false, true, 50001, 100003, true},
+        {1, true, false, 0, 1},
+        {398, true, false, 397, 398},
+        {399, true, false, 398, 399},
+        {50001, true, false, 50000, 50001},
+        {50001, true, false, 50000, 50001, true},
     };
-    const auto full = [this](bool mouse) {
+    const auto fresh_run = [this](bool mouse, uint32_t credit) {
         test_machine_reset(mouse);
-        init_explorer(state);
-        use(FAR_WINDOW, 400, 300);
-        const auto before = take_screen();
-        render_set(state);
-        return std::pair{before, take_screen()};
-    };
-    const auto [blank, drawnWithMouse] = full(true);
-    const auto drawnWithout = full(false).second;
-    for (const Case& c : cases) {
-        test_machine_reset(c.mouse);
+        testHost.creditMost = credit;
         state = ExplorerState{};
         init_explorer(state);
         use(FAR_WINDOW, 400, 300);
-        test_at_poll(c.poll, [&c] {
-            if (c.byKey) {
-                test_type("t");
-            } else {
-                mdrv_move(480, 300);
-                mdrv_press(0);
+    };
+    for (uint32_t credit : {0u, POLL_CREDIT_DEFAULT_MOST}) {
+        fresh_run(true, credit);
+        const Screen blank = take_screen();
+        EXPECT_EQ(run(), POLLS_PER_SAMPLE * 398 * 298);
+        EXPECT_EQ(testHost.skippedPolls > 0, credit > 0) << "credit " << credit;
+        const Screen withMouse = take_screen();
+        fresh_run(false, credit);
+        EXPECT_EQ(run(), 398u * 298);
+        const Screen withoutMouse = take_screen();
+        for (const Case& c : cases) {
+            const std::string what = "poll " + std::to_string(c.poll) +
+                                     (c.byKey ? " key" : " press") + (c.mouse ? "" : " no mouse") +
+                                     (c.noise ? " noise" : "") + ", credit " +
+                                     std::to_string(credit);
+            fresh_run(c.mouse, credit);
+            if (c.noise)
+                test_at_poll(c.poll / 2, [] {
+                    mdrv_move(300, 100);
+                    mdrv_press(0);
+                    test_type("S");
+                });
+            test_at_poll(c.poll, [&c] {
+                if (c.byKey) {
+                    test_type("t");
+                } else {
+                    mdrv_move(480, 300);
+                    mdrv_press(0);
+                }
+            });
+            EXPECT_EQ(run(), c.polls) << what;
+            Screen want = blank;
+            const Screen& all = c.mouse ? withMouse : withoutMouse;
+            for (int n = 0; n < c.drawn; ++n) {
+                const size_t at =
+                    static_cast<size_t>((322 - (n / COLUMNS + 1)) * EGA_WIDTH + 30 + n % COLUMNS);
+                want.colour[at] = all.colour[at];
             }
-        });
-        EXPECT_EQ(run(), c.polls) << "poll " << c.poll << (c.byKey ? " key" : " press");
-        Screen want = blank;
-        const Screen& all = c.mouse ? drawnWithMouse : drawnWithout;
-        for (int n = 0; n < c.drawn; ++n) {
-            const size_t at =
-                static_cast<size_t>((322 - (n / COLUMNS + 1)) * EGA_WIDTH + 29 + n % COLUMNS + 1);
-            want.colour[at] = all.colour[at];
+            EXPECT_EQ(changed_pixels(want, take_screen()), PixelSet{}) << what;
+            EXPECT_EQ(state.lastKey, c.byKey ? 't' : c.noise ? 'S' : 0) << what;
         }
-        EXPECT_EQ(changed_pixels(want, take_screen()), PixelSet{})
-            << "poll " << c.poll << (c.byKey ? " key" : " press") << (c.mouse ? "" : " no mouse");
-        EXPECT_EQ(state.lastKey, c.byKey ? 't' : 0);
     }
 }

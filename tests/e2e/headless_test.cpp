@@ -284,7 +284,9 @@ TEST_F(Headless, ThreadCountChangesNoPixel) {
 // pass that reads it polls for a press (1) and a key (2); then sample k polls
 // for a press at 2k + 1 and for a key at 2k + 2. Without a mouse only the key
 // polls are made: the pass's at 1, sample k's at k + 1. The screen must be
-// the whole drawing's in exactly the samples before the one that stopped.
+// the whole drawing's in exactly the samples before the one that stopped,
+// with the poll credit and without it (EGABROT_POLL_CREDIT=0), and with other
+// input handed over in the drawing before.
 TEST_F(Headless, AfterPollsStopsOnItsSample) {
     struct Case {
         const char* input; // what comes at the poll
@@ -293,12 +295,20 @@ TEST_F(Headless, AfterPollsStopsOnItsSample) {
         int drawn; // samples drawn before the one that stops
     };
     const Case cases[] = {
-        {"key t", 3, true, 0},         {"key t", 4, true, 0},
-        {"key t", 5, true, 1},         {"key t", 800, true, 398},
-        {"key t", 20001, true, 9999},  {"click 480 300", 3, true, 0},
-        {"click 480 300", 4, true, 1}, {"click 480 300", 20002, true, 10000},
-        {"key t", 2, false, 0},        {"key t", 3, false, 1},
+        {"key t", 3, true, 0},
+        {"key t", 4, true, 0},
+        {"key t", 5, true, 1},
+        {"key t", 800, true, 398},
+        {"key t", 20001, true, 9999},
+        {"click 480 300", 3, true, 0},
+        {"click 480 300", 4, true, 1},
+        {"click 480 300", 20002, true, 10000},
+        {"key t", 2, false, 0},
+        {"key t", 3, false, 1},
         {"key t", 10001, false, 9999},
+        {"key S\nafter 15000 polls key t", 5001, true, 9999},
+        {"click 300 100\nafter 15001 polls click 480 300", 5001, true, 10000},
+        {"key S\nafter 5000 polls key t", 5001, false, 9999},
     };
     // Sample n (from 0) of the 398 x 298 default grid, as an offset into the screen.
     const auto sample_at = [](int n) {
@@ -315,8 +325,14 @@ TEST_F(Headless, AfterPollsStopsOnItsSample) {
             if (c.mouse != mouse) continue;
             const std::string script =
                 "key s\nafter " + std::to_string(c.poll) + " polls " + c.input + "\n";
+            setenv("EGABROT_POLL_CREDIT", "0", 1);
             RunResult r = run_with_state(script, noMouse, true);
+            unsetenv("EGABROT_POLL_CREDIT");
             ASSERT_EQ(r.status, 0) << r.err;
+            const std::vector<uint8_t> uncredited = screen().pixels;
+            r = run_with_state(script, noMouse, true);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(screen().pixels == uncredited) << "with the credit: " << script;
             IndexedImage want = blank;
             for (int n = 0; n < c.drawn; ++n)
                 want.pixels[sample_at(n)] = whole.pixels[sample_at(n)];

@@ -143,6 +143,19 @@ TEST_F(Movies, SameBytesOnOneThreadAndFifteenAndTheCopyIsFourByThree) {
     EXPECT_TRUE(phys);
 }
 
+// A movie looks at the screen at every poll of a drawing: the poll credit,
+// which lets polls go uncounted elsewhere, must change no frame.
+TEST_F(Movies, SameBytesWithAndWithoutThePollCredit) {
+    const std::vector<std::string> options = {"--movie", "m.png", "--speed", "486dx2-66"};
+    ASSERT_EQ(run_script("key s\n", options).status, 0);
+    const std::string credited = read(path("m.png"));
+    setenv("EGABROT_POLL_CREDIT", "0", 1);
+    const RunResult r = run_script("key s\n", options);
+    unsetenv("EGABROT_POLL_CREDIT");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(read(path("m.png")) == credited);
+}
+
 TEST_F(Movies, FailedWriteLeavesNothingAndTheOtherOutputsStill) {
     // A folder where the movie should go fails only when it is written (a
     // missing folder is refused before the run).

@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/mouse_driver.h"
+#include "platform/poll_credit.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -234,4 +235,35 @@ TEST_F(Feeder, BackAndForwardGoToTheHandlerUnrecorded) {
                                                   ScriptAction::State}));
     EXPECT_EQ(feeder_take_record(), "key s\nmove 5 5\nstate s.json\nclick\n");
     EXPECT_EQ(feeder_actions(), 2u);
+}
+
+// After each poll the feeder grants the polls before the next one at which
+// something is due, within its bound; input pushed meanwhile voids the credit,
+// and polls counted off it count towards `after` as polls made.
+TEST_F(Feeder, PollCreditEndsBeforeTheNextDuePoll) {
+    feeder_credit_most(1000);
+    feeder_poll();
+    EXPECT_EQ(pollCredit, 1000u) << "nothing due";
+    ScriptCommand after = script_key(KEY_S);
+    after.afterPolls = true;
+    after.polls = 100;
+    feeder_push(after);
+    EXPECT_EQ(pollCredit, 0u) << "a push voids the credit";
+    feeder_poll(); // poll 2 of the 100 since the last delivery (none: the reset)
+    EXPECT_EQ(pollCredit, 97u);
+    feeder_polls_skipped(97);
+    EXPECT_EQ(con_keys_queued(), 0);
+    feeder_poll();
+    EXPECT_EQ(con_keys_queued(), 1) << "delivered at poll 100";
+    EXPECT_EQ(pollCredit, 0u) << "a key waits";
+    EXPECT_EQ(con_get_key(), 's');
+    feeder_push_now(script_key(KEY_UP));
+    feeder_poll();
+    feeder_poll();
+    EXPECT_EQ(feeder_take_record(), "after 100 polls key s\nafter 1 polls key up\n");
+    con_get_key();
+    con_get_key();
+    feeder_credit_most(0);
+    feeder_poll();
+    EXPECT_EQ(pollCredit, 0u) << "no credit";
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/test_host.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <utility>
@@ -10,26 +12,35 @@
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"
 #include "platform/mouse_driver.h"
+#include "platform/poll_credit.h"
 
 TestHost testHost;
 
 static std::deque<std::function<void()>> waitSteps;
 static std::multimap<uint64_t, std::function<void()>> pollSteps;
 static std::function<void()> pollHook;
-static std::function<void(HostWait)> waitHook;
+// A host of its own (test_own_host): every call goes to it.
+static TestOwnHost ownHost;
 
 void test_machine_reset(bool mouse) {
     testHost = TestHost{};
+    testHost.creditMost = test_credit_most();
     waitSteps.clear();
     pollSteps.clear();
     pollHook = nullptr;
-    waitHook = nullptr;
+    ownHost = TestOwnHost{};
     ega_reset();
     gfx_set_mode(GFX_MODE_EGA_HIRES);
     con_reset();
     mdrv_install(mouse);
     mousePresent = 0;
     cursorShown = 0;
+}
+
+uint32_t test_credit_most() {
+    const char* text = std::getenv("EGABROT_POLL_CREDIT");
+    if (text == nullptr) return POLL_CREDIT_DEFAULT_MOST;
+    return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
 }
 
 void test_at_waits(std::vector<std::function<void()>> steps) {
@@ -39,14 +50,16 @@ void test_at_waits(std::vector<std::function<void()>> steps) {
 
 void test_at_poll(uint64_t after, std::function<void()> step) {
     pollSteps.emplace(testHost.polls + after, std::move(step));
+    // A credit granted before this step was known may run past it.
+    poll_credit_revoke();
 }
 
 void test_every_poll(std::function<void()> hook) {
     pollHook = std::move(hook);
 }
 
-void test_every_wait(std::function<void(HostWait)> hook) {
-    waitHook = std::move(hook);
+void test_own_host(TestOwnHost host) {
+    ownHost = std::move(host);
 }
 
 void test_type(const char* text) {
@@ -60,12 +73,26 @@ void test_key_scan(uint8_t scan) {
 
 void host_poll() {
     ++testHost.polls;
+    if (ownHost.poll) {
+        ownHost.poll();
+        return;
+    }
     while (!pollSteps.empty() && pollSteps.begin()->first <= testHost.polls) {
         auto step = std::move(pollSteps.begin()->second);
         pollSteps.erase(pollSteps.begin());
         step();
     }
     if (pollHook) pollHook();
+    // A hook runs at every poll: none may be skipped then.
+    uint64_t free = pollHook ? 0 : testHost.creditMost;
+    if (!pollSteps.empty()) free = std::min(free, pollSteps.begin()->first - testHost.polls - 1);
+    poll_credit_grant(static_cast<uint32_t>(free));
+}
+
+void host_polls_skipped(uint32_t polls) {
+    testHost.polls += polls;
+    testHost.skippedPolls += polls;
+    if (ownHost.skipped) ownHost.skipped(polls);
 }
 
 void host_wait(HostWait why) {
@@ -73,8 +100,8 @@ void host_wait(HostWait why) {
         ++testHost.idleWaits;
     else
         ++testHost.blockedWaits;
-    if (waitHook) {
-        waitHook(why);
+    if (ownHost.wait) {
+        ownHost.wait(why);
         return;
     }
     if (waitSteps.empty()) throw HostStop{TEST_HOST_STARVED};
