@@ -13,6 +13,7 @@
 #include "host/common/feeder.h"
 #include "host/common/frame.h"
 #include "host/common/screenshot_chunks.h"
+#include "host/common/session_file.h"
 #include "host/common/state_json.h"
 #include "mouse/mouse.h"
 #include "platform/console.h"
@@ -219,6 +220,16 @@ const uint8_t* web_png_chunks(int* physSize, int* textSize) {
     data = chunks[0].data + chunks[1].data;
     *physSize = static_cast<int>(chunks[0].data.size());
     *textSize = static_cast<int>(chunks[1].data.size());
+    return reinterpret_cast<const uint8_t*>(data.data());
+}
+
+const uint8_t* web_record_chunk(int* headSize, int* recordSize) {
+    static std::string data;
+    web_record();
+    data = std::string(SESSION_CHUNK_KEYWORD) + '\0' + '\0';
+    *headSize = static_cast<int>(data.size());
+    *recordSize = static_cast<int>(web.record.size());
+    data += web.record;
     return reinterpret_cast<const uint8_t*>(data.data());
 }
 

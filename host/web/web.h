@@ -49,5 +49,9 @@ const char* web_state();
 const uint8_t* web_screen();
 // pHYs data, then the tEXt data; sizes in *physSize and *textSize.
 const uint8_t* web_png_chunks(int* physSize, int* textSize);
+// The session's record chunk before compression: the zTXt head (keyword,
+// NUL, compression method 0), then the record's bytes; sizes in *headSize
+// and *recordSize. The page appends the record as a zlib stream.
+const uint8_t* web_record_chunk(int* headSize, int* recordSize);
 const uint8_t* web_palette();
 }

@@ -5,8 +5,9 @@
 # screenshot (into XDG_PICTURES_DIR's egabrot folder, with its 4:3 copy and the
 # title telling of it), measure the idle CPU share, close the window. Then the
 # session's record, run headless, must end on the same screen as the screenshot.
-# Then the screenshot, opened headless and in the window, must give the same
-# screen. Then a session killed with SIGKILL mid-drawing must leave a record that
+# Then the screenshot, opened headless, in the window and dropped on it (with
+# a page link and a PNG that holds no session), must give the same screen.
+# Then a session killed with SIGKILL mid-drawing must leave a record that
 # replays, SIGHUP must end one as closing does, a session paced at a period
 # machine must replay unpaced to its screen (and write a movie with Ctrl+F6),
 # and an unwritable --record must fail before a window opens.
@@ -69,7 +70,7 @@ cd "$work"
 # the pictures folder: the test's own.
 export XDG_STATE_HOME="$work/state"
 export XDG_PICTURES_DIR="$work/pictures"
-XDG_PICTURES_DIR="$work/pictures" "$egabrot" --record rec.txt >out.txt 2>err.txt &
+"$egabrot" --threads 1 --record rec.txt >out.txt 2>err.txt &
 egabrot_pid=$!
 
 window_id() { xdotool search --name '^egabrot$' 2>/dev/null | head -n1; }
@@ -138,11 +139,12 @@ xdotool mousemove --window "$win" 260 260
 sleep 0.3
 xdotool click 1
 sleep 0.3
-# A high iteration limit makes the zoomed drawing last a few seconds, so t
-# stops it halfway: the record must then tell the very poll at which the
-# busy explorer got the key.
+# The highest iteration limit on one thread (--threads 1 above) makes the
+# zoomed drawing last a few seconds, so t stops it halfway: the record must
+# then tell the very poll at which the busy explorer got the key, polls the
+# drawing counted off the poll credit included.
 xdotool key i
-xdotool type 5000
+xdotool type 32767
 xdotool key Return
 xdotool key c
 xdotool key s
@@ -222,16 +224,55 @@ python3 "$here/png_indexes.py" "$shot" "$work/opened/egabrot/egabrot-0001.png" |
     fail "the screenshot opened in the window ends on another screen"
 xdotool key g
 wait_idle 60
-python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
-wait_for 30 ended || fail "egabrot did not end when its window was closed"
-wait "$egabrot_pid" || fail "egabrot ended badly after opening a screenshot: $(cat opened.err)"
-egabrot_pid=
 [ "$(tail -n1 opened.txt)" = "key g" ] || fail "the opened session's record does not go on with the user's key"
 head -n -1 opened.txt >opened-prefix.txt
 "$egabrot" --headless --script opened-prefix.txt --screenshot opened-replay.png 2>replay.err ||
     fail "the opened session's record did not replay: $(cat replay.err)"
 python3 "$here/png_indexes.py" "$shot" opened-replay.png ||
     fail "the opened session's record, up to the user's key, ends on another screen"
+
+# Dropped on the window: a PNG without a session is refused and the session
+# goes on; a page link (as text) and then the screenshot each take the
+# session's place, the record starting again with them.
+icon=$(realpath "$here/../../host/desktop/icons/16x16.png")
+python3 "$here/xdnd_drop.py" "$win" file "$icon" || fail "the drop of a PNG without a session failed"
+refused_title() {
+    case "$(title)" in
+    "egabrot: Not opened: $icon: the PNG holds no session"* | \
+        "egabrot: view "*" - Not opened: $icon: the PNG holds no session"*) ;;
+    *) false ;;
+    esac
+}
+wait_for 10 refused_title || fail "the title says '$(title)' after a refused drop"
+wait_idle 30
+[ "$(tail -n1 opened.txt)" = "key g" ] || fail "a refused drop changed the record"
+link='http://127.0.0.1:8000/#s=U1ZITU9MKsovUShOLS7OzM-zVihKLchJrLSCS-jqZqQmpuSkFhcr6OoWJxdlFpQouHn6uHJlp1YqZHKVVBakKhgbgHmpeSWpRWBWMRcA'
+"$egabrot" --headless --script "$link" --screenshot link.png 2>link.err ||
+    fail "the link did not replay headless: $(cat link.err)"
+python3 "$here/xdnd_drop.py" "$win" text "$link" || fail "the drop of a link failed"
+wait_idle 60
+xdotool key ctrl+F5
+second_shot() { [ -s "$work/opened/egabrot/egabrot-0002.png" ]; }
+wait_for 30 second_shot || fail "Ctrl+F5 wrote nothing after the link was dropped"
+python3 "$here/png_indexes.py" link.png "$work/opened/egabrot/egabrot-0002.png" ||
+    fail "the dropped link ends on another screen than its headless replay"
+grep -qx 'type 30' opened.txt && ! grep -qx 'key g' opened.txt ||
+    fail "the record did not start again with the dropped link's session"
+python3 "$here/xdnd_drop.py" "$win" file "$shot" || fail "the drop of the screenshot failed"
+wait_idle 120
+xdotool key ctrl+F5
+third_shot() { [ -s "$work/opened/egabrot/egabrot-0003.png" ]; }
+wait_for 30 third_shot || fail "Ctrl+F5 wrote nothing after the screenshot was dropped"
+python3 "$here/png_indexes.py" "$shot" "$work/opened/egabrot/egabrot-0003.png" ||
+    fail "the dropped screenshot ends on another screen"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end when its window was closed"
+wait "$egabrot_pid" || fail "egabrot ended badly after opening a screenshot: $(cat opened.err)"
+egabrot_pid=
+"$egabrot" --headless --script opened.txt --screenshot dropped-replay.png 2>replay.err ||
+    fail "the record after the drops did not replay: $(cat replay.err)"
+python3 "$here/png_indexes.py" "$shot" dropped-replay.png ||
+    fail "the record after the drops ends on another screen"
 status=0
 timeout 20 "$egabrot" "$here/../../host/desktop/icons/16x16.png" 2>plain.err || status=$?
 [ "$status" -eq 2 ] || fail "a PNG without a session gave status $status, not 2"

@@ -571,3 +571,19 @@ test('the sizes: the wasm under 1 MiB, the whole page under 1.5 MiB', () => {
   assert.ok(sizes['egabrot.wasm'] < 1 << 20, `the wasm is ${sizes['egabrot.wasm']} bytes`);
   assert.ok(total < 1.5 * (1 << 20), `the page is ${total} bytes`);
 });
+
+test('the page\'s screenshot carries its session, which reopens headless to its screen', async () => {
+  const page = await openPage();
+  await page.evaluate(() => window.egabrot.play('key i\ntype 30\nkey enter\nkey g\nkey s\n'));
+  const bytes = Buffer.from(await page.evaluate(async () =>
+    Array.from(new Uint8Array(await (await window.egabrot.screenshot()).arrayBuffer()))));
+  const png = decodePng(bytes);
+  const head = Buffer.from('egabrot-session\0\0', 'latin1');
+  assert.ok(png.chunks.zTXt.subarray(0, head.length).equals(head), 'the zTXt keyword and method');
+  assert.equal(inflateSync(png.chunks.zTXt.subarray(head.length)).toString('latin1'), await webRecord(page));
+  const shot = join(work, 'page-shot.png'), again = join(work, 'page-shot-again.png');
+  writeFileSync(shot, bytes);
+  execFileSync(binary, ['--headless', '--script', shot, '--screenshot', again]);
+  assertSameScreen(decodePng(readFileSync(again)).pixels, png.pixels, 'page screenshot reopened');
+  await page.close();
+});

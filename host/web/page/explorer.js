@@ -178,3 +178,15 @@ export function screenshotChunks() {
   return { pHYs: heap().slice(extra, extra + physSize),
            tEXt: heap().slice(extra + physSize, extra + physSize + textSize) };
 }
+
+// The session's record chunk before compression: the zTXt head and the record's bytes.
+export function recordChunk() {
+  const sizes = mod._malloc(8);
+  const data = mod._web_record_chunk(sizes, sizes + 4);
+  const view = new DataView(heap().buffer);
+  const headSize = view.getInt32(sizes, true);
+  const recordSize = view.getInt32(sizes + 4, true);
+  mod._free(sizes);
+  return { head: heap().slice(data, data + headSize),
+           record: heap().slice(data + headSize, data + headSize + recordSize) };
+}

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The screenshot: the indexed PNG the other hosts write (the screen's colour
-// numbers, the default palette, pHYs for the 4:3 shape, the tEXt comment),
-// made here with the browser's own deflate.
+// numbers, the default palette, pHYs for the 4:3 shape, the tEXt comment,
+// the session's record in its zTXt chunk), made here with the browser's own
+// deflate.
 import * as explorer from './explorer.js';
 import { WIDTH, HEIGHT } from './explorer.js';
 
@@ -48,9 +49,11 @@ export async function screenshotPng() {
   header[8] = 8; // bit depth
   header[9] = 3; // indexed colour
   const { pHYs, tEXt } = explorer.screenshotChunks();
+  const session = explorer.recordChunk();
+  const zTXt = new Uint8Array(await new Blob([session.head, await squeeze(session.record, 'deflate')]).arrayBuffer());
   const parts = [new Uint8Array([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]),
                  chunk('IHDR', header), chunk('PLTE', explorer.palette()), chunk('pHYs', pHYs),
-                 chunk('tEXt', tEXt), chunk('IDAT', await squeeze(raw, 'deflate')),
+                 chunk('tEXt', tEXt), chunk('zTXt', zTXt), chunk('IDAT', await squeeze(raw, 'deflate')),
                  chunk('IEND', new Uint8Array(0))];
   return new Blob(parts, { type: 'image/png' });
 }
