@@ -61,7 +61,7 @@ void run(const std::string& script, const std::string& recordFile = {}) {
                                   feeder_poll();
                                   history_apply();
                               },
-                              [](uint32_t polls) { feeder_polls_skipped(polls); },
+                              [](uint32_t polls) { feeder_count_polls(polls); },
                               [](HostWait why) {
                                   const FeederWait fed = feeder_wait(why);
                                   history_apply();

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "host/common/script.h"
@@ -96,11 +97,10 @@ bool feeder_replaying();
 // host that must see something sooner (its clock) lowers it after the call
 // with poll_credit_cap.
 void feeder_poll();
-// Polls the drawing loop counted off the credit: counted as made.
-void feeder_polls_skipped(uint32_t polls);
 // The most credit feeder_poll grants: POLL_CREDIT_DEFAULT_MOST after
-// feeder_reset, or the environment variable EGABROT_POLL_CREDIT when set
-// (0: no credit, every poll is made, for tests that compare the two).
+// feeder_reset, or the environment variable EGABROT_POLL_CREDIT when it is a
+// decimal number (0: no credit, every poll is made, for tests that compare
+// the two; anything else there is ignored).
 void feeder_credit_most(uint32_t most);
 // At every host_wait: takes note of the wait (wait_settle), and where the
 // explorer has settled hands over the next command due.
@@ -118,10 +118,6 @@ void feeder_on_settled(FeederSettled hook);
 // Keys, typed texts and presses handed over since the reset (moves, outputs,
 // back and forward not counted): input that asks the explorer for something.
 uint64_t feeder_actions();
-// Whether script commands (feeder_push), or typed keys, still wait; live
-// input not counted. A host replaying a session knows by it that it has
-// caught up.
-bool feeder_script_pending();
 
 // The feeder's counts at a settled wait, as they stood at the wait before:
 // taken in the settled hook at a steady idle wait, they let the explorer come
@@ -137,3 +133,14 @@ struct FeederMark {
 FeederMark feeder_mark();
 // Puts such counts back; the waiting commands stay as they are.
 void feeder_restore(const FeederMark& mark);
+
+// At the end of a run: typed keys that a full console queue dropped are
+// told at the first wait that drops them, and the rest only counted (a
+// `repeat` of a million keys at a wait that reads none would otherwise be a
+// million lines); this tells how many more there were, in one line, if any.
+void feeder_finish();
+
+// Counts n polls as feeder_poll would, handing over nothing: the polls the
+// drawing loop counted off the poll credit (none of them had anything due),
+// and for tests, which cannot make 2^32 polls one by one.
+void feeder_count_polls(uint64_t n);

@@ -127,7 +127,7 @@ void host_poll() {
 }
 
 void host_polls_skipped(uint32_t polls) {
-    feeder_polls_skipped(polls);
+    feeder_count_polls(polls);
     web.pollCountdown -= static_cast<int>(polls);
 }
 
