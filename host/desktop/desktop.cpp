@@ -322,8 +322,7 @@ int desktop_main(const HostOptions& opt) {
             std::fprintf(stderr, "egabrot: %s\n", opened.error.c_str());
             return EXIT_USAGE;
         }
-        if (!opened.warning.empty())
-            std::fprintf(stderr, "egabrot: %s: %s\n", opt.open.c_str(), opened.warning.c_str());
+        if (!opened.warning.empty()) std::fprintf(stderr, "egabrot: %s\n", opened.warning.c_str());
     }
     // The record file is opened before the window, so that one that cannot
     // be written stops the program before a window appears.

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "core/explorer.h"
 #include "host/common/feeder.h"
 #include "host/common/history.h"
 #include "host/common/period.h"
+#include "host/common/quote.h"
 #include "host/common/session_file.h"
 #include "host/desktop/desktop.h"
 #include "host/desktop/keymap.h"
@@ -104,19 +107,30 @@ static void move_in_history(bool back) {
 
 // A file (or a link's text) dropped on the window: opened in place of the
 // session, or refused with its reason, the session going on as it was.
+static SessionFile read_dropped(const std::string& path) {
+    // A FIFO or a device, which a file manager does not drop, could keep
+    // the window waiting for ever.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        SessionFile file;
+        file.error = quote_name(path) + ": not a regular file";
+        return file;
+    }
+    return session_file_read(path);
+}
+
 static void open_dropped(const char* dropped, bool isText) {
     const std::string given = dropped ? dropped : "";
     SDL_free(const_cast<char*>(dropped));
     SessionFile file =
-        isText ? session_file_decode(given, "the dropped text") : session_file_read(given);
+        isText ? session_file_decode(given, "the dropped text") : read_dropped(given);
     const std::string name = isText ? "the dropped text" : events_file_name(given);
     if (!file.ok) {
         std::fprintf(stderr, "egabrot: %s\n", file.error.c_str());
         title_message("Not opened: " + file.error, SDL_GetTicks64());
         return;
     }
-    if (!file.warning.empty())
-        std::fprintf(stderr, "egabrot: %s: %s\n", given.c_str(), file.warning.c_str());
+    if (!file.warning.empty()) std::fprintf(stderr, "egabrot: %s\n", file.warning.c_str());
     title_message("Opened " + name, SDL_GetTicks64());
     desktop_open(std::move(file));
 }

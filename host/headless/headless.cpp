@@ -211,6 +211,13 @@ static bool read_script(const std::string& path, std::string& text) {
     return false;
 }
 
+// The name script errors start with: the file, or what stood for one.
+static std::string script_source(const HostOptions& options) {
+    if (options.script == "-") return "standard input";
+    if (session_file_is_link(options.script)) return "the link";
+    return quote_name(options.script);
+}
+
 // A screenshot or a page link given as --script is decoded into its record
 // (session_file.h); a script is taken as it is, parsed straight into the
 // feeder. False, with the reason told, for one that is refused.
@@ -224,10 +231,7 @@ static bool open_session(const HostOptions& options, std::string& text, bool& fr
     else if (!read_script(options.script, text))
         return false;
     if (session_file_kind(text) == SessionKind::Script) return true;
-    const std::string label = link                    ? "the link"
-                              : options.script == "-" ? "standard input"
-                                                      : options.script;
-    const SessionFile file = session_file_decode(text, label);
+    const SessionFile file = session_file_decode(text, script_source(options));
     if (!file.ok) {
         std::fprintf(stderr, "egabrot: %s\n", file.error.c_str());
         return false;
@@ -236,13 +240,6 @@ static bool open_session(const HostOptions& options, std::string& text, bool& fr
     fromFile = true;
     mouse = mouse && file.mouse;
     return true;
-}
-
-// The name script errors start with: the file, or what stood for one.
-static std::string script_source(const HostOptions& options) {
-    if (options.script == "-") return "standard input";
-    if (session_file_is_link(options.script)) return "the link";
-    return quote_name(options.script);
 }
 
 // Every output the run would write, checked before it starts: a missing

@@ -39,7 +39,7 @@ TEST_F(ResumeE2e, BadSessionFilesAreRefusedAndLeftAsTheyWere) {
         {nullptr, 2,
          "egabrot: cannot resume: no session to resume: " + file + ": No such file or directory\n"},
         {"key s\njump 3\nkey s\n", 2,
-         "egabrot: cannot resume: " + file + ": script:2: unknown command 'jump'\n"},
+         "egabrot: cannot resume: " + file + ":2: unknown command 'jump'\n"},
         {"\x89PNG\r\n\x1a\nnot a picture", 2, ""},
         // A good session still needs a window: without a display it stops
         // there, the file untouched.

@@ -231,15 +231,17 @@ TEST(SessionFile, ScriptsAndRecords) {
     // A record its writer's kill cut short in its last line.
     const SessionFile cut = session_file_decode("key s\nkey ent");
     ASSERT_TRUE(cut.ok) << cut.error;
-    EXPECT_EQ(cut.warning.substr(0, 9), "script:2:");
+    EXPECT_EQ(cut.warning.substr(0, 14), "the session:2:");
 
     const SessionFile bad = session_file_decode("key s\nfly\nkey s\n", "bad.txt");
     EXPECT_FALSE(bad.ok);
-    EXPECT_EQ(bad.error.substr(0, 18), "bad.txt: script:2:");
+    EXPECT_EQ(bad.error.substr(0, 10), "bad.txt:2:");
 
-    const SessionFile missing = session_file_read(temp_path("no such file"));
+    // A path's control bytes are escaped: the reason stays one line.
+    const SessionFile missing = session_file_read(temp_path("no such\nfile"));
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.error.find("cannot read"), std::string::npos) << missing.error;
+    EXPECT_NE(missing.error.find("no such\\x0afile"), std::string::npos) << missing.error;
 }
 
 TEST(SessionFile, WhatReadsAsALink) {
