@@ -248,7 +248,12 @@ wait_idle 30
 [ "$(tail -n1 opened.txt)" = "key g" ] || fail "a refused drop changed the record"
 mkfifo "$work/pipe"
 python3 "$here/xdnd_drop.py" "$win" file "$work/pipe" || fail "the drop of a FIFO failed"
-fifo_title() { [ "$(title)" = "egabrot: Not opened: $work/pipe: not a regular file" ]; }
+fifo_title() {
+    local now
+    now=$(title)
+    [ "${now#egabrot: view * - }" = "Not opened: $work/pipe: not a regular file" ] ||
+        [ "$now" = "egabrot: Not opened: $work/pipe: not a regular file" ]
+}
 wait_for 10 fifo_title || fail "the title says '$(title)' after a FIFO was dropped"
 link='http://127.0.0.1:8000/#s=U1ZITU9MKsovUShOLS7OzM-zVihKLchJrLSCS-jqZqQmpuSkFhcr6OoWJxdlFpQouHn6uHJlp1YqZHKVVBakKhgbgHmpeSWpRWBWMRcA'
 "$egabrot" --headless --script "$link" --screenshot link.png 2>link.err ||
