@@ -15,6 +15,7 @@
 #include "core/render.h"
 #include "host/common/atomic_file.h"
 #include "host/common/feeder.h"
+#include "host/common/quote.h"
 #include "mouse/mouse.h"
 #include "panel/fields.h"
 #include "platform/console.h"
@@ -138,7 +139,7 @@ static bool put_back(const std::vector<unsigned char>& snapshot) {
 static void tell_file_error(RecordFile& file, int error, const char* what) {
     file.error = error;
     std::fprintf(stderr, "egabrot: cannot %s %s: %s; the record stops here\n", what,
-                 file.path.c_str(), std::strerror(error));
+                 quote_path(file.path).c_str(), std::strerror(error));
 }
 
 // One piece with one write(2), so a kill loses no line already handed over
@@ -192,7 +193,7 @@ static void rewrite_files(bool newSession) {
             std::fprintf(stderr,
                          "egabrot: %s is not a regular file and cannot go back with the "
                          "session; the record stops here\n",
-                         file.path.c_str());
+                         quote_path(file.path).c_str());
             file.error = EINVAL;
             continue;
         }
@@ -219,14 +220,14 @@ bool history_record_file(const std::string& path, std::string& error, bool whole
         whole ? O_WRONLY | O_APPEND | O_CLOEXEC : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
     const int fd = open(path.c_str(), flags, 0644);
     if (fd < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = "cannot write " + quote_path(path) + ": " + std::strerror(errno);
         return false;
     }
     h.files.push_back(RecordFile{path, fd, 0});
     if (whole) return true;
     write_file(h.files.back(), record);
     if (h.files.back().error) {
-        error = "cannot write " + path;
+        error = "cannot write " + quote_path(path);
         return false;
     }
     return true;

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/common/quote.h"
+
 // The state folder holds what the user did: for the user alone, as the XDG
 // base directory rules ask.
 static constexpr mode_t FOLDER_MODE = 0700;
@@ -51,12 +53,12 @@ bool resume_make_folder(const std::string& sessionPath, std::string& error) {
         if (at < folder.size() && folder[at] != '/') continue;
         const std::string part = folder.substr(0, at);
         if (::mkdir(part.c_str(), FOLDER_MODE) == 0 || errno == EEXIST) continue;
-        error = "cannot make the folder " + part + ": " + std::strerror(errno);
+        error = "cannot make the folder " + quote_path(part) + ": " + std::strerror(errno);
         return false;
     }
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        error = "cannot keep the session in " + folder + ": not a folder";
+        error = "cannot keep the session in " + quote_path(folder) + ": not a folder";
         return false;
     }
     return true;
@@ -71,11 +73,12 @@ SessionFile resume_open(const std::string& sessionPath) {
     // A FIFO or a device there would block the window or never end.
     struct stat st {};
     if (::stat(sessionPath.c_str(), &st) != 0) {
-        refused.error = "no session to resume: " + sessionPath + ": " + std::strerror(errno);
+        refused.error =
+            "no session to resume: " + quote_path(sessionPath) + ": " + std::strerror(errno);
         return refused;
     }
     if (!S_ISREG(st.st_mode)) {
-        refused.error = sessionPath + " is not a regular file";
+        refused.error = quote_path(sessionPath) + " is not a regular file";
         return refused;
     }
     return session_file_read(sessionPath);

@@ -37,7 +37,8 @@ TEST_F(ResumeE2e, BadSessionFilesAreRefusedAndLeftAsTheyWere) {
     };
     const Case cases[] = {
         {nullptr, 2,
-         "egabrot: cannot resume: no session to resume: " + file + ": No such file or directory\n"},
+         "egabrot: cannot resume: no session to resume: '" + file +
+             "': No such file or directory\n"},
         {"key s\njump 3\nkey s\n", 2,
          "egabrot: cannot resume: " + file + ":2: unknown command 'jump'\n"},
         {"\x89PNG\r\n\x1a\nnot a picture", 2, ""},
@@ -65,7 +66,7 @@ TEST_F(ResumeE2e, BadSessionFilesAreRefusedAndLeftAsTheyWere) {
     fs::remove_all(path("state"));
     fs::create_directories(path("state/egabrot/session.txt"));
     EXPECT_EQ(resume(path("state"), path("home")).err,
-              "egabrot: cannot resume: " + file + " is not a regular file\n");
+              "egabrot: cannot resume: '" + file + "' is not a regular file\n");
 }
 
 // A state folder that is no absolute path is not one: the session is looked
@@ -73,7 +74,7 @@ TEST_F(ResumeE2e, BadSessionFilesAreRefusedAndLeftAsTheyWere) {
 TEST_F(ResumeE2e, ARelativeStateFolderFallsBackToTheHomeOne) {
     const RunResult r = resume("relative/state", path("home"));
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "egabrot: cannot resume: no session to resume: " +
+    EXPECT_EQ(r.err, "egabrot: cannot resume: no session to resume: '" +
                          path("home/.local/state/egabrot/session.txt") +
-                         ": No such file or directory\n");
+                         "': No such file or directory\n");
 }
