@@ -177,8 +177,14 @@ bool png_read_indexed(const std::string& path, IndexedImage& image, std::string&
     image = IndexedImage{};
     std::string bytes;
     if (!file_read_capped(path, path, PNG_MAX_FILE, bytes, error)) return false;
+    return png_decode_indexed(bytes, path, image, error);
+}
+
+bool png_decode_indexed(std::string_view bytes, const std::string& label, IndexedImage& image,
+                        std::string& error) {
+    image = IndexedImage{};
     auto fail = [&](const std::string& why) {
-        error = path + ": " + why;
+        error = label + ": " + why;
         image = IndexedImage{};
         return false;
     };

@@ -49,6 +49,9 @@ bool png_write_indexed(const std::string& path, int width, int height, const uin
                        std::string& error);
 // Reads an 8-bit indexed PNG; false with a reason for anything else.
 bool png_read_indexed(const std::string& path, IndexedImage& image, std::string& error);
+// The same from the file's bytes; `label` names them in the reason.
+bool png_decode_indexed(std::string_view bytes, const std::string& label, IndexedImage& image,
+                        std::string& error);
 
 // Appends v as PNG writes its numbers: four bytes, most significant first.
 // Inline, so that the web page's screenshot chunks have it without the
