@@ -62,6 +62,14 @@ void render_set_unpolled(ExplorerState& state);
 // optimized code.
 void render_warm_up();
 
+// For the tests: the chunks of escape counts computed since the program
+// started, by the workers and the drawing loop together (each chunk of a
+// drawing once, none after its end); the chunks the last drawing was cut
+// into; and the workers it had.
+int64_t render_chunks_computed();
+int64_t render_chunks_planned();
+int render_workers();
+
 // Steps sample point c takes until |z| reaches escapeBound, from 1 to
 // iterations; iterations when it never does (also when iterations < 1).
 int16_t escape_count(float sampleRe, float sampleIm, int16_t iterations, float escapeBound);

@@ -198,9 +198,12 @@ static bool queue_key(BiosKey key, int line) {
     }
     if (!feed.pendingOverflowTold) {
         feed.pendingOverflowTold = true;
-        const ScriptError error{line, "more than " + std::to_string(FEEDER_PENDING_KEYS_MAX) +
-                                          " typed keys wait for the explorer; " +
-                                          "keys beyond them are dropped"};
+        // Appended, not "literal" + string: GCC 12 warns falsely (-Wrestrict)
+        // about the insert that form makes, on i686 and s390x.
+        std::string text = "more than ";
+        text += std::to_string(FEEDER_PENDING_KEYS_MAX);
+        text += " typed keys wait for the explorer; keys beyond them are dropped";
+        const ScriptError error{line, text};
         std::fprintf(stderr, "egabrot: %s\n", script_error_text(error).c_str());
     }
     return false;

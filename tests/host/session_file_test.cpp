@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 #include <zlib.h>
 
 #include "host/common/script.h"
+#include "tests/support/temp_dir.h"
 
 static const std::string RECORD = script_record_header(true) + "key i\ntype 30\nkey enter\nkey s\n";
 
@@ -25,11 +25,9 @@ static const std::string RECORD_LINK = "#s=U1ZITU9MKsovUShOLS7OzM-zVihKLchJrLSCS
                                        "jqZqQmpuQApYHM4uSizIISBTdPH1eu7NRKhUyuksqCVAVjAzAvNa8k"
                                        "tQjMKuYCAA";
 
-// Named by the process, so that two builds' tests at once keep apart.
+// In the test program's own folder, so that two builds' tests at once keep apart.
 static std::string temp_path(const std::string& name) {
-    return (std::filesystem::path(testing::TempDir()) /
-            ("session_file_" + std::to_string(getpid()) + "_" + name))
-        .string();
+    return (test_temp_dir() / ("session_file_" + name)).string();
 }
 
 static std::string read_file(const std::string& path) {
