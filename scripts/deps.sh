@@ -7,10 +7,11 @@
 #   scripts/deps.sh --test   all that, and what the test command needs too
 set -euo pipefail
 
-# Compiler, CMake, and the two libraries the program links.
+# Compiler, CMake, and the libraries the program links (Xlib: Alt+Enter with
+# no window manager).
 build=(
   build-essential cmake pkg-config
-  zlib1g-dev libsdl2-dev
+  zlib1g-dev libsdl2-dev libx11-dev
 )
 # clang and its sanitizer runtime for the second build; the test and benchmark
 # libraries; a virtual X server and its driver for the window's own test; the

@@ -151,6 +151,10 @@ bool feeder_live_waiting() {
     return feed.liveQueued > 0;
 }
 
+uint64_t feeder_deliveries() {
+    return feed.deliveries;
+}
+
 void feeder_set_output(FeederOutput output) {
     feed.output = output;
 }

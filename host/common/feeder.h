@@ -69,6 +69,10 @@ bool feeder_push_now(const ScriptCommand& cmd);
 void feeder_drop_moves();
 // True while live input waits to be handed over.
 bool feeder_live_waiting();
+// Inputs handed over so far in the run (commands, and typed keys moved into
+// the console's queue): a host that sleeps in a poll sees by it that the
+// poll has just handed something over.
+uint64_t feeder_deliveries();
 
 // Screenshot and State commands are carried out by the host's handler.
 using FeederOutput = void (*)(const ScriptCommand& cmd);

@@ -11,11 +11,15 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/explorer.h"
 #include "host/common/atomic_file.h"
 #include "host/common/feeder.h"
+#include "host/common/quote.h"
 #include "host/desktop/events.h"
+#include "host/desktop/icon.h"
 #include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/title.h"
@@ -184,7 +188,8 @@ static bool open_record(const HostOptions& opt, bool mouse) {
     dk.recordPath = opt.record.c_str();
     dk.record = open(dk.recordPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (dk.record < 0) {
-        std::fprintf(stderr, "egabrot: cannot write %s: %s\n", dk.recordPath, std::strerror(errno));
+        std::fprintf(stderr, "egabrot: cannot write %s: %s\n", quote_path(dk.recordPath).c_str(),
+                     std::strerror(errno));
         return false;
     }
     write_record(script_record_header(mouse));
@@ -223,7 +228,8 @@ static bool close_record() {
     if (dk.record < 0) return true;
     const bool closed = close(dk.record) == 0;
     if (!closed && !dk.recordErrno)
-        std::fprintf(stderr, "egabrot: cannot write %s: %s\n", dk.recordPath, std::strerror(errno));
+        std::fprintf(stderr, "egabrot: cannot write %s: %s\n", quote_path(dk.recordPath).c_str(),
+                     std::strerror(errno));
     dk.record = -1;
     return closed && !dk.recordErrno;
 }
@@ -259,44 +265,80 @@ static int window_scale(const HostOptions& opt) {
     return view_default_scale(usable.w - DECORATION_W, usable.h - DECORATION_H, opt.squarePixels);
 }
 
-static void no_display(const char* what) {
-    const bool named = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    std::fprintf(stderr, "egabrot: %s (%s); without a window run: %s\n", what,
-                 named ? SDL_GetError() : "neither DISPLAY nor WAYLAND_DISPLAY is set",
+static void no_display(const std::string& what) {
+    std::fprintf(stderr, "egabrot: %s; without a window run: %s\n", what.c_str(),
                  OPTIONS_HEADLESS_FORM);
 }
 
 // SDL falls back on drivers that show nothing (offscreen, dummy) when no
 // display answers; a window nobody can see would wait for ever. Unless the
-// user chose a driver, only those that reach a screen are tried.
-static void choose_video_drivers() {
-    if (std::getenv("SDL_VIDEODRIVER")) return;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER,
-                std::getenv("WAYLAND_DISPLAY") ? "wayland,x11,kmsdrm" : "x11,kmsdrm");
+// user chose drivers (SDL_VIDEODRIVER, a comma-separated list as SDL takes
+// it), only those that reach a screen are tried.
+static std::vector<std::string> video_drivers() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (!chosen || !*chosen)
+        return std::getenv("WAYLAND_DISPLAY") ? std::vector<std::string>{"wayland", "x11", "kmsdrm"}
+                                              : std::vector<std::string>{"x11", "kmsdrm"};
+    std::vector<std::string> drivers;
+    std::string_view list = chosen;
+    while (!list.empty()) {
+        const size_t comma = std::min(list.find(','), list.size());
+        if (comma > 0) drivers.emplace_back(list.substr(0, comma));
+        list.remove_prefix(std::min(comma + 1, list.size()));
+    }
+    return drivers;
+}
+
+// Why a driver did not start. SDL says only "x11 not available" when its
+// check for a display fails; for the drivers we know that check is one
+// thing, told here with what it used.
+static std::string driver_failure(const std::string& driver) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (driver == "x11" && !display) return "DISPLAY is not set";
+    if (driver == "wayland" && !wayland) return "WAYLAND_DISPLAY is not set";
+    const std::string why = SDL_GetError();
+    if (why != driver + " not available") return why.empty() ? "it did not start" : why;
+    if (driver == "x11") return "no X server answers at DISPLAY=" + quote_path(display);
+    if (driver == "wayland")
+        return "no Wayland compositor answers at WAYLAND_DISPLAY=" + quote_path(wayland);
+    if (driver == "kmsdrm") return "no graphics device under /dev/dri that it can open";
+    return why;
+}
+
+// Starts SDL's video on the first driver that starts, one at a time, so
+// that a failure can name each driver tried and SDL's reason for it.
+static bool start_video() {
+    std::string tried;
+    for (const std::string& driver : video_drivers()) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        tried += (tried.empty() ? "" : "; ") + quote_name(driver) + ": " + driver_failure(driver);
+    }
+    no_display("no display available (tried " + (tried.empty() ? "no driver" : tried) + ")");
+    return false;
 }
 
 static bool open_window(const HostOptions& opt) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    choose_video_drivers();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        no_display("no display available");
-        return false;
-    }
+    icon_name_window();
+    if (!start_video()) return false;
     const int k = window_scale(opt);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     dk.window = SDL_CreateWindow("egabrot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  EGA_WIDTH * k, view_logical_height(opt.squarePixels) * k, flags);
     if (!dk.window) {
-        no_display("cannot open a window");
+        no_display(std::string("cannot open a window (") + SDL_GetError() + ")");
         return false;
     }
+    icon_set(dk.window);
     // No vsync: presenting happens inside the explorer's polls, which must
     // never block for a display refresh.
     dk.renderer = SDL_CreateRenderer(dk.window, -1, SDL_RENDERER_ACCELERATED);
     if (!dk.renderer) dk.renderer = SDL_CreateRenderer(dk.window, -1, SDL_RENDERER_SOFTWARE);
     if (!dk.renderer || !present_open(dk.renderer, opt.squarePixels)) {
-        no_display("cannot draw into the window");
+        no_display(std::string("cannot draw into the window (") + SDL_GetError() + ")");
         return false;
     }
     SDL_SetWindowMinimumSize(dk.window, EGA_WIDTH / 4, view_logical_height(opt.squarePixels) / 4);

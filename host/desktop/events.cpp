@@ -12,6 +12,7 @@
 #include "host/common/quote.h"
 #include "host/common/session_file.h"
 #include "host/desktop/desktop.h"
+#include "host/desktop/fullscreen.h"
 #include "host/desktop/keymap.h"
 #include "host/desktop/movie_file.h"
 #include "host/desktop/pace.h"
@@ -42,6 +43,7 @@ void events_start(SDL_Window* window, bool mouse, bool squarePixels,
                   const std::string& screenshotDir) {
     ev = Events{window, mouse, squarePixels, false, true, mdrv.setPosCount, screenshotDir};
     title_start(window);
+    fullscreen_reset();
 }
 
 void events_session(bool mouse) {
@@ -155,8 +157,7 @@ static void movie_done() {
 }
 
 static void toggle_fullscreen() {
-    const bool full = SDL_GetWindowFlags(ev.window) & SDL_WINDOW_FULLSCREEN;
-    SDL_SetWindowFullscreen(ev.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    fullscreen_toggle(ev.window);
     present_invalidate();
 }
 

@@ -99,7 +99,7 @@ TEST_F(RenderThreads, SamePictureForEveryThreadCountAndKernel) {
         // Sanitised builds leave out the costliest grids.
         if (SANITIZED && static_cast<double>(c.iterations) * c.numX * c.numY > 1.0e7) continue;
         const Outcome one = draw(c.window, c.numX, c.numY, c.iterations, 1, Kernel::Portable);
-        for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2})
+        for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2, Kernel::Neon})
             for (int threads : {1, 2, MANY})
                 EXPECT_TRUE(draw(c.window, c.numX, c.numY, c.iterations, threads, kernel) == one)
                     << c.numX << " x " << c.numY << ", " << kernel_name(kernel) << ", " << threads

@@ -75,6 +75,13 @@ wait_for 60 has_window || fail "no egabrot window appeared"
 win=$(window_id)
 timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
 
+# What a dock matches to the desktop entry (StartupWMClass) and shows.
+props=$(python3 "$here/x11_props.py" "$win")
+grep -qx 'class egabrot egabrot' <<<"$props" || fail "the window's WM_CLASS: $props"
+grep -qx 'icon 64x64' <<<"$props" || fail "the window has no 64x64 icon: $props"
+grep -qx 'StartupWMClass=egabrot' "$here/../../host/desktop/io.github.egabrot.desktop" ||
+    fail "the desktop entry does not name the window's class"
+
 clk_tck=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$egabrot_pid/stat"; }
 
@@ -149,6 +156,17 @@ xdotool key t
 wait_idle 120
 grep -qE '^after [0-9]+ polls key t$' rec.txt ||
     echo "note: the drawing ended before t came; the stop was not exercised"
+
+# Alt+Enter with no window manager (this Xvfb runs none): the window covers
+# the screen itself, so the picture fits it; the second gives its size back.
+window_size() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
+windowed=$(window_size)
+xdotool key alt+Return
+covers() { [ "$(window_size)" = 1024x768 ]; }
+wait_for 10 covers || fail "Alt+Enter left the window at $(window_size), not the screen's 1024x768"
+xdotool key alt+Return
+windowed_again() { [ "$(window_size)" = "$windowed" ]; }
+wait_for 10 windowed_again || fail "the second Alt+Enter left the window at $(window_size), not $windowed"
 
 xdotool key ctrl+F5
 two_lines() { [ "$(wc -l <out.txt)" -ge 2 ]; }
@@ -373,8 +391,25 @@ python3 "$here/png_indexes.py" "$(sed -n 1p paced.out)" paced-replay.png ||
 status=0
 timeout 20 "$egabrot" --record no/such/folder/rec.txt 2>norecord.err || status=$?
 [ "$status" -eq 1 ] || fail "an unwritable --record gave status $status, not 1"
-grep -q '^egabrot: cannot write no/such/folder/rec.txt: No such file or directory$' norecord.err ||
+grep -q "^egabrot: cannot write 'no/such/folder/rec.txt': No such file or directory$" norecord.err ||
     fail "an unwritable --record said: $(cat norecord.err)"
+
+# Without a display the message names each driver tried and why it failed:
+# a dead X server, and a driver the user chose with nothing for it.
+nodisplay() {
+    local expected=$1
+    shift
+    status=0
+    timeout 20 env "$@" "$egabrot" 2>nodisplay.err || status=$?
+    [ "$status" -eq 1 ] || fail "without a display ($*) the status is $status, not 1"
+    grep -qF "egabrot: no display available (tried $expected" nodisplay.err ||
+        fail "without a display ($*) egabrot said: $(cat nodisplay.err)"
+}
+nodisplay "x11: no X server answers at DISPLAY=':99'; kmsdrm: " -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:99
+nodisplay "kmsdrm: " -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=kmsdrm
+nodisplay "x11: DISPLAY is not set; kmsdrm: " -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
+grep -qF "); without a window run: egabrot --headless" nodisplay.err ||
+    fail "the no-display message does not say how to run without a window: $(cat nodisplay.err)"
 
 if [ -n "${EGABROT_XVFB_KEEP:-}" ]; then
     mkdir -p "$EGABROT_XVFB_KEEP" && cp -r "$work"/. "$EGABROT_XVFB_KEEP"/
