@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -327,9 +328,12 @@ static void start_session(bool mouse, const SessionFile& opened) {
     present_invalidate();
     dk.catchingUp = opened.ok;
     if (!opened.ok) return;
-    ScriptError error; // the record was checked whole when it was opened
+    // The record was checked whole when it was opened; a last line cut
+    // short (a killed session's record) was told then and is left out.
+    ScriptError error;
+    std::optional<ScriptError> cut;
     script_parse_each(
-        opened.record, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error);
+        opened.record, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error, &cut);
 }
 
 void desktop_open(SessionFile file) {
