@@ -81,6 +81,7 @@ struct Pool {
 };
 
 Pool pool;
+uint64_t drawingsEnded = 0;
 std::atomic<int64_t> chunksComputed{0};
 #if EGABROT_HOST_CHUNKS
 bool hostChunks = false; // the host computes the chunks after the first (chunk.h)
@@ -425,6 +426,11 @@ void render_set(ExplorerState& state) {
     mouse_hide(1);
     caption_idle(Button::Start);
     mouse_show(0);
+    ++drawingsEnded;
+}
+
+uint64_t render_drawings_ended() {
+    return drawingsEnded;
 }
 
 void render_set_unpolled(ExplorerState& state) {

@@ -22,6 +22,10 @@
 #include "panel/layout.h" // RENDER_ORIGIN_X/Y, RENDER_SPAN_X/Y: where the samples fall
 
 void render_set(ExplorerState& state);
+// Drawings that have come to their end, finished or stopped, since the
+// program started. Only counted, never read by the explorer: a host learns
+// from it that the command loop's next wait follows a drawing.
+uint64_t render_drawings_ended();
 
 // What the drawing loop has done, for a host that paces drawings by a model
 // of a slower machine or times a movie by one. Observation only: the

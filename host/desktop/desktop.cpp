@@ -4,23 +4,23 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/explorer.h"
-#include "host/common/atomic_file.h"
 #include "host/common/feeder.h"
+#include "host/common/history.h"
 #include "host/common/quote.h"
 #include "host/desktop/events.h"
 #include "host/desktop/icon.h"
 #include "host/desktop/pace.h"
 #include "host/desktop/present.h"
+#include "host/desktop/resume.h"
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
 #include "mouse/mouse.h"
@@ -28,10 +28,6 @@
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
 #include "platform/poll_credit.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -42,10 +38,11 @@ struct Desktop {
     int64_t frameNs;     // the same in nanoseconds
     uint64_t nextFrame;
     int pollCountdown;
-    int record;      // the --record file's descriptor, -1 without one
-    int recordErrno; // why writing the record failed, 0 while it has not
-    const char* recordPath;
-    std::string session; // the record so far, header first, for screenshots
+    int pollsPerLook;        // polls from one look at the clock to the next
+    uint64_t lastLook;       // the performance counter at that look
+    std::string sessionPath; // the session file (resume.h); empty when none is kept
+    bool sessionKept;        // the session file is written, or was tried
+    bool catchingUp;         // an opened session's record is still being replayed
 };
 
 Desktop dk;
@@ -63,10 +60,17 @@ volatile std::sig_atomic_t hangUp = 0;
 } // namespace
 
 // How many host_poll calls go by between two looks at the clock. The clock
-// costs some tens of nanoseconds; one sample of the drawing makes two polls
-// and may take up to a few hundred microseconds at a high iteration limit, so
-// 64 polls keep a due frame, and STOP, well within one frame.
-static constexpr int POLL_CLOCK_INTERVAL = 64;
+// costs some tens of nanoseconds, while a drawing's polls counted off the
+// poll credit cost a few a sample; one sample makes two polls and may take up
+// to a few hundred microseconds at a high iteration limit. So the polls
+// between looks follow the pace, as the page's do: doubled while looks come
+// sooner than LOOK_NS / 2, halved while later than twice LOOK_NS, from 64
+// (a due frame, and STOP, well within one frame at the slowest samples) up
+// to 512, which bounds how late a look comes when the pace drops at once
+// (256 samples of 32767 steps: some milliseconds).
+static constexpr int MIN_POLLS_PER_LOOK = 64;
+static constexpr int MAX_POLLS_PER_LOOK = 512;
+static constexpr uint64_t LOOK_NS = 500'000;
 // How long a wait sleeps when nothing needs showing: only input can change
 // anything then, and input wakes the wait at once.
 static constexpr int IDLE_SLEEP_MS = 100;
@@ -92,6 +96,7 @@ static void frame_if_due() {
     if (now < dk.nextFrame) return;
     dk.nextFrame = now + dk.frameTicks;
     events_pump();
+    history_apply();
     // A session being replayed is shown once caught up: its frames on the
     // way would only slow it down.
     if (present_changed() && !feeder_replaying()) present_frame();
@@ -105,13 +110,26 @@ static bool frame_while_paced() {
     return feeder_live_waiting();
 }
 
-// Every POLL_CLOCK_INTERVAL polls: the hang-up, the clock, a due frame and
-// the pacing.
+// The polls until the next look, by the time since the last one.
+static int polls_per_look() {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const uint64_t since = now - dk.lastLook;
+    dk.lastLook = now;
+    const uint64_t look = LOOK_NS * SDL_GetPerformanceFrequency() / 1'000'000'000;
+    if (since < look / 2)
+        dk.pollsPerLook = std::min(dk.pollsPerLook * 2, MAX_POLLS_PER_LOOK);
+    else if (since > look * 2)
+        dk.pollsPerLook = std::max(dk.pollsPerLook / 2, MIN_POLLS_PER_LOOK);
+    return dk.pollsPerLook;
+}
+
+// Every pollsPerLook polls: the hang-up, the clock, a due frame and the
+// pacing.
 static void look_at_clock() {
     // A paced drawing looks at the clock at every poll: its polls come
     // slowly, and each may have to wait.
     const bool paced = pace_active();
-    dk.pollCountdown = paced ? 1 : POLL_CLOCK_INTERVAL;
+    dk.pollCountdown = paced ? 1 : polls_per_look();
     stop_if_hung_up();
     frame_if_due();
     if (paced) pace_poll(dk.frameNs, frame_while_paced);
@@ -119,6 +137,7 @@ static void look_at_clock() {
 
 void desktop_poll() {
     feeder_poll();
+    history_apply();
     if (--dk.pollCountdown <= 0) look_at_clock();
     // The credit the feeder granted ends before the next look at the clock.
     poll_credit_cap(static_cast<uint32_t>(dk.pollCountdown - 1));
@@ -148,89 +167,26 @@ static int sleep_ms() {
     return static_cast<int>(std::clamp<uint64_t>(ms, 1, IDLE_SLEEP_MS));
 }
 
-// Writes one piece of the record with one write(2), so a kill loses no line
-// already handed over and cuts none in half (short of a full disk, when the
-// loop writes the rest). The first failure is told at once; the record
-// stops there.
-static void write_record(const std::string& text) {
-    if (dk.record < 0 || dk.recordErrno) return;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(dk.record, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            dk.recordErrno = n < 0 ? errno : EIO;
-            std::fprintf(stderr, "egabrot: cannot write %s: %s; the record stops here\n",
-                         dk.recordPath, std::strerror(dk.recordErrno));
-            return;
-        }
-        done += static_cast<size_t>(n);
-    }
+std::string desktop_record() {
+    return history_record();
 }
 
-// Each line of the record as the feeder hands its input over: kept for
-// screenshots, and written to --record's file.
-static void record_line(const std::string& line) {
-    dk.session += line;
-    write_record(line);
-}
-
-const std::string& desktop_record() {
-    return dk.session;
-}
-
-// Opened before the window, so that a record that cannot be written stops
-// the program before a window appears.
-static bool open_record(const HostOptions& opt, bool mouse) {
-    dk.record = -1;
-    if (opt.record.empty()) return true;
-    dk.recordPath = opt.record.c_str();
-    dk.record = open(dk.recordPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (dk.record < 0) {
-        std::fprintf(stderr, "egabrot: cannot write %s: %s\n", quote_path(dk.recordPath).c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    write_record(script_record_header(mouse));
-    return dk.recordErrno == 0;
-}
-
-// A new session in the window: the record file starts again with its
-// header. A regular file is replaced whole (a kill leaves the old record or
-// the new header), then written on at its end; a pipe or a device, which
-// cannot start again, gets the new header and goes on.
-static void restart_record(bool mouse) {
-    if (dk.record < 0 || dk.recordErrno) return;
-    const std::string header = script_record_header(mouse);
-    struct stat info {};
-    if (fstat(dk.record, &info) != 0 || !S_ISREG(info.st_mode)) {
-        write_record(header);
-        return;
-    }
+// The session is the user's from its first wait with nothing of a record
+// left to replay: from there the session file keeps it. The file takes the
+// whole record in one rename, so a session being resumed from it stays
+// there whole until then.
+static void caught_up() {
+    dk.catchingUp = false;
+    if (dk.sessionKept || dk.sessionPath.empty()) return;
+    dk.sessionKept = true;
     std::string error;
-    if (!atomic_file_write(dk.recordPath, header, error)) {
-        std::fprintf(stderr, "egabrot: %s; the record stops here\n", error.c_str());
-        dk.recordErrno = EIO;
-        return;
-    }
-    close(dk.record);
-    dk.record = open(dk.recordPath, O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (dk.record < 0) {
-        dk.recordErrno = errno;
-        std::fprintf(stderr, "egabrot: cannot write %s: %s; the record stops here\n", dk.recordPath,
-                     std::strerror(errno));
-    }
+    if (!resume_make_folder(dk.sessionPath, error) ||
+        !history_record_file(dk.sessionPath, error, true))
+        std::fprintf(stderr, "egabrot: the session is not kept for --resume: %s\n", error.c_str());
 }
 
-// False when the record is incomplete.
-static bool close_record() {
-    if (dk.record < 0) return true;
-    const bool closed = close(dk.record) == 0;
-    if (!closed && !dk.recordErrno)
-        std::fprintf(stderr, "egabrot: cannot write %s: %s\n", quote_path(dk.recordPath).c_str(),
-                     std::strerror(errno));
-    dk.record = -1;
-    return closed && !dk.recordErrno;
+static bool replaying_exit() {
+    return dk.catchingUp;
 }
 
 // Input is handed over only at a wait where the explorer has settled, as
@@ -240,13 +196,18 @@ static bool close_record() {
 // over, the wait sleeps until input comes or a frame is due.
 void desktop_wait(HostWait why) {
     stop_if_hung_up();
-    if (feeder_wait(why) != FeederWait::Empty) return;
+    const FeederWait fed = feeder_wait(why);
+    history_apply();
+    if (fed != FeederWait::Empty) return;
+    caught_up();
     present_if_due();
     SDL_Event ev;
     if (SDL_WaitEventTimeout(&ev, sleep_ms())) events_handle(ev);
     events_pump();
+    history_apply();
     present_if_due();
     feeder_wait_more(why);
+    history_apply();
 }
 
 static int refresh_rate() {
@@ -363,15 +324,17 @@ static void start_session(bool mouse, const SessionFile& opened) {
     mousePresent = 0;
     cursorShown = 0;
     feeder_reset();
-    feeder_record(true);
-    feeder_record_to(record_line);
-    dk.session = script_record_header(mouse);
+    history_start(true, script_record_header(mouse));
     events_session(mouse);
     present_invalidate();
+    dk.catchingUp = opened.ok;
     if (!opened.ok) return;
-    ScriptError error; // the record was checked whole when it was opened
+    // The record was checked whole when it was opened; a last line cut
+    // short (a killed session's record) was told then and is left out.
+    ScriptError error;
+    std::optional<ScriptError> cut;
     script_parse_each(
-        opened.record, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error);
+        opened.record, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error, &cut);
 }
 
 void desktop_open(SessionFile file) {
@@ -387,10 +350,11 @@ static bool session_mouse(const HostOptions& opt, const SessionFile& opened) {
 static int run_explorer(const HostOptions& opt, SessionFile opened) {
     for (bool first = true;; first = false) {
         const bool mouse = session_mouse(opt, opened);
-        if (!first) restart_record(mouse);
         start_session(mouse, opened);
+        if (!first) history_files_restart();
         try {
-            explorer_main();
+            // A replayed session that ended by EXIT opens on its last view.
+            history_run(replaying_exit);
             return 0;
         } catch (const HostStop& stop) {
             return stop.status;
@@ -402,10 +366,25 @@ static int run_explorer(const HostOptions& opt, SessionFile opened) {
 
 int desktop_main(const HostOptions& opt) {
     dk = Desktop{};
-    dk.pollCountdown = POLL_CLOCK_INTERVAL;
+    dk.pollsPerLook = MIN_POLLS_PER_LOOK;
+    dk.pollCountdown = MIN_POLLS_PER_LOOK;
+    std::string keepError;
+    dk.sessionPath = resume_session_path(resume_env(), keepError);
+    if (dk.sessionPath.empty())
+        std::fprintf(stderr, "egabrot: the session is not kept for --resume: %s\n",
+                     keepError.c_str());
     // A session to open is read and checked first: a bad one opens no window.
     SessionFile opened;
-    if (!opt.open.empty()) {
+    if (opt.resume) {
+        opened = resume_open(dk.sessionPath);
+        if (!opened.ok) {
+            std::fprintf(stderr, "egabrot: cannot resume: %s\n", opened.error.c_str());
+            return EXIT_USAGE;
+        }
+        if (!opened.warning.empty())
+            std::fprintf(stderr, "egabrot: %s: %s\n", dk.sessionPath.c_str(),
+                         opened.warning.c_str());
+    } else if (!opt.open.empty()) {
         opened = session_file_open(opt.open);
         if (!opened.ok) {
             std::fprintf(stderr, "egabrot: %s\n", opened.error.c_str());
@@ -413,15 +392,20 @@ int desktop_main(const HostOptions& opt) {
         }
         if (!opened.warning.empty()) std::fprintf(stderr, "egabrot: %s\n", opened.warning.c_str());
     }
-    if (!open_record(opt, session_mouse(opt, opened))) {
-        close_record();
+    // The record file is opened before the window, so that one that cannot
+    // be written stops the program before a window appears.
+    history_start(true, script_record_header(session_mouse(opt, opened)));
+    std::string error;
+    if (!opt.record.empty() && !history_record_file(opt.record, error)) {
+        std::fprintf(stderr, "egabrot: %s\n", error.c_str());
+        history_close_files();
         return 1;
     }
     hangUp = 0;
     std::signal(SIGHUP, on_hang_up);
     if (!open_window(opt)) {
         close_window();
-        close_record();
+        history_close_files();
         return 1;
     }
     dk.frameTicks = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh_rate());
@@ -436,6 +420,6 @@ int desktop_main(const HostOptions& opt) {
     feeder_reset();
     close_window();
     std::signal(SIGHUP, SIG_DFL);
-    if (!close_record() && status == 0) status = 1;
+    if (!history_close_files() && status == 0) status = 1;
     return status;
 }

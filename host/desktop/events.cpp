@@ -8,6 +8,7 @@
 
 #include "core/explorer.h"
 #include "host/common/feeder.h"
+#include "host/common/history.h"
 #include "host/common/period.h"
 #include "host/common/quote.h"
 #include "host/common/session_file.h"
@@ -96,6 +97,16 @@ static void take_screenshot() {
     title_message(saved, SDL_GetTicks64());
 }
 
+// Back and Forward are carried out at the host's next history_apply; with
+// nowhere to go the title says so.
+// While a session opened from a file is being replayed there is no view to
+// go to yet.
+static void move_in_history(bool back) {
+    if (feeder_replaying()) return;
+    if (back ? history_back() : history_forward()) return;
+    title_message(back ? "No earlier view" : "No later view", SDL_GetTicks64());
+}
+
 // A file (or a link's text) dropped on the window: opened in place of the
 // session, or refused with its reason, the session going on as it was.
 static SessionFile read_dropped(const std::string& path) {
@@ -172,6 +183,8 @@ static void handle_key_down(const SDL_KeyboardEvent& key) {
         if (hostKey == HostKey::Slower) pace_step(-1);
         if (hostKey == HostKey::Faster) pace_step(1);
         if (hostKey == HostKey::Turbo) pace_toggle_turbo();
+        if (hostKey == HostKey::Back || hostKey == HostKey::Forward)
+            move_in_history(hostKey == HostKey::Back);
         return;
     }
     const KeyDown down = keymap_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
@@ -212,6 +225,9 @@ void events_handle(const SDL_Event& event) {
         break;
     case SDL_MOUSEBUTTONDOWN:
         pointer_at(event.button.x, event.button.y);
+        // The back and forward buttons are the window's, mouse or not.
+        if (event.button.button == SDL_BUTTON_X1 || event.button.button == SDL_BUTTON_X2)
+            move_in_history(event.button.button == SDL_BUTTON_X1);
         if (!ev.mouse) break;
         if (event.button.button == SDL_BUTTON_LEFT) feeder_push_now(script_press(0));
         if (event.button.button == SDL_BUTTON_RIGHT) feeder_push_now(script_press(1));
@@ -243,5 +259,6 @@ void events_pump() {
         events_handle(event);
     follow_program_pointer();
     movie_done();
+    title_set(TitlePart::View, history_place_text());
     title_tick(SDL_GetTicks64());
 }

@@ -12,6 +12,7 @@
 #include "host/common/atomic_file.h"
 #include "host/common/feeder.h"
 #include "host/common/file_read.h"
+#include "host/common/history.h"
 #include "host/common/movie.h"
 #include "host/common/png.h"
 #include "host/common/quote.h"
@@ -40,10 +41,6 @@ static constexpr size_t SCRIPT_MAX_BYTES = SESSION_FILE_MAX_BYTES;
 static int runStatus = EXIT_OK;
 // A movie is being made: every poll and wait is a look at its clock.
 static bool filming = false;
-// The record of what the feeder delivered so far, header first: every
-// screenshot carries it, so that opening the PNG replays to its screen.
-// Kept only when the run writes a screenshot.
-static std::string session;
 
 static void report_output_failure(const std::string& error) {
     std::fprintf(stderr, "egabrot: %s\n", error.c_str());
@@ -63,14 +60,22 @@ static bool write_screenshot(const std::string& path,
                              ScreenshotPixels pixels = ScreenshotPixels::Screen) {
     std::string error;
     auto chunks = screenshot_chunks(explorerState, pixels);
-    session += feeder_take_record();
-    chunks.push_back(session_file_chunk(session));
+    chunks.push_back(session_file_chunk(history_record()));
     const bool written = pixels == ScreenshotPixels::Square
                              ? png_write_screen_4x3(path, chunks, error)
                              : png_write_screen(path, chunks, error);
     if (written) return true;
     report_output_failure(error);
     return false;
+}
+
+// A `back` or `forward` with no point to go to changes nothing and says so.
+static void move_in_history(const ScriptCommand& cmd) {
+    const bool back = cmd.action == ScriptAction::Back;
+    if (back ? history_back() : history_forward()) return;
+    const ScriptError nowhere{cmd.line, back ? "nothing to go back to; back ignored"
+                                             : "nothing to go forward to; forward ignored"};
+    std::fprintf(stderr, "egabrot: %s\n", script_error_text(nowhere).c_str());
 }
 
 // The run as a movie, its last frame the screen now, with a screenshot's chunks.
@@ -85,6 +90,8 @@ static void write_output(const ScriptCommand& cmd) {
     const std::string path(cmd.text.view());
     if (cmd.action == ScriptAction::Screenshot) write_screenshot(path);
     if (cmd.action == ScriptAction::State) write_state(path, false);
+    if (cmd.action == ScriptAction::Back || cmd.action == ScriptAction::Forward)
+        move_in_history(cmd);
 }
 
 // A session opened from a screenshot or a link names files of another
@@ -113,6 +120,7 @@ static int stop_status() {
 
 void headless_poll() {
     feeder_poll();
+    history_apply();
     // A movie looks at the screen at every poll: none may be skipped.
     if (filming) {
         poll_credit_revoke();
@@ -128,7 +136,9 @@ void headless_polls_skipped(uint32_t polls) {
 void headless_wait(HostWait why) {
     if (filming) movie_look();
     if (stopSignal) stop_run();
-    if (feeder_wait(why) == FeederWait::Empty) throw HostStop{EXIT_OK};
+    const FeederWait fed = feeder_wait(why);
+    history_apply();
+    if (fed == FeederWait::Empty) throw HostStop{EXIT_OK};
 }
 
 // Once the timer has run out it goes on ringing at this interval, so that a
@@ -289,9 +299,8 @@ static int run_headless(const HostOptions& options) {
     }
     scriptOutputs = {};
     feeder_set_output(fromFile ? ignore_output : write_output);
+    history_start(shots, shots ? script_record_header(mouse) : std::string());
     runStatus = EXIT_OK;
-    session = shots ? script_record_header(mouse) : std::string();
-    feeder_record(shots);
 
     con_reset();
     mdrv_install(mouse);
@@ -301,7 +310,7 @@ static int run_headless(const HostOptions& options) {
     bool exited = false;
     int status = EXIT_OK;
     try {
-        explorer_main();
+        history_run();
         exited = true;
     } catch (const HostStop& stop) {
         status = stop.status;
@@ -326,7 +335,7 @@ static int run_headless(const HostOptions& options) {
     if (!options.movie4x3.empty()) write_movie(options.movie4x3, ScreenshotPixels::Square);
     movie_stop();
     filming = false;
-    session = {};
+    history_start(false, {});
     // A stop that came while the outputs were written (a FIFO nobody read
     // until the timeout) ends the run as one during it does.
     if (status == EXIT_OK && stopSignal) status = stop_status();

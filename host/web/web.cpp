@@ -182,6 +182,7 @@ static bool paced() {
 // function pointers.
 static void pace() {
     static constexpr int64_t FRAME_NS = static_cast<int64_t>(TURN_MS * 1e6);
+    if (pacer_input_came(pacer)) return;
     int64_t lead = pacer_lead(pacer, now_ns());
     if (lead < PACER_MIN_SLEEP_NS) return;
     while (lead > 0) {
@@ -467,6 +468,8 @@ static void ignore_output(const ScriptCommand&) {}
 // a long session is made into a movie.
 static void film_poll() {
     feeder_poll();
+    // A movie looks at the screen at every poll: none may be skipped.
+    poll_credit_revoke();
     movie_look();
     if (--web.pollCountdown > 0) return;
     web.pollCountdown = MAX_POLLS_PER_LOOK;

@@ -29,7 +29,9 @@ function replay(record, speed, mouse, warn) {
       ended() {},
       movie: {
         record, speed, fps: FPS,
+        // The module sleeps for good after this: nothing here keeps it.
         done(bytes) {
+          channel.port1.close();
           if (bytes.length) resolve(bytes);
           else reject(new Error('the session could not be replayed'));
         },
