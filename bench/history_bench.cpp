@@ -14,8 +14,8 @@
 //
 // On the 15-core machine, in one run: the 50 default views replay in 135 ms,
 // a Back takes 0.07 ms (0.7 ms with the record file); at 5000 iterations the
-// replay takes 0.77 s, a Back still 0.07 ms; the history holds 0.40 and 0.45
-// MiB (a snapshot deflates to some 8 KiB).
+// replay takes 0.77 s, a Back still 0.07 ms; the history holds some 400 and
+// 450 kB (a snapshot deflates to some 8 kB).
 //
 //   egabrot_bench --benchmark_filter='History'
 #include <benchmark/benchmark.h>
