@@ -171,6 +171,11 @@ int64_t render_chunks_planned() {
     return pool.job.chunks;
 }
 
+bool render_job_active() {
+    std::lock_guard<std::mutex> hold(pool.lock);
+    return pool.active;
+}
+
 int render_workers() {
     return static_cast<int>(pool.threads.size());
 }

@@ -69,9 +69,11 @@ void render_warm_up();
 // For the tests: the chunks of escape counts computed since the program
 // started, by the workers and the drawing loop together (each chunk of a
 // drawing once, none after its end); the chunks the last drawing was cut
-// into; and the workers it had.
+// into; whether a drawing's job is still open to the workers (never once
+// render_set has returned); and the workers the last drawing had.
 int64_t render_chunks_computed();
 int64_t render_chunks_planned();
+bool render_job_active();
 int render_workers();
 
 // Steps sample point c takes until |z| reaches escapeBound, from 1 to
