@@ -196,7 +196,7 @@ TEST_F(Ending, FifoOutputWithNoReaderEndsAtTheTimeoutOrASignal) {
     const Case cases[] = {
         {"timeout while drawing", "long.txt", "0.3", 124,
          "egabrot: the run took longer than --timeout; it ends here\n" + refused},
-        {"timeout while writing", "short.txt", "0.3", 124, refused},
+        {"timeout while writing", "short.txt", "1", 124, refused},
         {"SIGTERM while writing", "short.txt", nullptr, 128 + SIGTERM, refused},
     };
     const int devNull = open("/dev/null", O_WRONLY);
