@@ -138,8 +138,9 @@ TEST_F(Ending, KeysWaitingForTheExplorerAreBounded) {
         run_script("key s\nrepeat 1000000 after 0 polls type " + std::string(20000, 'a') + "\n",
                    {"--state", "state.json"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "egabrot: script:2: more than 65536 typed keys wait for the explorer; keys "
-                     "beyond them are dropped\n");
+    EXPECT_EQ(r.err,
+              "egabrot: script.txt:2: more than 65536 typed keys wait for the explorer; keys "
+              "beyond them are dropped\n");
     EXPECT_NE(read(path("state.json")).find("\"exited\": false"), std::string::npos);
 }
 
