@@ -10,9 +10,10 @@
 // which is what gives the picture its exact pixels; exact.h emulates that on
 // every machine, and the kernels of kernels.h iterate with it.
 //
-// Escape counts are computed ahead of the drawing loop by worker threads, in
-// the loop's order; the loop still polls after every sample and sets every
-// pixel itself, so the thread count changes nothing but the speed.
+// Escape counts are computed ahead of the drawing loop by worker threads (in
+// the web page's build, by the page's Web Workers through its host: see
+// chunk.h), in the loop's order; the loop still polls after every sample and
+// sets every pixel itself, so the thread count changes nothing but the speed.
 #pragma once
 
 #include <cstdint>
