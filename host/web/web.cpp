@@ -198,6 +198,10 @@ const char* web_play(const char* script) {
     return nullptr;
 }
 
+double web_drawings_ended() {
+    return static_cast<double>(render_drawings_ended());
+}
+
 const char* web_record() {
     web.record += feeder_take_record();
     return web.record.c_str();

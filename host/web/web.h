@@ -45,6 +45,9 @@ void web_press(int button);
 // A headless script to play; nullptr, or "script:LINE: message" when it does not parse.
 const char* web_play(const char* script);
 const char* web_record();
+// Drawings ended so far (render_drawings_ended): the page's history takes a
+// settled wait after a new one for a history point.
+double web_drawings_ended();
 const char* web_state();
 const uint8_t* web_screen();
 // pHYs data, then the tEXt data; sizes in *physSize and *textSize.

@@ -164,6 +164,9 @@ export function state() { return mod ? JSON.parse(readString(mod._web_state())) 
 // The session so far as a headless script.
 export function record() { return mod ? readString(mod._web_record()) : ''; }
 
+// Drawings ended, finished or stopped, since the start.
+export function drawingsEnded() { return mod ? mod._web_drawings_ended() : 0; }
+
 // The default palette as 16 RGB triples.
 export function palette() { return heap().slice(mod._web_palette(), mod._web_palette() + 48); }
 

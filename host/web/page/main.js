@@ -9,8 +9,10 @@
 //   screenshot.js the indexed PNG
 //   links.js      #s= links, both ways
 //   open.js       the link at start, played and dropped scripts
+//   history.js    the browser's history: an entry a view, Back and Forward
 //   messages.js   the status line, warnings, the ended state
 import * as explorer from './explorer.js';
+import { installHistory } from './history.js';
 import { installInput } from './input.js';
 import { installIntro } from './intro.js';
 import { installLayout } from './layout.js';
@@ -64,15 +66,20 @@ barButton('link', async () => {
 // A fresh explorer: the page's address without the session it was opened with.
 barButton('again', () => location.assign(location.pathname + location.search));
 
+// Resolves once the link the page was opened at (if any) is handed to the
+// explorer: until then a settled explorer is only the one before its replay.
+let linkOpened;
+const opened = new Promise((resolve) => { linkOpened = resolve; });
+installHistory(opened);
 explorer.on('started', () => {
   focusScreen();
-  openLink();
+  openLink().finally(linkOpened);
 });
 
 window.egabrot = {
   state: explorer.state,
   screen: explorer.screen,
-  whenSettled: explorer.whenSettled,
+  whenSettled: () => opened.then(explorer.whenSettled),
   play: explorer.play,
   // The session so far as a headless script, and the link that replays it.
   record: explorer.record,
