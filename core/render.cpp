@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/chunk.h"
 #include "core/exact.h"
 #include "core/kernels.h"
 #include "mouse/mouse.h"
@@ -30,7 +31,6 @@ constexpr int16_t COLOUR_CYCLE = 7;
 // CHUNK_STEPS iteration steps at the worst, so that a stopped drawing waits
 // for no worker longer than a millisecond or so, and a chunk still carries
 // enough work to pay for claiming it.
-constexpr int CHUNK_SAMPLES = 2048;
 constexpr int CHUNK_MIN_SAMPLES = 16;
 constexpr int CHUNK_STEPS = 1 << 18;
 // Workers run at most this many chunks ahead of the drawing loop: the counts
@@ -47,17 +47,7 @@ constexpr bool HAVE_THREADS = true;
 
 namespace {
 
-// What a worker needs to compute any chunk of one drawing.
-struct Job {
-    int numX;
-    int16_t iterations;
-    double threshold;
-    float baseRe, baseIm, planeStepX, planeStepY;
-    int chunkSamples;
-    int chunksPerRow;
-    int64_t chunks;
-    Kernel kernel;
-};
+using Job = ChunkJob;
 
 struct Slot {
     std::atomic<int64_t> ready{-1}; // the chunk whose counts are here, -1 none
@@ -91,27 +81,15 @@ struct Pool {
 };
 
 Pool pool;
+#if EGABROT_HOST_CHUNKS
+bool hostChunks = false; // the host computes the chunks after the first (chunk.h)
+#endif
 int threadsWanted = 0; // 0: one per processor
 Kernel kernelInUse = kernel_best();
 
 } // namespace
 
 RenderProgress renderProgress;
-
-static void compute_chunk(const Job& job, int64_t chunk, int16_t* counts) {
-    const int row = static_cast<int>(chunk / job.chunksPerRow) + 1;
-    const int first = static_cast<int>(chunk % job.chunksPerRow) * job.chunkSamples + 1;
-    const int size = std::min(job.chunkSamples, job.numX - 1 - first);
-    float re[CHUNK_SAMPLES], im[CHUNK_SAMPLES];
-    // Each sample is computed afresh from its row or column number; the
-    // product of a 15-bit count and a float step is exact in double.
-    const float sampleIm = exact_sum_float(static_cast<double>(row) * job.planeStepY, job.baseIm);
-    for (int n = 0; n < size; ++n) {
-        re[n] = exact_sum_float(static_cast<double>(first + n) * job.planeStepX, job.baseRe);
-        im[n] = sampleIm;
-    }
-    kernel_escape_counts(job.kernel, re, im, size, job.iterations, job.threshold, counts);
-}
 
 void Pool::worker() {
     std::unique_lock<std::mutex> hold(lock);
@@ -133,7 +111,7 @@ void Pool::worker() {
         ++busy;
         hold.unlock();
         Slot& slot = ring[chunk % ringSize];
-        compute_chunk(mine, chunk, slot.counts);
+        chunk_counts(mine, chunk, slot.counts);
         slot.ready.store(chunk, std::memory_order_release);
         hold.lock();
         if (--busy == 0) idle.notify_all();
@@ -205,22 +183,40 @@ struct JobScope {
             pool.active = true;
         }
         pool.work.notify_all();
+#if EGABROT_HOST_CHUNKS
+        hostChunks = job.chunks > 1 && host_chunks_begin(job);
+        hostBegun = hostChunks;
+#endif
     }
     ~JobScope() {
+#if EGABROT_HOST_CHUNKS
+        hostChunks = false;
+        if (hostBegun) host_chunks_end();
+#endif
         std::unique_lock<std::mutex> hold(pool.lock);
         pool.active = false;
         pool.idle.wait(hold, [] { return pool.busy == 0; });
     }
     JobScope(const JobScope&) = delete;
     JobScope& operator=(const JobScope&) = delete;
+#if EGABROT_HOST_CHUNKS
+    bool hostBegun = false;
+#endif
 
     // The counts of the chunk the drawing loop needs next.
     const int16_t* take(int64_t chunk) {
         Slot& slot = pool.ring[chunk % pool.ringSize];
         if (chunk == 0) {
-            compute_chunk(pool.job, chunk, slot.counts);
+            chunk_counts(pool.job, chunk, slot.counts);
             return slot.counts;
         }
+#if EGABROT_HOST_CHUNKS
+        // No threads here: what the host does not give, the loop computes.
+        if (hostChunks && host_chunk_take(chunk, slot.counts)) return slot.counts;
+        hostChunks = false;
+        chunk_counts(pool.job, chunk, slot.counts);
+        return slot.counts;
+#endif
         if (slot.ready.load(std::memory_order_acquire) == chunk) return slot.counts;
         bool mine = false;
         {
@@ -231,7 +227,7 @@ struct JobScope {
             }
         }
         if (mine) {
-            compute_chunk(pool.job, chunk, slot.counts);
+            chunk_counts(pool.job, chunk, slot.counts);
             return slot.counts;
         }
         // A worker has it: meanwhile compute a chunk further on, if one is
@@ -249,13 +245,16 @@ struct JobScope {
                 continue;
             }
             Slot& other = pool.ring[ahead % pool.ringSize];
-            compute_chunk(pool.job, ahead, other.counts);
+            chunk_counts(pool.job, ahead, other.counts);
             other.ready.store(ahead, std::memory_order_release);
         }
         return slot.counts;
     }
     // The chunk is drawn: its slot may take a chunk further ahead.
     static void done(int64_t chunk) {
+#if EGABROT_HOST_CHUNKS
+        if (hostChunks) host_chunk_done(chunk);
+#endif
         bool wake = false;
         {
             std::lock_guard<std::mutex> hold(pool.lock);
@@ -432,5 +431,5 @@ void render_warm_up() {
     job.kernel = kernelInUse;
     static int16_t counts[NUM_X - 2];
     for (int row = FIRST_ROW; row < FIRST_ROW + ROWS; ++row)
-        compute_chunk(job, row - 1, counts);
+        chunk_counts(job, row - 1, counts);
 }

@@ -2,10 +2,12 @@
 #include "host/common/feeder.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "host/common/wait_settle.h"
@@ -41,6 +43,11 @@ struct Feeder {
     std::deque<BiosKey> pendingKeys;
     int pendingLine = 0;
     bool pendingOverflowTold = false;
+    // Keys dropped at waits that found the queue still full: the first
+    // such wait is told, later ones counted (feeder_finish tells them).
+    bool fullDropTold = false;
+    uint64_t fullDropsLater = 0;   // waits that dropped keys after the first
+    uint64_t fullDroppedLater = 0; // keys those dropped
     FeederOutput output = nullptr;
     bool recording = false;
     std::string record;
@@ -71,11 +78,23 @@ static void schedule() {
         feed.pollDue = NEVER;
 }
 
+// EGABROT_POLL_CREDIT when it is a plain decimal number that fits, else the
+// default: a debugging knob, never an error.
+static uint32_t credit_most_from_environment() {
+    const char* text = std::getenv("EGABROT_POLL_CREDIT");
+    if (text == nullptr) return POLL_CREDIT_DEFAULT_MOST;
+    const std::string_view digits(text);
+    uint32_t most = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), most);
+    if (error != std::errc{} || end != digits.data() + digits.size() || digits.empty())
+        return POLL_CREDIT_DEFAULT_MOST;
+    return most;
+}
+
 void feeder_reset() {
     feed = Feeder{};
     poll_credit_revoke();
-    if (const char* most = std::getenv("EGABROT_POLL_CREDIT"))
-        feed.creditMost = static_cast<uint32_t>(std::strtoul(most, nullptr, 10));
+    feed.creditMost = credit_most_from_environment();
 }
 
 void feeder_credit_most(uint32_t most) {
@@ -315,10 +334,6 @@ void feeder_poll() {
     poll_credit_grant(static_cast<uint32_t>(std::min<uint64_t>(free, feed.creditMost)));
 }
 
-void feeder_polls_skipped(uint32_t polls) {
-    feed.polls += polls;
-}
-
 static FeederWait feed_settled_wait(HostWait why) {
     // Keys that did not fit go first, before any later command, and this
     // wait is theirs if any of them fit now. A wait with the queue still
@@ -330,10 +345,16 @@ static FeederWait feed_settled_wait(HostWait why) {
             ++feed.deliveries;
             return FeederWait::Fed;
         }
-        const ScriptError dropped{feed.pendingLine, "the key queue stayed full; " +
-                                                        std::to_string(feed.pendingKeys.size()) +
-                                                        " keys dropped"};
-        std::fprintf(stderr, "egabrot: %s\n", script_error_text(dropped).c_str());
+        if (!feed.fullDropTold) {
+            feed.fullDropTold = true;
+            const ScriptError dropped{
+                feed.pendingLine, "the key queue stayed full; " +
+                                      std::to_string(feed.pendingKeys.size()) + " keys dropped"};
+            std::fprintf(stderr, "egabrot: %s\n", script_error_text(dropped).c_str());
+        } else {
+            ++feed.fullDropsLater;
+            feed.fullDroppedLater += feed.pendingKeys.size();
+        }
         feed.pendingKeys.clear();
     }
 
@@ -363,4 +384,19 @@ FeederWait feeder_wait(HostWait why) {
 FeederWait feeder_wait_more(HostWait why) {
     if (!feed.lastWait.settled) return FeederWait::Unsettled;
     return feed_settled_wait(why);
+}
+
+void feeder_finish() {
+    if (feed.fullDropsLater == 0) return;
+    std::fprintf(stderr,
+                 "egabrot: the key queue stayed full at %llu more waits; %llu more keys "
+                 "dropped\n",
+                 static_cast<unsigned long long>(feed.fullDropsLater),
+                 static_cast<unsigned long long>(feed.fullDroppedLater));
+    feed.fullDropsLater = 0;
+    feed.fullDroppedLater = 0;
+}
+
+void feeder_count_polls(uint64_t n) {
+    feed.polls += n;
 }

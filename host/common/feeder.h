@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "host/common/script.h"
@@ -94,11 +95,10 @@ bool feeder_replaying();
 // host that must see something sooner (its clock) lowers it after the call
 // with poll_credit_cap.
 void feeder_poll();
-// Polls the drawing loop counted off the credit: counted as made.
-void feeder_polls_skipped(uint32_t polls);
 // The most credit feeder_poll grants: POLL_CREDIT_DEFAULT_MOST after
-// feeder_reset, or the environment variable EGABROT_POLL_CREDIT when set
-// (0: no credit, every poll is made, for tests that compare the two).
+// feeder_reset, or the environment variable EGABROT_POLL_CREDIT when it is a
+// decimal number (0: no credit, every poll is made, for tests that compare
+// the two; anything else there is ignored).
 void feeder_credit_most(uint32_t most);
 // At every host_wait: takes note of the wait (wait_settle), and where the
 // explorer has settled hands over the next command due.
@@ -106,3 +106,14 @@ FeederWait feeder_wait(HostWait why);
 // The same settled wait, once more: for a host that slept in it and took new
 // input meanwhile. Only meaningful right after feeder_wait said Empty.
 FeederWait feeder_wait_more(HostWait why);
+
+// At the end of a run: typed keys that a full console queue dropped are
+// told at the first wait that drops them, and the rest only counted (a
+// `repeat` of a million keys at a wait that reads none would otherwise be a
+// million lines); this tells how many more there were, in one line, if any.
+void feeder_finish();
+
+// Counts n polls as feeder_poll would, handing over nothing: the polls the
+// drawing loop counted off the poll credit (none of them had anything due),
+// and for tests, which cannot make 2^32 polls one by one.
+void feeder_count_polls(uint64_t n);

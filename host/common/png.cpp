@@ -9,6 +9,7 @@
 
 #include "host/common/atomic_file.h"
 #include "host/common/file_read.h"
+#include "host/common/quote.h"
 #include "host/common/screen_4x3.h"
 
 static constexpr uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -74,48 +75,67 @@ std::string png_start_indexed(int width, int height, const EgaRgb* palette, int 
     return file;
 }
 
-bool png_write_indexed(const std::string& path, int width, int height, const uint8_t* pixels,
-                       const EgaRgb* palette, int paletteSize, const std::vector<PngChunk>& extra,
-                       std::string& error) {
+bool png_encode_indexed(int width, int height, const uint8_t* pixels, const EgaRgb* palette,
+                        int paletteSize, const std::vector<PngChunk>& extra, std::string& file,
+                        std::string& error, PngEncoding encoding) {
     if (width <= 0 || height <= 0 || static_cast<uint32_t>(width) > PNG_MAX_SIDE ||
         static_cast<uint32_t>(height) > PNG_MAX_SIDE) {
-        error = "cannot write " + path + ": image size out of range";
+        error = "image size out of range";
         return false;
     }
     if (paletteSize < 1 || paletteSize > PNG_MAX_PALETTE) {
-        error = "cannot write " + path + ": palette size out of range";
+        error = "palette size out of range";
         return false;
     }
     for (const auto& chunk : extra) {
         if (!valid_chunk_type(chunk.type) || !valid_extra_chunk(chunk)) {
-            error = "cannot write " + path + ": bad chunk '" + chunk.type + "'";
+            error = "bad chunk '" + chunk.type + "'";
             return false;
         }
     }
 
-    // Every row with filter type None: indexed screens compress well without one.
+    // Rows with filter type None (indexed screens compress well without
+    // one), but a row the same as the one above with Up: all zeros, which
+    // the 4:3 copy's tripled rows make of two rows in three.
     auto w = static_cast<size_t>(width);
     std::string raw;
     raw.reserve((w + 1) * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) {
-        raw.push_back(static_cast<char>(FILTER_NONE));
-        raw.append(reinterpret_cast<const char*>(pixels) + y * w, w);
+        const char* row = reinterpret_cast<const char*>(pixels) + y * w;
+        if (encoding.upForRepeatedRows && y > 0 && std::memcmp(row, row - w, w) == 0) {
+            raw.push_back(static_cast<char>(FILTER_UP));
+            raw.append(w, '\0');
+        } else {
+            raw.push_back(static_cast<char>(FILTER_NONE));
+            raw.append(row, w);
+        }
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
                   reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
-                  Z_BEST_COMPRESSION) != Z_OK) {
-        error = "cannot write " + path + ": compression failed";
+                  encoding.level) != Z_OK) {
+        error = "compression failed";
         return false;
     }
     packed.resize(packedSize);
 
-    std::string file = png_start_indexed(width, height, palette, paletteSize);
+    file = png_start_indexed(width, height, palette, paletteSize);
     for (const auto& chunk : extra)
         png_put_chunk(file, chunk.type, chunk.data);
     png_put_chunk(file, "IDAT", packed);
     png_put_chunk(file, "IEND", "");
+    return true;
+}
+
+bool png_write_indexed(const std::string& path, int width, int height, const uint8_t* pixels,
+                       const EgaRgb* palette, int paletteSize, const std::vector<PngChunk>& extra,
+                       std::string& error) {
+    std::string file;
+    if (!png_encode_indexed(width, height, pixels, palette, paletteSize, extra, file, error)) {
+        error = "cannot write " + quote_path(path) + ": " + error;
+        return false;
+    }
     return atomic_file_write(path, file, error);
 }
 
@@ -261,20 +281,35 @@ bool png_read_indexed(const std::string& path, IndexedImage& image, std::string&
     return true;
 }
 
-bool png_write_screen(const std::string& path, const std::vector<PngChunk>& extra,
-                      std::string& error) {
+bool png_encode_screen(PngScreen shape, const std::vector<PngChunk>& extra, std::string& file,
+                       std::string& error, PngEncoding encoding) {
     std::vector<uint8_t> screen(size_t{EGA_WIDTH} * EGA_HEIGHT);
     ega_snapshot(screen.data());
-    return png_write_indexed(path, EGA_WIDTH, EGA_HEIGHT, screen.data(), ega_default_palette, 16,
-                             extra, error);
+    if (shape == PngScreen::Exact)
+        return png_encode_indexed(EGA_WIDTH, EGA_HEIGHT, screen.data(), ega_default_palette, 16,
+                                  extra, file, error, encoding);
+    std::vector<uint8_t> copy(size_t{SCREEN_4X3_WIDTH} * SCREEN_4X3_HEIGHT);
+    screen_4x3(screen.data(), copy.data());
+    return png_encode_indexed(SCREEN_4X3_WIDTH, SCREEN_4X3_HEIGHT, copy.data(), ega_default_palette,
+                              16, extra, file, error, encoding);
+}
+
+static bool write_screen(const std::string& path, PngScreen shape,
+                         const std::vector<PngChunk>& extra, std::string& error) {
+    std::string file;
+    if (!png_encode_screen(shape, extra, file, error)) {
+        error = "cannot write " + quote_path(path) + ": " + error;
+        return false;
+    }
+    return atomic_file_write(path, file, error);
+}
+
+bool png_write_screen(const std::string& path, const std::vector<PngChunk>& extra,
+                      std::string& error) {
+    return write_screen(path, PngScreen::Exact, extra, error);
 }
 
 bool png_write_screen_4x3(const std::string& path, const std::vector<PngChunk>& extra,
                           std::string& error) {
-    std::vector<uint8_t> screen(size_t{EGA_WIDTH} * EGA_HEIGHT);
-    ega_snapshot(screen.data());
-    std::vector<uint8_t> copy(size_t{SCREEN_4X3_WIDTH} * SCREEN_4X3_HEIGHT);
-    screen_4x3(screen.data(), copy.data());
-    return png_write_indexed(path, SCREEN_4X3_WIDTH, SCREEN_4X3_HEIGHT, copy.data(),
-                             ega_default_palette, 16, extra, error);
+    return write_screen(path, PngScreen::Copy4x3, extra, error);
 }

@@ -22,6 +22,22 @@ struct IndexedImage {
     std::vector<PngChunk> chunks; // ancillary chunks found, in file order
 };
 
+// How the pixels are compressed. The product's choice, measured in
+// bench/png_bench.cpp on drawn screens: zlib level 7, and a row the same as
+// the one above filtered Up. Against level 9 without filters the 1400x1050
+// copy is written three to four times as fast and some 5 % larger (levels 8
+// and 9 double and treble the time for a few per cent), so the outputs of a
+// run cut short by --timeout are written well within 100 ms.
+struct PngEncoding {
+    int level = 7;
+    bool upForRepeatedRows = true;
+};
+
+// The image as PNG bytes; extra chunks go between PLTE and IDAT. False with
+// a one-line reason for an image that cannot be one.
+bool png_encode_indexed(int width, int height, const uint8_t* pixels, const EgaRgb* palette,
+                        int paletteSize, const std::vector<PngChunk>& extra, std::string& file,
+                        std::string& error, PngEncoding encoding = {});
 // Writes the image; extra chunks go between PLTE and IDAT. On failure returns
 // false and sets error to a one-line reason.
 bool png_write_indexed(const std::string& path, int width, int height, const uint8_t* pixels,
@@ -46,6 +62,15 @@ void png_put_chunk(std::string& out, std::string_view type, std::string_view dat
 // that lays out the rest itself (the movie's frames).
 std::string png_start_indexed(int width, int height, const EgaRgb* palette, int paletteSize);
 
+enum class PngScreen {
+    Exact,   // the 640x350 screen
+    Copy4x3, // its 1400x1050 copy in square pixels (screen_4x3.h)
+};
+
+// The screen as it stands now, without the mouse cursor, in the default
+// palette, as PNG bytes: for a writer that places the file itself.
+bool png_encode_screen(PngScreen shape, const std::vector<PngChunk>& extra, std::string& file,
+                       std::string& error, PngEncoding encoding = {});
 // The screen as it stands now, without the mouse cursor, in the default palette.
 bool png_write_screen(const std::string& path, const std::vector<PngChunk>& extra,
                       std::string& error);

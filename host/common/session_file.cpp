@@ -141,6 +141,13 @@ static SessionFile checked(std::string record, const std::string& label, Session
     return file;
 }
 
+// A chunk's type is four ASCII letters.
+static bool chunk_type_valid(std::string_view type) {
+    for (char c : type)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    return true;
+}
+
 // The chunks of a PNG up to IEND, each with its CRC checked; the record is
 // the one zTXt chunk with the session keyword.
 static SessionFile decode_png(std::string_view bytes, const std::string& label) {
@@ -154,6 +161,7 @@ static SessionFile decode_png(std::string_view bytes, const std::string& label) 
         if (length > bytes.size() - pos - 12) return refused(label, "damaged PNG: truncated chunk");
         const std::string_view type = bytes.substr(pos + 4, 4);
         const std::string_view body = bytes.substr(pos + 8, length);
+        if (!chunk_type_valid(type)) return refused(label, "damaged PNG: bad chunk type");
         const uLong crc = crc32(0, data + pos + 4, length + 4);
         if (get_u32(data + pos + 8 + length) != static_cast<uint32_t>(crc))
             return refused(label, "damaged PNG: bad CRC in chunk '" + std::string(type) + "'");

@@ -121,7 +121,7 @@ void desktop_poll() {
 }
 
 void desktop_polls_skipped(uint32_t polls) {
-    feeder_polls_skipped(polls);
+    feeder_count_polls(polls);
     dk.pollCountdown -= static_cast<int>(polls);
 }
 
@@ -389,6 +389,7 @@ int desktop_main(const HostOptions& opt) {
     pace_start(opt.speed);
     if (opened.ok) title_message("Opened " + events_file_name(opt.open), SDL_GetTicks64());
     int status = run_explorer(opt, std::move(opened));
+    feeder_finish();
 
     feeder_reset();
     close_window();

@@ -122,7 +122,7 @@ void headless_poll() {
 }
 
 void headless_polls_skipped(uint32_t polls) {
-    feeder_polls_skipped(polls);
+    feeder_count_polls(polls);
 }
 
 void headless_wait(HostWait why) {
@@ -314,6 +314,7 @@ static int run_headless(const HostOptions& options) {
         std::fprintf(stderr, "egabrot: the explorer failed: %s\n", e.what());
         return EXIT_OUTPUT_FAILED;
     }
+    feeder_finish();
     if (status == EXIT_TIMEOUT)
         std::fprintf(stderr, "egabrot: the run took longer than --timeout; it ends here\n");
 

@@ -4,10 +4,13 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/chunk.h"
 #include "core/explorer.h"
 #include "core/render.h"
 #include "host/common/feeder.h"
@@ -45,6 +48,32 @@ EM_ASYNC_JS(void, page_sleep, (int ms), { await Module.egabrotPage.sleep(ms); })
 EM_JS(void, page_settled, (), { Module.egabrotPage.settled(); });
 
 EM_JS(void, page_ended, (), { Module.egabrotPage.ended(); });
+
+// The page's Web Workers (page/workers.js), which compute a drawing's chunks
+// with the kernel module (chunk_kernel.h). Without them (no Worker, no wasm
+// SIMD, a worker failed, ?workers=0) begin says 0 and the drawing loop
+// computes every chunk on the page's own thread.
+EM_JS(int, page_chunks_begin,
+      (int numX, int iterations, double threshold, double baseRe, double baseIm, double stepX,
+       double stepY, int chunkSamples, int chunksPerRow, int chunks, int kernel),
+      {
+          const workers = Module.egabrotWorkers;
+          return workers ? workers.begin({numX, iterations, threshold, baseRe, baseIm, stepX, stepY,
+                                          chunkSamples, chunksPerRow, chunks, kernel})
+                         : 0;
+      });
+
+// 1: the chunk's counts are copied to `counts`; 0: not there yet; -1: they
+// will not come.
+EM_JS(int, page_chunk_take, (int chunk, int16_t* counts),
+      { return Module.egabrotWorkers.take(chunk, HEAP16, counts >> 1); });
+
+// Lets the browser run until the chunk's counts come, or the workers fail.
+EM_ASYNC_JS(void, page_chunk_wait, (int chunk), { await Module.egabrotWorkers.wait(chunk); });
+
+EM_JS(void, page_chunk_done, (int chunk), { Module.egabrotWorkers.done(chunk); });
+
+EM_JS(void, page_chunks_end, (), { Module.egabrotWorkers.end(); });
 
 namespace {
 
@@ -127,7 +156,7 @@ void host_poll() {
 }
 
 void host_polls_skipped(uint32_t polls) {
-    feeder_polls_skipped(polls);
+    feeder_count_polls(polls);
     web.pollCountdown -= static_cast<int>(polls);
 }
 
@@ -146,6 +175,33 @@ void host_wait(HostWait why) {
     page_sleep(QUIET_SLEEP_MS);
     web.nextTurn = emscripten_get_now() + TURN_MS;
     feeder_wait_more(why);
+}
+
+// A drawing's chunks by the page's workers. A chunk number fits an int:
+// at most 16 chunks a row of 32765 rows.
+bool host_chunks_begin(const ChunkJob& job) {
+    if (job.chunks > INT_MAX) return false;
+    return page_chunks_begin(job.numX, job.iterations, job.threshold, job.baseRe, job.baseIm,
+                             job.planeStepX, job.planeStepY, job.chunkSamples, job.chunksPerRow,
+                             static_cast<int>(job.chunks), static_cast<int>(job.kernel)) != 0;
+}
+
+// Asking for a chunk that is not there yet sleeps in the browser (Asyncify)
+// until a worker's message brings it: the page's thread never spins.
+bool host_chunk_take(int64_t chunk, int16_t* counts) {
+    for (;;) {
+        const int got = page_chunk_take(static_cast<int>(chunk), counts);
+        if (got != 0) return got > 0;
+        page_chunk_wait(static_cast<int>(chunk));
+    }
+}
+
+void host_chunk_done(int64_t chunk) {
+    page_chunk_done(static_cast<int>(chunk));
+}
+
+void host_chunks_end() {
+    page_chunks_end();
 }
 
 // The page's keys, made into key words by the BIOS table.
@@ -184,18 +240,84 @@ void web_press(int button) {
     if (web.mouse && (button == 0 || button == 1)) feeder_push_now(script_press(button));
 }
 
-const char* web_play(const char* script) {
-    static std::string error;
-    if (!script) return nullptr;
+// A script played in slices: the commands of its whole lines so far, and
+// the bytes of the line it was cut in.
+namespace {
+struct Playing {
     std::vector<ScriptCommand> commands;
-    ScriptError parseError;
-    if (!script_parse(script, commands, parseError)) {
-        error = script_error_text(parseError);
-        return error.c_str();
+    std::string rest;
+    int lines = 0; // line ends read so far
+    bool failed = false;
+    std::string error;
+};
+Playing playing;
+} // namespace
+
+// Parses whole lines that follow playing.lines earlier ones. script_parse_each
+// numbers lines from 1 and drops a byte-order mark at the start of its text,
+// which only the script's own start may hold: a later part that starts with
+// those bytes is parsed behind a line end, its numbers one higher.
+static bool play_lines(std::string_view text) {
+    static constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    std::string behindLineEnd;
+    int before = playing.lines;
+    if (playing.lines > 0 && text.substr(0, byteOrderMark.size()) == byteOrderMark) {
+        behindLineEnd = "\n" + std::string(text);
+        text = behindLineEnd;
+        --before;
     }
-    for (ScriptCommand& cmd : commands)
-        feeder_push(std::move(cmd));
+    playing.lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    ScriptError parseError;
+    const bool ok = script_parse_each(
+        text,
+        [before](ScriptCommand&& cmd) {
+            cmd.line += before;
+            playing.commands.push_back(std::move(cmd));
+        },
+        parseError);
+    if (ok) return true;
+    parseError.line += before;
+    playing.error = script_error_text(parseError);
+    playing.failed = true;
+    playing.commands.clear();
+    playing.rest.clear();
+    return false;
+}
+
+void web_play_begin() {
+    playing = Playing{};
+}
+
+const char* web_play_slice(const char* bytes, int size) {
+    if (playing.failed) return playing.error.c_str();
+    if (!bytes || size <= 0) return nullptr;
+    playing.rest.append(bytes, static_cast<size_t>(size));
+    const size_t end = playing.rest.rfind('\n');
+    if (end == std::string::npos) return nullptr;
+    if (!play_lines(std::string_view(playing.rest).substr(0, end + 1)))
+        return playing.error.c_str();
+    playing.rest.erase(0, end + 1);
     return nullptr;
+}
+
+const char* web_play_end() {
+    if (!playing.failed && !playing.rest.empty()) play_lines(playing.rest);
+    if (playing.failed) return playing.error.c_str();
+    for (ScriptCommand& cmd : playing.commands)
+        feeder_push(std::move(cmd));
+    playing = Playing{};
+    return nullptr;
+}
+
+void web_play_cancel() {
+    playing = Playing{};
+}
+
+const char* web_play(const char* script) {
+    if (!script) return nullptr;
+    web_play_begin();
+    const char* error = web_play_slice(script, static_cast<int>(std::strlen(script)));
+    return error ? error : web_play_end();
 }
 
 double web_drawings_ended() {

@@ -44,6 +44,15 @@ void web_pointer(int x, int y);
 void web_press(int button);
 // A headless script to play; nullptr, or "script:LINE: message" when it does not parse.
 const char* web_play(const char* script);
+// The same in slices, for a script too large to parse in one turn of the
+// browser: begin, the script's bytes in slices of any size (cut anywhere),
+// then end, which hands the commands to the feeder once every line has
+// parsed. A slice or the end gives the first bad line's "script:LINE:
+// message", and nothing is played; cancel drops what was read.
+void web_play_begin();
+const char* web_play_slice(const char* bytes, int size);
+const char* web_play_end();
+void web_play_cancel();
 const char* web_record();
 // Drawings ended so far (render_drawings_ended): the page's history takes a
 // settled wait after a new one for a history point.

@@ -66,7 +66,7 @@ wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
 cd "$work"
-XDG_PICTURES_DIR="$work/pictures" "$egabrot" --record rec.txt >out.txt 2>err.txt &
+XDG_PICTURES_DIR="$work/pictures" "$egabrot" --threads 1 --record rec.txt >out.txt 2>err.txt &
 egabrot_pid=$!
 
 window_id() { xdotool search --name '^egabrot$' 2>/dev/null | head -n1; }
@@ -135,11 +135,12 @@ xdotool mousemove --window "$win" 260 260
 sleep 0.3
 xdotool click 1
 sleep 0.3
-# A high iteration limit makes the zoomed drawing last a few seconds, so t
-# stops it halfway: the record must then tell the very poll at which the
-# busy explorer got the key.
+# The highest iteration limit on one thread (--threads 1 above) makes the
+# zoomed drawing last a few seconds, so t stops it halfway: the record must
+# then tell the very poll at which the busy explorer got the key, polls the
+# drawing counted off the poll credit included.
 xdotool key i
-xdotool type 5000
+xdotool type 32767
 xdotool key Return
 xdotool key c
 xdotool key s

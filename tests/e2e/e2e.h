@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
@@ -26,7 +27,10 @@ class E2eTest : public testing::Test {
 
     void SetUp() override {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::path(testing::TempDir()) / "egabrot_e2e" /
+        // One folder per build tree: runs of two builds at once (side by
+        // side checkouts, the sanitizer build) must not clear each other's.
+        const std::string build = std::to_string(std::hash<std::string>{}(EGABROT_BINARY));
+        dir = std::filesystem::path(testing::TempDir()) / ("egabrot_e2e-" + build) /
               (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -60,6 +62,19 @@ mode_t mode_of(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
+}
+
+// Sets or clears the immutable flag (chattr +i); false where the file
+// system or the privileges do not allow it.
+bool set_immutable(const std::string& path, bool on) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return done;
 }
 
 bool write_ok(const std::string& path, const std::string& bytes) {
@@ -212,4 +227,44 @@ TEST_F(AtomicFile, FailedOrKilledWritesLeaveNothingBehind) {
         EXPECT_EQ(entries(), std::vector<std::string>{"out.png"}) << (killed ? "killed" : "failed");
         EXPECT_EQ(read_bytes(file), "earlier");
     }
+}
+
+// Both ways of writing a replacement, through an anonymous file (O_TMPFILE)
+// and through a named temporary (file systems without it), leave nothing
+// but the earlier file when the write fails (past the file size limit) or
+// when the final rename does (the earlier file immutable).
+TEST_F(AtomicFile, FailuresLeaveNoTemporaryEitherWay) {
+    const std::string file = path("out.png");
+    write_bytes(file, "earlier");
+    bool renameTried = false;
+    for (bool named : {false, true}) {
+        atomic_file_force_named_temporary(named);
+        const char* way = named ? "named temporary" : "anonymous file";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit small{4096, 4096};
+            signal(SIGXFSZ, SIG_IGN);
+            setrlimit(RLIMIT_FSIZE, &small);
+            std::string error;
+            const bool ok = atomic_file_write(file, std::string(1 << 20, 'b'), error);
+            _exit(!ok && error.find("File too large") != std::string::npos ? 3 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << way;
+        EXPECT_EQ(entries(), std::vector<std::string>{"out.png"}) << way;
+
+        if (set_immutable(file, true)) {
+            renameTried = true;
+            std::string error;
+            EXPECT_FALSE(atomic_file_write(file, "new", error)) << way;
+            EXPECT_NE(error.find("Operation not permitted"), std::string::npos) << error;
+            EXPECT_EQ(entries(), std::vector<std::string>{"out.png"}) << way;
+            ASSERT_TRUE(set_immutable(file, false));
+        }
+        EXPECT_EQ(read_bytes(file), "earlier") << way;
+    }
+    atomic_file_force_named_temporary(false);
+    if (!renameTried) GTEST_SKIP() << "no immutable files here: the failed rename was not tried";
 }

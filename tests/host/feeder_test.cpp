@@ -216,6 +216,91 @@ TEST_F(Feeder, LiveInputWaitsBehindAPlayedScript) {
                                     "after 1 polls key up\n");
 }
 
+// Typed keys wait for room up to FEEDER_PENDING_KEYS_MAX and not one more:
+// a `type` of the queue's 256 and that many is taken whole, one key beyond
+// it is dropped, with the warning.
+TEST_F(Feeder, PendingKeysAreBoundedExactly) {
+    const std::string warning = "egabrot: script:2: more than 65536 typed keys wait for the "
+                                "explorer; keys beyond them are dropped\n";
+    for (const auto& [extra, told] : {std::pair{size_t{0}, false}, std::pair{size_t{1}, true}}) {
+        start(true);
+        ScriptCommand typed;
+        typed.action = ScriptAction::Type;
+        typed.line = 2;
+        typed.text = std::string(CON_KEY_QUEUE + FEEDER_PENDING_KEYS_MAX + extra, 'q');
+        feeder_push(typed);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(wait(), FeederWait::Fed);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), told ? warning : "") << extra;
+        EXPECT_EQ(con_keys_queued(), CON_KEY_QUEUE);
+    }
+}
+
+// Keys dropped by a full queue are told once, at the first wait that drops
+// them; the later drops are counted and told in one line at the end.
+TEST_F(Feeder, KeysDroppedByAFullQueueAreToldOnceWithACount) {
+    ScriptCommand typed;
+    typed.action = ScriptAction::Type;
+    typed.line = 4;
+    typed.text = std::string(CON_KEY_QUEUE + 3, 'q');
+    typed.count = 1000;
+    feeder_push(typed);
+    testing::internal::CaptureStderr();
+    wait_until_empty();
+    feeder_finish();
+    // Each repetition fills what the queue cannot hold; none is ever read.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "egabrot: script:4: the key queue stayed full; 3 keys dropped\n"
+              "egabrot: the key queue stayed full at 999 more waits; 258741 more keys dropped\n");
+}
+
+// The record counts the polls since the input before; past what a script
+// line can hold (far past it: 2^32 and more) no line is written, rather
+// than one with the count wrapped round to a small, wrong one.
+TEST_F(Feeder, RecordedPollCountSaturatesInsteadOfWrapping) {
+    feeder_push_now(script_key(KEY_S));
+    wait();
+    feeder_count_polls((uint64_t{1} << 32) + 5);
+    feeder_push_now(script_key(KEY_UP));
+    feeder_poll();
+    EXPECT_EQ(con_keys_queued(), 2);
+    EXPECT_EQ(feeder_take_record(), "key s\n");
+}
+
+// At an idle wait that makes the same polls at every pass, an `after N
+// polls` skips whole passes, and still lands on its very poll: the poll of
+// its pass that N names, for N a multiple of the pass's polls or not.
+TEST_F(Feeder, AfterAtQuietIdleWaitsLandsOnItsPoll) {
+    struct Case {
+        uint32_t polls;
+        int span; // polls per pass of the idle loop
+    };
+    const Case cases[] = {{7, 2}, {8, 2},  {1000, 2},      {999999999, 2}, {1000000000, 2},
+                          {9, 3}, {10, 3}, {11, 3},        {999999999, 3}, {1000000000, 3},
+                          {2, 2}, {1, 1},  {1000000000, 1}};
+    for (const Case& c : cases) {
+        start(true);
+        std::vector<ScriptCommand> cmds;
+        ScriptError error;
+        ASSERT_TRUE(
+            script_parse("after " + std::to_string(c.polls) + " polls key s\n", cmds, error));
+        feeder_push(cmds[0]);
+        int passes = 0, at = 0;
+        while (con_keys_queued() == 0 && passes < 1000) {
+            for (int n = 1; n <= c.span && con_keys_queued() == 0; ++n) {
+                feeder_poll();
+                at = n;
+            }
+            if (con_keys_queued() == 0) feeder_wait(HostWait::Idle);
+            ++passes;
+        }
+        ASSERT_EQ(con_keys_queued(), 1) << c.polls << " every " << c.span;
+        EXPECT_EQ(at, static_cast<int>((c.polls - 1) % c.span) + 1)
+            << c.polls << " every " << c.span;
+        EXPECT_EQ(feeder_take_record(), "after " + std::to_string(c.polls) + " polls key s\n");
+    }
+}
+
 } // namespace
 
 // After each poll the feeder grants the polls before the next one at which
@@ -232,7 +317,7 @@ TEST_F(Feeder, PollCreditEndsBeforeTheNextDuePoll) {
     EXPECT_EQ(pollCredit, 0u) << "a push voids the credit";
     feeder_poll(); // poll 2 of the 100 since the last delivery (none: the reset)
     EXPECT_EQ(pollCredit, 97u);
-    feeder_polls_skipped(97);
+    feeder_count_polls(97);
     EXPECT_EQ(con_keys_queued(), 0);
     feeder_poll();
     EXPECT_EQ(con_keys_queued(), 1) << "delivered at poll 100";

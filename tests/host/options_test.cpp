@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,9 +50,13 @@ TEST(Options, BothFormsReadTheirValuesEitherWay) {
     EXPECT_EQ(parse({"--headless", "--script=-", "--screenshot-4x3", "-"}).options.screenshot4x3,
               "-");
 
-    Parsed timed = parse({"--headless", "--script", "-", "--timeout", "0.25"});
-    ASSERT_EQ(timed.action, OptionsAction::Run) << timed.error;
-    EXPECT_EQ(timed.options.timeout, 0.25);
+    // Both ends of the documented range are taken.
+    for (const auto& [text, seconds] :
+         {std::pair{"0.25", 0.25}, std::pair{"0.001", 0.001}, std::pair{"1000000", 1000000.0}}) {
+        Parsed timed = parse({"--headless", "--script", "-", "--timeout", text});
+        ASSERT_EQ(timed.action, OptionsAction::Run) << timed.error;
+        EXPECT_EQ(timed.options.timeout, seconds) << text;
+    }
 
     Parsed movie = parse({"--headless", "--script=-", "--movie", "m.png", "--movie-4x3=q.png",
                           "--speed", "386-25", "--fps", "25"});

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "host/common/script.h"
@@ -24,8 +25,11 @@ static const std::string RECORD_LINK = "#s=U1ZITU9MKsovUShOLS7OzM-zVihKLchJrLSCS
                                        "jqZqQmpuQApYHM4uSizIISBTdPH1eu7NRKhUyuksqCVAVjAzAvNa8k"
                                        "tQjMKuYCAA";
 
+// Named by the process, so that two builds' tests at once keep apart.
 static std::string temp_path(const std::string& name) {
-    return (std::filesystem::path(testing::TempDir()) / ("session_file_" + name)).string();
+    return (std::filesystem::path(testing::TempDir()) /
+            ("session_file_" + std::to_string(getpid()) + "_" + name))
+        .string();
 }
 
 static std::string read_file(const std::string& path) {
@@ -40,7 +44,9 @@ static std::string png_with(const std::vector<PngChunk>& chunks) {
     const EgaRgb palette[2] = {{0, 0, 0}, {255, 255, 255}};
     std::string error;
     EXPECT_TRUE(png_write_indexed(path, 2, 1, pixels, palette, 2, chunks, error)) << error;
-    return read_file(path);
+    std::string bytes = read_file(path);
+    std::filesystem::remove(path);
+    return bytes;
 }
 
 static std::string deflated(const std::string& text, int windowBits, int level = 9) {
@@ -95,7 +101,10 @@ TEST(SessionFile, ScreenshotChunkReadsBackToTheRecord) {
     EXPECT_EQ(chunk.type, "zTXt");
     EXPECT_EQ(chunk.data.substr(0, 17), std::string("egabrot-session\0\0", 17));
     // Written to a file and read back by path, as a host opens it.
-    const SessionFile read = session_file_read(temp_path("made.png"));
+    const std::string path = temp_path("shot.png");
+    std::ofstream(path, std::ios::binary) << png;
+    const SessionFile read = session_file_read(path);
+    std::filesystem::remove(path);
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_EQ(read.record, RECORD);
 }
@@ -105,6 +114,8 @@ TEST(SessionFile, DamagedOrHostilePngsAreRefused) {
     const size_t chunkAt = good.find("zTXt");
     std::string badCrc = good;
     badCrc[chunkAt + 20] ^= 0x01; // inside the compressed record
+    std::string badType = good;
+    badType[chunkAt + 2] = '\n';
     const std::string huge =
         deflated(std::string(SESSION_FILE_MAX_BYTES + 1, 'x'), 15, Z_BEST_SPEED);
     std::string trailing = deflated(RECORD, 15) + "junk";
@@ -120,6 +131,7 @@ TEST(SessionFile, DamagedOrHostilePngsAreRefused) {
         {"other keyword", png_with({ztxt("Comment", deflated(RECORD, 15))}),
          "the PNG holds no session"},
         {"bad CRC", badCrc, "damaged PNG: bad CRC in chunk 'zTXt'"},
+        {"chunk type with a line end", badType, "damaged PNG: bad chunk type"},
         {"file cut in the chunk", good.substr(0, chunkAt + 10), "damaged PNG: truncated chunk"},
         {"no IEND", good.substr(0, good.size() - 12), "damaged PNG: truncated chunk"},
         {"not zlib", png_with({ztxt("egabrot-session", "not a zlib stream")}),

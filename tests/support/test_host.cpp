@@ -36,8 +36,7 @@ void test_machine_reset(bool mouse) {
 
 uint32_t test_credit_most() {
     const char* text = std::getenv("EGABROT_POLL_CREDIT");
-    if (text == nullptr) return POLL_CREDIT_DEFAULT_MOST;
-    return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+    return text == nullptr ? POLL_CREDIT_DEFAULT_MOST : static_cast<uint32_t>(std::atol(text));
 }
 
 void test_at_waits(std::vector<std::function<void()>> steps) {

@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { deflateRawSync, inflateRawSync, inflateSync } from 'node:zlib';
+import { createDeflateRaw, deflateRawSync, inflateRawSync, inflateSync } from 'node:zlib';
 import { binary, launchBrowser, openPage as openAt, pageDir, startServer } from './harness.mjs';
 
 const WIDTH = 640, HEIGHT = 350;
@@ -55,9 +55,14 @@ function decodePng(bytes) {
   }
   const raw = inflateSync(Buffer.concat(idat));
   const pixels = new Uint8Array(width * height);
+  // Rows are filtered None, or Up (a row the same as the one above is all
+  // zeros then), as the native writer does.
   for (let y = 0; y < height; ++y) {
-    assert.equal(raw[y * (width + 1)], 0, 'row filter None');
-    pixels.set(raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1)), y * width);
+    const filter = raw[y * (width + 1)];
+    assert.ok(filter === 0 || filter === 2, `row ${y}: filter ${filter}`);
+    const row = raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1));
+    for (let x = 0; x < width; ++x)
+      pixels[y * width + x] = filter === 2 && y > 0 ? (row[x] + pixels[(y - 1) * width + x]) & 0xFF : row[x];
   }
   return { width, height, pixels, palette, chunks };
 }
@@ -691,4 +696,162 @@ test('the page\'s screenshot carries its session, which reopens headless to its 
   execFileSync(binary, ['--headless', '--script', shot, '--screenshot', again]);
   assertSameScreen(decodePng(readFileSync(again)).pixels, png.pixels, 'page screenshot reopened');
   await page.close();
+});
+
+// ---- The page's engine: drawing workers, links and long scripts ----
+// The heavy view: a boundary in the valley at 1000 iterations, where a
+// drawing's counts cost far more than its polls.
+const HEAVY = `click ${AT.xmin.join(' ')}\ntype -0.7445\nkey enter\nclick ${AT.xmax.join(' ')}\ntype -0.7425\n` +
+              `key enter\nclick ${AT.ymin.join(' ')}\ntype 0.13065\nkey enter\nclick ${AT.ymax.join(' ')}\n` +
+              'type 0.13215\nkey enter\nkey i\ntype 1000\nkey enter\n';
+const workersOf = (page) => page.evaluate(() => window.egabrot.workers);
+
+async function openEngine(query, { noWorker = false, workerBody = null } = {}) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  if (noWorker) await context.addInitScript(() => { delete window.Worker; });
+  if (workerBody) {
+    await context.route('**/kernel_worker.js', (route) =>
+      route.fulfill({ contentType: 'text/javascript', body: workerBody }));
+  }
+  const page = await context.newPage();
+  await page.goto(`${origin}/index.html${query}`);
+  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+  await settled(page);
+  return page;
+}
+
+test('drawing workers: the native pixels and STOP point whatever their number, the page\'s thread without them', async (t) => {
+  const whole = native(HEAVY + 'key s\n');
+  // After the CLR, t comes 50 001 polls into the drawing: mid-way, where
+  // some workers are still ahead of the loop.
+  const stop = 'key c\nkey s\nafter 50001 polls key t\n';
+  const stopped = native(HEAVY + 'key s\n' + stop);
+  assert.notEqual(differences(whole.pixels, stopped.pixels), 0, 'the drawing stopped part-way');
+  const cases = [
+    { what: 'one a core', query: '', workers: true },
+    { what: 'one worker', query: '?workers=1', workers: 1 },
+    { what: 'three workers', query: '?workers=3', workers: 3 },
+    { what: '?workers=0', query: '?workers=0', workers: 0 },
+    { what: 'no Worker in the browser', query: '', workers: 0, noWorker: true },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const page = await openEngine(c.query, c);
+      if (c.workers === true) await page.waitForFunction(() => window.egabrot.workers.ready > 0);
+      else if (c.workers) await page.waitForFunction((n) => window.egabrot.workers.ready === n, c.workers);
+      await page.evaluate((s) => window.egabrot.play(s), HEAVY + 'key s\n');
+      assertSameScreen(await webScreen(page), whole.pixels, c.what);
+      const { chunks } = await workersOf(page);
+      assert.ok(c.workers ? chunks > 0 : chunks === 0, `${chunks} chunks came from workers`);
+      await page.evaluate((s) => window.egabrot.play(s), stop);
+      assertSameScreen(await webScreen(page), stopped.pixels, c.what + ', stopped');
+      assert.deepEqual(await webState(page), stopped.state);
+      await page.context().close();
+    });
+  }
+});
+
+test('a worker that fails mid-drawing: the page\'s thread draws the rest, the same pixels', async () => {
+  const broken = "onmessage = (e) => { if (e.data.module) postMessage({ ready: true }); else throw new Error('broken'); };";
+  const page = await openEngine('?workers=2', { workerBody: broken });
+  await page.waitForFunction(() => window.egabrot.workers.ready === 2);
+  await page.evaluate((s) => window.egabrot.play(s), HEAVY + 'key s\n');
+  assertSameScreen(await webScreen(page), native(HEAVY + 'key s\n').pixels, 'after a failed worker');
+  assert.match(await page.locator('#warning').textContent(), /worker failed.*page's own thread/);
+  assert.equal((await workersOf(page)).ready, 0);
+  await page.context().close();
+});
+
+// The peak resident memory of the renderer processes a page started, from
+// /proc (the workers are threads of the page's renderer).
+async function rendererPeak(open) {
+  const cdp = await browser.newBrowserCDPSession();
+  const renderers = async () => new Set((await cdp.send('SystemInfo.getProcessInfo')).processInfo
+    .filter((p) => p.type === 'renderer').map((p) => p.id));
+  const before = await renderers();
+  const page = await open();
+  let peak = 0;
+  for (const pid of await renderers()) {
+    if (before.has(pid)) continue;
+    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+    peak = Math.max(peak, Number(/VmHWM:\s+(\d+) kB/.exec(status)[1]) * 1024);
+  }
+  await cdp.detach();
+  return { page, peak };
+}
+
+test('a link that inflates to 1 GiB is refused, the tab within twice its normal memory', async () => {
+  // 1 GiB of blanks, deflated as it is made: about 1 MB.
+  const deflater = createDeflateRaw({ level: 9 });
+  const parts = [];
+  deflater.on('data', (d) => parts.push(d));
+  const block = Buffer.alloc(1 << 20, ' ');
+  for (let i = 0; i < 1024; ++i) deflater.write(block);
+  await new Promise((ok) => deflater.end(ok));
+  const bomb = '#s=' + Buffer.concat(parts).toString('base64url');
+  assert.ok(bomb.length < 2e6, `the link has ${bomb.length} characters`);
+
+  const opened = async (fragment) => {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+    const page = await context.newPage();
+    await page.goto(`${origin}/index.html${fragment}`);
+    await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+    await page.waitForFunction(() => /played\.$|^egabrot: /.test(document.getElementById('status').textContent));
+    return page;
+  };
+  const normal = await rendererPeak(() => opened('#s=' + deflateRawSync('key g\n').toString('base64url')));
+  await normal.page.context().close();
+  const refused = await rendererPeak(() => opened(bomb));
+  assert.equal(await refused.page.locator('#status').textContent(),
+               'egabrot: the link\'s script is larger than 64 MiB');
+  assertSameScreen(await webScreen(refused.page), native('').pixels, 'the page after the bomb');
+  assert.ok(refused.peak < 2 * normal.peak,
+            `the tab peaked at ${refused.peak >> 20} MiB against ${normal.peak >> 20} MiB`);
+  await refused.page.context().close();
+});
+
+test('a long script is read in slices: progress, Cancel, lines numbered across slices', async (t) => {
+  // 8 MB: a grid, then comment lines; a bad line at the end when asked.
+  const filler = ('# ' + 'x'.repeat(98) + '\n').repeat(80000);
+  const big = (tail) => ({ name: 'big.txt', mimeType: 'text/plain', buffer: Buffer.from('key g\n' + filler + tail) });
+  const watchStatus = (page, cancelAt) => page.evaluate((cancelAt) => {
+    window.statusSeen = [];
+    const status = document.getElementById('status');
+    new MutationObserver(() => {
+      window.statusSeen.push(status.textContent);
+      const percent = /(\d+) %$/.exec(status.textContent);
+      if (cancelAt && percent && Number(percent[1]) >= cancelAt) document.getElementById('cancel-play').click();
+    }).observe(status, { childList: true, characterData: true, subtree: true });
+  }, cancelAt);
+  const seen = (page) => page.evaluate(() => window.statusSeen);
+
+  await t.test('played whole, with its progress', async () => {
+    const page = await openPage();
+    await watchStatus(page);
+    await page.locator('#open').setInputFiles(big(''));
+    await page.waitForFunction(() => document.getElementById('status').textContent === 'big.txt played.');
+    const percents = (await seen(page)).map((s) => /^big\.txt: reading\u2026 (\d+) %$/.exec(s)?.[1]).filter(Boolean);
+    assert.ok(percents.some((p) => p > 0 && p < 100), `progress seen: ${percents.join(' ')}`);
+    assertSameScreen(await webScreen(page), native('key g\n').pixels, 'the long script');
+    await page.close();
+  });
+  await t.test('cancelled: nothing of it plays', async () => {
+    const page = await openPage();
+    await watchStatus(page, 25); // a quarter read
+    await page.locator('#open').setInputFiles(big(''));
+    await page.waitForFunction(() => /cancelled/.test(document.getElementById('status').textContent));
+    assert.equal(await page.locator('#status').textContent(), 'egabrot: reading the script was cancelled');
+    assert.ok(await page.locator('#cancel-play').isHidden());
+    await settled(page);
+    assertSameScreen(await webScreen(page), native('').pixels, 'a cancelled script');
+    await page.close();
+  });
+  await t.test('a bad last line: its own number, nothing plays', async () => {
+    const page = await openPage();
+    await page.locator('#open').setInputFiles(big('key nosuchkey\n'));
+    await page.waitForFunction(() => /script:/.test(document.getElementById('status').textContent));
+    assert.match(await page.locator('#status').textContent(), /^egabrot: script:80002: /);
+    assertSameScreen(await webScreen(page), native('').pixels, 'a refused script');
+    await page.close();
+  });
 });

@@ -46,6 +46,13 @@ function resolveSettled() {
   emit('settled');
 }
 
+// A task's turn: a message to ourselves comes back after the browser has
+// handled what was waiting and painted if a frame was due, without the
+// clamping that timers get.
+function turn() {
+  return new Promise((resolve) => { turnResolvers.push(resolve); turnChannel.port2.postMessage(0); });
+}
+
 function hooks(mouse, cursorAfterPointer) {
   return {
     mouse,
@@ -57,12 +64,7 @@ function hooks(mouse, cursorAfterPointer) {
       emit('frame', new ImageData(data, WIDTH, HEIGHT));
       if (firstFrameMs === null) firstFrameMs = performance.now();
     },
-    // A task's turn: a message to ourselves comes back after the browser has
-    // handled what was waiting and painted if a frame was due, without the
-    // clamping that timers get.
-    yieldTurn() {
-      return new Promise((resolve) => { turnResolvers.push(resolve); turnChannel.port2.postMessage(0); });
-    },
+    yieldTurn: turn,
     sleep(ms) {
       return new Promise((resolve) => {
         const done = () => { clearTimeout(timer); wakeSleep = null; resolve(); };
@@ -82,12 +84,13 @@ function hooks(mouse, cursorAfterPointer) {
 
 // Starts the module; `mouse` false makes its driver report none, and
 // `cursorAfterPointer` keeps the driver's cursor off the screen until the
-// first pointer event (a touch screen). Resolves once it runs; a failure to
-// load rejects.
-export function start(mouse, cursorAfterPointer) {
+// first pointer event (a touch screen); its drawings take their counts from
+// `workers` (workers.js). Resolves once it runs; a failure to load rejects.
+export function start(mouse, cursorAfterPointer, workers) {
   const pageHooks = hooks(mouse, cursorAfterPointer);
   return createEgabrot({
     egabrotPage: pageHooks,
+    egabrotWorkers: workers,
     onRuntimeInitialized() { mod = this; emit('started'); },
     onAbort() { pageHooks.ended(); },
     print: (text) => console.log(text),
@@ -138,6 +141,7 @@ export function press(button) { if (mod) { mod._web_press(button); poke(); } }
 // the explorer has settled after it. Throws on a script that does not parse.
 export function play(text) {
   if (!mod) throw new Error('egabrot: the explorer has not started yet');
+  cancelPlaying();
   const bytes = new TextEncoder().encode(text);
   if (bytes.length > SCRIPT_MAX_BYTES) throw new Error('egabrot: the script is larger than 64 MiB');
   if (bytes.includes(0)) throw new Error('egabrot: the script holds a NUL byte');
@@ -145,6 +149,70 @@ export function play(text) {
   if (error) throw new Error('egabrot: ' + error);
   poke();
   return whenSettled();
+}
+
+// Bytes of a script parsed in one turn of the browser at most: some tens of
+// milliseconds, so the page stays responsive while a long script is read.
+const PLAY_SLICE = 256 << 10;
+let playing = null; // the script being read in slices: { cancelled }
+
+// Ends the reading of a script in slices, if one is under way; true if one was.
+export function cancelPlaying() {
+  if (!playing) return false;
+  playing.cancelled = true;
+  playing = null;
+  mod._web_play_cancel();
+  return true;
+}
+
+// Plays a script given as byte pieces (an array or an async iterable of
+// Uint8Array) behind the input already waiting, read a slice a turn of the
+// browser; onProgress(bytes read) after each slice. Resolves once every line
+// has parsed and the script went in (whenSettled() then says when it has
+// played). Rejects on the first bad line, on a NUL byte or past 64 MiB, and
+// with a CancelledError once cancelPlaying() or another play came first:
+// nothing of a refused or cancelled script is played. The bytes go in as
+// they are, as the headless host reads a script file.
+export async function playPieces(pieces, { onProgress = () => {} } = {}) {
+  if (!mod) throw new Error('egabrot: the explorer has not started yet');
+  cancelPlaying();
+  const mine = { cancelled: false };
+  playing = mine;
+  mod._web_play_begin();
+  const check = () => {
+    if (mine.cancelled) throw Object.assign(new Error('egabrot: reading the script was cancelled'),
+                                            { name: 'CancelledError' });
+  };
+  let read = 0, sinceTurn = 0;
+  try {
+    for await (const piece of pieces) {
+      for (let at = 0; at < piece.length; at += PLAY_SLICE) {
+        check();
+        const slice = piece.subarray(at, at + PLAY_SLICE);
+        read += slice.length;
+        if (read > SCRIPT_MAX_BYTES) throw new Error('egabrot: the script is larger than 64 MiB');
+        if (slice.includes(0)) throw new Error('egabrot: the script holds a NUL byte');
+        const error = withBytes(slice, (ptr) => readString(mod._web_play_slice(ptr, slice.length)));
+        if (error) throw new Error('egabrot: ' + error);
+        sinceTurn += slice.length;
+        if (sinceTurn >= PLAY_SLICE) {
+          sinceTurn = 0;
+          onProgress(read);
+          await turn();
+        }
+      }
+    }
+    check();
+    const error = readString(mod._web_play_end());
+    if (error) throw new Error('egabrot: ' + error);
+  } catch (e) {
+    // A newer play has begun its own reading: that one is not ours to drop.
+    if (!mine.cancelled) mod._web_play_cancel();
+    throw e;
+  } finally {
+    if (playing === mine) playing = null;
+  }
+  poke();
 }
 
 export function whenSettled() {

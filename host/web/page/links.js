@@ -2,6 +2,7 @@
 // A session as a link: the page's address with #s= and the record, as raw
 // DEFLATE in base64url, and back. Any tool that deflates makes one.
 import { SCRIPT_MAX_BYTES } from './explorer.js';
+import { inflateBounded } from './inflate.js';
 import { squeeze } from './screenshot.js';
 
 function base64url(bytes) {
@@ -33,19 +34,11 @@ export async function linkFor(script) {
   return location.origin + location.pathname + location.search + '#s=' + base64url(packed);
 }
 
-// The script a link's fragment (after "#s=") holds. Inflates at most
-// SCRIPT_MAX_BYTES: a forged link cannot fill memory.
+// The script a link's fragment (after "#s=") holds, as byte pieces.
+// Inflated in slices against SCRIPT_MAX_BYTES: a forged link cannot fill
+// memory (inflate.js).
 export async function scriptOfLink(fragment) {
-  const stream = new Blob([fromBase64url(fragment)]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-  const reader = stream.getReader();
-  const parts = [];
-  let total = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    total += value.length;
-    if (total > SCRIPT_MAX_BYTES) { reader.cancel(); throw new Error('the link\'s script is larger than 64 MiB'); }
-    parts.push(value);
-  }
-  return new TextDecoder().decode(await new Blob(parts).arrayBuffer());
+  const { pieces } = await inflateBounded(fromBase64url(fragment), 'deflate-raw', SCRIPT_MAX_BYTES,
+                                          'the link\'s script is larger than 64 MiB');
+  return pieces;
 }

@@ -11,6 +11,7 @@
 //   open.js       the link at start, played and dropped scripts
 //   history.js    the browser's history: an entry a view, Back and Forward
 //   messages.js   the status line, warnings, the ended state
+//   workers.js    the Web Workers that compute a drawing's counts
 import * as explorer from './explorer.js';
 import { installHistory } from './history.js';
 import { installInput } from './input.js';
@@ -20,6 +21,7 @@ import { linkFor } from './links.js';
 import { say, sayEnded, warn } from './messages.js';
 import { installOpen, openLink } from './open.js';
 import { downloadScreenshot, screenshotPng } from './screenshot.js';
+import { startWorkers, workerCount } from './workers.js';
 
 const params = new URLSearchParams(location.search);
 const mouse = !(params.has('nomouse') || params.has('no-mouse'));
@@ -28,6 +30,12 @@ const mouse = !(params.has('nomouse') || params.has('no-mouse'));
 const touchOnly = window.matchMedia('(hover: none) and (pointer: coarse)').matches;
 const canvas = document.getElementById('screen');
 const stage = document.getElementById('stage');
+
+// The workers start with the page; drawings before they are ready, or after
+// one failed, are drawn on the page's own thread, with the same pixels.
+const workers = startWorkers(workerCount(params), {
+  onFailure: (text) => warn('egabrot: ' + text + '; drawing on the page\'s own thread.'),
+});
 
 const layout = installLayout(canvas, stage, document.getElementById('app'));
 explorer.on('frame', (frame) => layout.show(frame));
@@ -86,6 +94,9 @@ window.egabrot = {
   link: () => linkFor(explorer.record()),
   screenshot: screenshotPng,
   get firstFrameMs() { return explorer.firstFrame(); },
+  // The drawing workers: how many are ready, and how many chunks of the
+  // last drawing they computed.
+  get workers() { return { ready: workers.ready, chunks: workers.fromWorkers }; },
 };
 
-explorer.start(mouse, mouse && touchOnly).catch((e) => say('egabrot could not start: ' + e));
+explorer.start(mouse, mouse && touchOnly, workers).catch((e) => say('egabrot could not start: ' + e));

@@ -8,13 +8,43 @@ import { fragmentOfZlib, scriptOfLink } from './links.js';
 import { say } from './messages.js';
 import { isPng, sessionOfPng } from './screenshot.js';
 
-function playOrSay(text, what) {
+const cancel = document.getElementById('cancel-play');
+let reading = null; // the script whose progress the status line shows
+
+// Reads a script of `size` bytes from its pieces and plays it, with its
+// progress in the status line and the Cancel button shown meanwhile.
+async function playOrSay(pieces, size, what) {
+  const mine = {};
+  const progress = (percent) => say(what + ': reading\u2026 ' + percent + ' %');
+  reading = mine;
+  progress(0);
+  cancel.hidden = false;
   try {
-    // A session that ends in EXIT keeps the ended state in the status line.
-    explorer.play(text).then(() => { if (!explorer.hasEnded()) say(what + ' played.'); });
-    say('Playing ' + what + '\u2026');
+    await explorer.playPieces(pieces, { onProgress: (read) => progress(Math.floor(read * 100 / Math.max(size, 1))) });
   } catch (e) {
-    say(e.message);
+    // A script cancelled by a newer one leaves the status line to that one.
+    if (e.name !== 'CancelledError' || reading === mine) say(e.message);
+    return;
+  } finally {
+    if (reading === mine) { reading = null; cancel.hidden = true; }
+  }
+  say('Playing ' + what + '\u2026');
+  await explorer.whenSettled();
+  // A session that ends in EXIT keeps the ended state in the status line.
+  if (!explorer.hasEnded()) say(what + ' played.');
+}
+
+// A file's bytes as the browser reads them, a piece at a time.
+async function* filePieces(file) {
+  const reader = file.stream().getReader();
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) return;
+      yield value;
+    }
+  } finally {
+    reader.cancel().catch(() => {});
   }
 }
 
@@ -34,10 +64,11 @@ async function openScreenshot(file) {
 async function playFile(file) {
   if (file.size > SCRIPT_MAX_BYTES) { say('egabrot: ' + file.name + ' is larger than 64 MiB'); return; }
   if (isPng(new Uint8Array(await file.slice(0, 8).arrayBuffer()))) { await openScreenshot(file); return; }
-  playOrSay(await file.text(), file.name);
+  await playOrSay(filePieces(file), file.size, file.name);
 }
 
 export function installOpen() {
+  cancel.addEventListener('click', () => explorer.cancelPlaying());
   document.getElementById('play').addEventListener('click', () => document.getElementById('open').click());
   document.getElementById('open').addEventListener('change', (e) => {
     if (e.target.files[0]) playFile(e.target.files[0]);
@@ -57,7 +88,8 @@ export function installOpen() {
 export async function openLink() {
   if (!location.hash.startsWith('#s=')) return;
   try {
-    playOrSay(await scriptOfLink(location.hash.slice(3)), 'The link\'s session');
+    const pieces = await scriptOfLink(location.hash.slice(3));
+    await playOrSay(pieces, pieces.reduce((n, piece) => n + piece.length, 0), 'The link\'s session');
   } catch (e) {
     say('egabrot: ' + e.message);
   }

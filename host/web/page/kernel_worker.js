@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// One of the page's Web Workers (workers.js starts them): it runs the kernel
+// module (egabrot-kernel.wasm, host/web/chunk_kernel.h) on the chunks the
+// page sends, and posts their escape counts back.
+//
+// Messages in: { module } once, the compiled kernel module; then batches
+// { gen, job, first, count }: chunks first .. first + count - 1 of the
+// drawing numbered gen. Out: { ready } or { failed: text } after the module,
+// and for each batch { gen, first, count, counts }, chunk i's counts at
+// i * job.chunkSamples (the array is transferred, not copied).
+'use strict';
+
+let kernel = null;
+let jobGen = -1;
+
+function setJob(job) {
+  return kernel.web_kernel_job(job.numX, job.iterations, job.threshold, job.baseRe, job.baseIm,
+                               job.stepX, job.stepY, job.chunkSamples, job.chunksPerRow,
+                               job.chunks, job.kernel) === 1;
+}
+
+function batch({ gen, job, first, count }) {
+  if (gen !== jobGen) {
+    if (!setJob(job)) throw new Error('a drawing job the kernel refuses');
+    jobGen = gen;
+  }
+  const stride = job.chunkSamples;
+  const counts = new Int16Array(count * stride);
+  for (let i = 0; i < count; ++i) {
+    const size = kernel.web_kernel_chunk(first + i);
+    if (size < 0) throw new Error('chunk ' + (first + i) + ' is outside the drawing');
+    counts.set(new Int16Array(kernel.memory.buffer, kernel.web_kernel_counts(), size), i * stride);
+  }
+  postMessage({ gen, first, count, counts }, [counts.buffer]);
+}
+
+onmessage = (e) => {
+  const message = e.data;
+  if (message.module) {
+    WebAssembly.instantiate(message.module, {}).then((instance) => {
+      kernel = instance.exports;
+      kernel._initialize();
+      postMessage({ ready: true });
+    }, (error) => postMessage({ failed: String(error) }));
+    return;
+  }
+  try {
+    batch(message);
+  } catch (error) {
+    postMessage({ failed: String(error) });
+  }
+};
