@@ -293,7 +293,7 @@ int register_all() {
         benchmark::RegisterBenchmark(("X87/" + name).c_str(), BM_X87, &view)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(1.0);
-        for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2})
+        for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2, Kernel::Neon})
             benchmark::RegisterBenchmark(("Kernel/" + name + "/" + kernel_name(kernel)).c_str(),
                                          BM_Kernel, &view, kernel)
                 ->Unit(benchmark::kMillisecond);

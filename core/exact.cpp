@@ -6,12 +6,14 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/wide.h"
+
 // An extended value held exactly: (-1)^neg * m * 2^e. A non-zero m is
 // normalised (bit 63 set), so m is the 64-bit mantissa of the extended type;
 // m == 0 is a zero of the given sign. The exponent is an int: no value of the
-// drawing comes near the limits of either.
+// drawing comes near the limits of either. Wide (wide.h) holds the 128-bit
+// intermediates.
 namespace {
-using Wide = unsigned __int128;
 struct Ext {
     uint64_t m;
     int e;
@@ -192,10 +194,25 @@ double escape_threshold(float bound) {
     if (std::isnan(b)) return b;
     if (b <= 0) return 0.0;
     if (std::isinf(b)) return b;
-    double threshold = b * b;
-    while (std::sqrt(std::nextafter(threshold, 0.0)) >= b)
-        threshold = std::nextafter(threshold, 0.0);
-    return threshold;
+    // The double square root of m is b or more exactly when the root is at
+    // least the midpoint between b and the double below it, b - h (a tie
+    // goes to b, whose last bit is 0: a float has 24 bits), that is when
+    // m >= (b - h)^2 = b^2 - 2bh + h^2. With 2^e <= b < 2^(e+1), every double
+    // near b^2, b^2 itself and 2bh are multiples of 2^(2e-75), and h^2 is
+    // smaller than that, so the test is m - b^2 + 2bh > 0. Both sums are
+    // exact (m - b^2 is a few of m's steps), so no evaluation method, x87's
+    // extended registers included, can change them; and no square root is
+    // taken, which x87 would leave unrounded.
+    const int e = std::ilogb(b);
+    const bool powerOfTwo = b == std::ldexp(1.0, e);
+    const double h = std::ldexp(1.0, e - (powerOfTwo ? 54 : 53));
+    const double square = b * b, twice = 2 * b * h;
+    double threshold = square;
+    for (;;) {
+        const double below = std::nextafter(threshold, 0.0);
+        if (!(below - square + twice > 0)) return threshold;
+        threshold = below;
+    }
 }
 
 double exact_below(double threshold) {

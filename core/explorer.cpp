@@ -53,6 +53,10 @@ void explorer_main() {
     gfx_set_mode(GFX_MODE_EGA_HIRES);
     gfx_set_origin(0, 0);
     init_explorer(explorerState);
+    explorer_command_loop();
+}
+
+void explorer_command_loop() {
     for (;;) {
         const bool pressed = wait_for_event(explorerState);
         if (!run_command(explorerState, pressed)) return;

@@ -65,6 +65,10 @@ bool kernel_available(Kernel kernel) {
     case Kernel::Avx2:
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #endif
+#if EGABROT_KERNEL_NEON
+    case Kernel::Neon:
+        return true; // every 64-bit ARM processor has it
+#endif
     default:
         return false;
     }
@@ -73,6 +77,7 @@ bool kernel_available(Kernel kernel) {
 Kernel kernel_best() {
     if (kernel_available(Kernel::Avx2)) return Kernel::Avx2;
     if (kernel_available(Kernel::Sse2)) return Kernel::Sse2;
+    if (kernel_available(Kernel::Neon)) return Kernel::Neon;
     return Kernel::Portable;
 }
 
@@ -82,6 +87,8 @@ const char* kernel_name(Kernel kernel) {
         return "sse2";
     case Kernel::Avx2:
         return "avx2";
+    case Kernel::Neon:
+        return "neon";
     default:
         return "portable";
     }
@@ -98,6 +105,11 @@ void kernel_escape_counts(Kernel kernel, const float* re, const float* im, int s
 #if defined(__x86_64__)
     case Kernel::Avx2:
         kernel_avx2(re, im, size, iterations, threshold, counts);
+        return;
+#endif
+#if EGABROT_KERNEL_NEON
+    case Kernel::Neon:
+        kernel_neon(re, im, size, iterations, threshold, counts);
         return;
 #endif
     default:

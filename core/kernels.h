@@ -49,7 +49,7 @@
 
 #include <cstdint>
 
-enum class Kernel { Portable, Sse2, Avx2 };
+enum class Kernel { Portable, Sse2, Avx2, Neon };
 
 // The fastest kernel this processor runs.
 Kernel kernel_best();
@@ -71,6 +71,16 @@ void kernel_portable(const float* re, const float* im, int size, int16_t iterati
 #endif
 #if EGABROT_KERNEL_SSE2
 void kernel_sse2(const float* re, const float* im, int size, int16_t iterations, double threshold,
+                 int16_t* counts);
+#endif
+// The NEON kernel runs on every 64-bit ARM processor.
+#if defined(__aarch64__)
+#define EGABROT_KERNEL_NEON 1
+#else
+#define EGABROT_KERNEL_NEON 0
+#endif
+#if EGABROT_KERNEL_NEON
+void kernel_neon(const float* re, const float* im, int size, int16_t iterations, double threshold,
                  int16_t* counts);
 #endif
 #if defined(__x86_64__)

@@ -81,6 +81,8 @@ struct Pool {
 };
 
 Pool pool;
+uint64_t drawingsEnded = 0;
+std::atomic<int64_t> chunksComputed{0};
 #if EGABROT_HOST_CHUNKS
 bool hostChunks = false; // the host computes the chunks after the first (chunk.h)
 #endif
@@ -90,6 +92,12 @@ Kernel kernelInUse = kernel_best();
 } // namespace
 
 RenderProgress renderProgress;
+
+// One chunk's counts, counted for the tests (render_chunks_computed).
+static void compute_chunk(const Job& job, int64_t chunk, int16_t* counts) {
+    chunk_counts(job, chunk, counts);
+    chunksComputed.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Pool::worker() {
     std::unique_lock<std::mutex> hold(lock);
@@ -111,7 +119,7 @@ void Pool::worker() {
         ++busy;
         hold.unlock();
         Slot& slot = ring[chunk % ringSize];
-        chunk_counts(mine, chunk, slot.counts);
+        compute_chunk(mine, chunk, slot.counts);
         slot.ready.store(chunk, std::memory_order_release);
         hold.lock();
         if (--busy == 0) idle.notify_all();
@@ -152,6 +160,19 @@ void Pool::start_workers(int count) {
 
 void render_set_threads(int threads) {
     threadsWanted = std::max(threads, 0);
+}
+
+int64_t render_chunks_computed() {
+    return chunksComputed.load(std::memory_order_relaxed);
+}
+
+int64_t render_chunks_planned() {
+    std::lock_guard<std::mutex> hold(pool.lock);
+    return pool.job.chunks;
+}
+
+int render_workers() {
+    return static_cast<int>(pool.threads.size());
 }
 
 void render_set_kernel(Kernel kernel) {
@@ -207,14 +228,14 @@ struct JobScope {
     const int16_t* take(int64_t chunk) {
         Slot& slot = pool.ring[chunk % pool.ringSize];
         if (chunk == 0) {
-            chunk_counts(pool.job, chunk, slot.counts);
+            compute_chunk(pool.job, chunk, slot.counts);
             return slot.counts;
         }
 #if EGABROT_HOST_CHUNKS
         // No threads here: what the host does not give, the loop computes.
         if (hostChunks && host_chunk_take(chunk, slot.counts)) return slot.counts;
         hostChunks = false;
-        chunk_counts(pool.job, chunk, slot.counts);
+        compute_chunk(pool.job, chunk, slot.counts);
         return slot.counts;
 #endif
         if (slot.ready.load(std::memory_order_acquire) == chunk) return slot.counts;
@@ -227,7 +248,7 @@ struct JobScope {
             }
         }
         if (mine) {
-            chunk_counts(pool.job, chunk, slot.counts);
+            compute_chunk(pool.job, chunk, slot.counts);
             return slot.counts;
         }
         // A worker has it: meanwhile compute a chunk further on, if one is
@@ -245,7 +266,7 @@ struct JobScope {
                 continue;
             }
             Slot& other = pool.ring[ahead % pool.ringSize];
-            chunk_counts(pool.job, ahead, other.counts);
+            compute_chunk(pool.job, ahead, other.counts);
             other.ready.store(ahead, std::memory_order_release);
         }
         return slot.counts;
@@ -405,6 +426,11 @@ void render_set(ExplorerState& state) {
     mouse_hide(1);
     caption_idle(Button::Start);
     mouse_show(0);
+    ++drawingsEnded;
+}
+
+uint64_t render_drawings_ended() {
+    return drawingsEnded;
 }
 
 void render_set_unpolled(ExplorerState& state) {

@@ -22,6 +22,10 @@
 #include "panel/layout.h" // RENDER_ORIGIN_X/Y, RENDER_SPAN_X/Y: where the samples fall
 
 void render_set(ExplorerState& state);
+// Drawings that have come to their end, finished or stopped, since the
+// program started. Only counted, never read by the explorer: a host learns
+// from it that the command loop's next wait follows a drawing.
+uint64_t render_drawings_ended();
 
 // What the drawing loop has done, for a host that paces drawings by a model
 // of a slower machine or times a movie by one. Observation only: the
@@ -61,6 +65,14 @@ void render_set_unpolled(ExplorerState& state);
 // of milliseconds later) calls it at start-up, so that the first drawing runs
 // optimized code.
 void render_warm_up();
+
+// For the tests: the chunks of escape counts computed since the program
+// started, by the workers and the drawing loop together (each chunk of a
+// drawing once, none after its end); the chunks the last drawing was cut
+// into; and the workers it had.
+int64_t render_chunks_computed();
+int64_t render_chunks_planned();
+int render_workers();
 
 // Steps sample point c takes until |z| reaches escapeBound, from 1 to
 // iterations; iterations when it never does (also when iterations < 1).

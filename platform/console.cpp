@@ -6,30 +6,7 @@
 #include "platform/poll_credit.h"
 #include "platform/system.h"
 
-namespace {
-
-struct Key {
-    uint8_t scan, ch;
-};
-
-struct Console {
-    Key queue[CON_KEY_QUEUE];
-    int head; // next key to read
-    int count;
-    bool secondPending; // con_get_key handed out 0; the scan code comes next
-    uint8_t secondByte;
-
-    // The input stream: one edited line, handed out a character at a time.
-    uint8_t stream[CON_LINE_MAX + 1];
-    int streamLen, streamPos;
-    bool endOfInput;
-
-    uint32_t keysPushed; // since con_reset, for sys_idle
-};
-
 Console con;
-
-} // namespace
 
 void con_reset() {
     con = Console{};
@@ -39,7 +16,7 @@ void con_reset() {
 
 bool con_push_key(uint8_t scan, uint8_t ch) {
     if (con.count == CON_KEY_QUEUE) return false;
-    con.queue[(con.head + con.count) % CON_KEY_QUEUE] = Key{scan, ch};
+    con.queue[(con.head + con.count) % CON_KEY_QUEUE] = ConKey{scan, ch};
     ++con.count;
     ++con.keysPushed;
     poll_credit_revoke();
@@ -54,15 +31,15 @@ uint32_t con_keys_pushed() {
     return con.keysPushed;
 }
 
-static Key pop_key() {
-    const Key key = con.queue[con.head];
+static ConKey pop_key() {
+    const ConKey key = con.queue[con.head];
     con.head = (con.head + 1) % CON_KEY_QUEUE;
     --con.count;
     return key;
 }
 
 // Waits until a key is queued, letting the host block meanwhile.
-static Key wait_key() {
+static ConKey wait_key() {
     while (con.count == 0)
         host_wait(HostWait::Blocked);
     return pop_key();
@@ -82,7 +59,7 @@ int16_t con_get_key() {
         con.secondPending = false;
         return con.secondByte;
     }
-    const Key key = wait_key();
+    const ConKey key = wait_key();
     if (key.ch == 0) {
         con.secondPending = true;
         con.secondByte = key.scan;
@@ -108,7 +85,7 @@ static void cursor_back() {
 static void edit_line() {
     int len = 0;
     for (;;) {
-        const Key key = wait_key();
+        const ConKey key = wait_key();
         if (key.ch == 0) continue;
         // Ctrl-J sends the newline character itself; kept in a line it would
         // end a reader's entry early with its echo and the rest left standing.

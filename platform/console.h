@@ -30,6 +30,29 @@ constexpr uint8_t CON_CTRL_Z = 26;
 constexpr uint8_t CON_BACKSPACE = 8;
 constexpr uint8_t CON_ENTER = 13;
 
+struct ConKey {
+    uint8_t scan, ch;
+};
+
+// The console's whole state: the key queue, the input stream and the counts.
+// Plain data, so a host can keep a copy and put it back (host/common/history.h).
+struct Console {
+    ConKey queue[CON_KEY_QUEUE];
+    int head; // next key to read
+    int count;
+    bool secondPending; // con_get_key handed out 0; the scan code comes next
+    uint8_t secondByte;
+
+    // The input stream: one edited line, handed out a character at a time.
+    uint8_t stream[CON_LINE_MAX + 1];
+    int streamLen, streamPos;
+    bool endOfInput;
+
+    uint32_t keysPushed; // since con_reset, for sys_idle
+};
+
+extern Console con;
+
 // Empties the key queue and the input stream and clears end of input; the
 // idle wait starts afresh too (sys_idle_reset).
 void con_reset();

@@ -7,10 +7,11 @@
 #   scripts/deps.sh --test   all that, and what the test command needs too
 set -euo pipefail
 
-# Compiler, CMake, and the two libraries the program links.
+# Compiler, CMake, and the libraries the program links (Xlib: Alt+Enter with
+# no window manager).
 build=(
   build-essential cmake pkg-config
-  zlib1g-dev libsdl2-dev
+  zlib1g-dev libsdl2-dev libx11-dev
 )
 # clang and its sanitizer runtime for the second build; the test and benchmark
 # libraries; a virtual X server and its driver for the window's own test; the
@@ -18,8 +19,11 @@ build=(
 # (lexgrog reads its NAME line as mandb does); dpkg-shlibdeps and the file
 # command it runs for the .deb's dependencies, and lintian to check the .deb;
 # git, which lists the sources the licence and format checks read, and the
-# formatter they are checked against.
+# formatter they are checked against; Debian's cross compilers and qemu-user
+# for the builds for other machines (cmake/cross/; their zlib and GoogleTest
+# come unpacked from the targets' own packages: cross_roots below).
 test=(
+  g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu qemu-user
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth python3
@@ -60,11 +64,39 @@ web_test_deps() {
   (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
 }
 
-[ ${#missing[@]} -eq 0 ] && { web_test_deps "${1:-}"; exit 0; }
-
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+
+# The cross builds' zlib and GoogleTest: those Debian packages of each target
+# architecture, downloaded and unpacked into build-cross/root/ARCH, not
+# installed (installed, a foreign C library would have to be the very
+# version of this machine's, which mirrors do not always offer at once).
+cross_roots() {
+  [ "${1:-}" = --test ] || return 0
+  local repo arch debs updated=0
+  repo=$(cd "$(dirname "$0")/.." && pwd)
+  for arch in arm64 s390x i386 armhf; do
+    [ -f "$repo/build-cross/root/$arch/.unpacked" ] && continue
+    if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      "${sudo[@]}" dpkg --add-architecture "$arch"
+      updated=0
+    fi
+    [ "$updated" -eq 1 ] || { "${sudo[@]}" apt-get update -qq; updated=1; }
+    debs=$(mktemp -d)
+    chmod 755 "$debs" # apt downloads as its own user
+    (cd "$debs" && apt-get download -qq "zlib1g-dev:$arch" "libgtest-dev:$arch")
+    rm -rf "$repo/build-cross/root/$arch"
+    mkdir -p "$repo/build-cross/root/$arch"
+    for deb in "$debs"/*.deb; do dpkg-deb -x "$deb" "$repo/build-cross/root/$arch"; done
+    rm -rf "$debs"
+    touch "$repo/build-cross/root/$arch/.unpacked"
+  done
+}
+
+[ ${#missing[@]} -eq 0 ] && { web_test_deps "${1:-}"; cross_roots "${1:-}"; exit 0; }
+
 echo "egabrot: installing ${missing[*]}"
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 web_test_deps "${1:-}"
+cross_roots "${1:-}"

@@ -4,6 +4,8 @@
 #   build/           GCC, Release (-O3), with the benchmarks
 #   build-asan/      clang, AddressSanitizer and UndefinedBehaviorSanitizer
 #   build-ld64/      GCC with a 64-bit long double (below)
+# then for other machines, cross-compiled and run under qemu-user or natively,
+# and with ThreadSanitizer (build-cross/, build-tsan/: see that block),
 # then builds the program in the configurations a packager may choose and
 # checks what they install:
 #   build-headless/  no desktop window
@@ -53,6 +55,54 @@ cmake -S . -B build-ld64 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=
   -DEGABROT_WERROR=ON >/dev/null
 cmake --build build-ld64 -j "$jobs"
 ctest --test-dir build-ld64 --output-on-failure -j "$jobs"
+
+# ---- Other machines, and the threads under ThreadSanitizer ----
+# Debian's cross compilers (cmake/cross/), programs linked statically:
+#   build-cross/aarch64/  64-bit ARM: the core tests under qemu-aarch64
+#   build-cross/s390x/    64-bit big-endian: the core tests under qemu-s390x
+#   build-cross/i686/     x87 math and no __int128: the whole suite (no window), natively
+#   build-cross/armhf/    32-bit ARM, no __int128: the core tests under qemu-arm
+# each drawing the views of tests/cross/views/ byte for byte as build/ does;
+#   build-tsan/           clang's ThreadSanitizer: the core tests (the drawing's workers).
+# All five at once, each with -j 3; a failure shows its log.
+cross_one() {
+  local target=$1 dir=build-cross/$1 built=(test_core egabrot) tests=(-L core) emulator=()
+  case "$target" in
+    aarch64) emulator=(qemu-aarch64) ;;
+    s390x) emulator=(qemu-s390x) ;;
+    armhf) emulator=(qemu-arm) ;;
+    i686) built=(all) tests=() ;;
+  esac
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/cross/$target.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DEGABROT_DESKTOP=OFF -DEGABROT_BENCH=OFF -DEGABROT_WERROR=ON &&
+    cmake --build "$dir" -j 3 --target "${built[@]}" &&
+    ctest --test-dir "$dir" --output-on-failure -j 3 "${tests[@]}" &&
+    tests/cross/compare_views.sh "$target" "$dir/views" build/egabrot "${emulator[@]}" "$dir/egabrot"
+}
+tsan_one() {
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DEGABROT_TSAN=ON -DEGABROT_DESKTOP=OFF -DEGABROT_BENCH=OFF -DEGABROT_WERROR=ON &&
+    cmake --build build-tsan -j 3 --target test_core &&
+    TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j 3 -L core
+}
+mkdir -p build-cross
+cross_started=$SECONDS
+cross_pids=()
+for target in aarch64 s390x i686 armhf; do
+  cross_one "$target" >"build-cross/$target.log" 2>&1 & cross_pids+=("$target:$!")
+done
+tsan_one >build-cross/tsan.log 2>&1 & cross_pids+=("tsan:$!")
+cross_failed=()
+for entry in "${cross_pids[@]}"; do
+  wait "${entry#*:}" || cross_failed+=("${entry%%:*}")
+done
+for target in "${cross_failed[@]}"; do
+  tail -n 60 "build-cross/$target.log" >&2
+  echo "FAIL: $target (see build-cross/$target.log)" >&2
+done
+[ ${#cross_failed[@]} -eq 0 ]
+grep -h 'byte-identical' build-cross/*.log
+echo "other machines and ThreadSanitizer: $((SECONDS - cross_started)) s"
 
 # The packagers' configurations, built side by side.
 configure() { cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DEGABROT_WERROR=ON "${@:2}" >/dev/null; }

@@ -36,7 +36,12 @@ struct Feeder {
     uint64_t pollsAtLastDelivery = 0;
     // Commands delivered and keys moved into the console's queue.
     uint64_t deliveries = 0;
+    // Keys, typed texts and presses delivered: input that asks the explorer
+    // for something, which moves and outputs do not.
+    uint64_t actions = 0;
     WaitSettle waits;
+    // The settle state as it stood before the latest wait took note.
+    WaitSettle waitsBefore;
     WaitView lastWait{};
     // Typed keys that did not fit the console's queue yet, with the line
     // they came from.
@@ -52,6 +57,7 @@ struct Feeder {
     bool recording = false;
     std::string record;
     FeederRecordSink recordSink = nullptr;
+    FeederSettled settledHook = nullptr;
     uint32_t creditMost = POLL_CREDIT_DEFAULT_MOST;
 };
 
@@ -151,6 +157,10 @@ bool feeder_live_waiting() {
     return feed.liveQueued > 0;
 }
 
+uint64_t feeder_deliveries() {
+    return feed.deliveries;
+}
+
 void feeder_set_output(FeederOutput output) {
     feed.output = output;
 }
@@ -169,8 +179,17 @@ std::string feeder_take_record() {
     return lines;
 }
 
+// Input asks the explorer for something; the rest only points or looks.
+static bool is_action(ScriptAction action) {
+    return action == ScriptAction::Key || action == ScriptAction::Type ||
+           action == ScriptAction::Click || action == ScriptAction::RightClick;
+}
+
 static void write_record(const ScriptCommand& delivered, bool atPoll) {
     if (!feed.recording) return;
+    // Going back or forward is no input: the record holds what leads to the
+    // screen, not the way there.
+    if (delivered.action == ScriptAction::Back || delivered.action == ScriptAction::Forward) return;
     ScriptCommand cmd = delivered;
     cmd.count = 1;
     cmd.afterPolls = atPoll;
@@ -198,9 +217,12 @@ static bool queue_key(BiosKey key, int line) {
     }
     if (!feed.pendingOverflowTold) {
         feed.pendingOverflowTold = true;
-        const ScriptError error{line, "more than " + std::to_string(FEEDER_PENDING_KEYS_MAX) +
-                                          " typed keys wait for the explorer; " +
-                                          "keys beyond them are dropped"};
+        // Appended, not "literal" + string: GCC 12 warns falsely (-Wrestrict)
+        // about the insert that form makes, on i686 and s390x.
+        std::string text = "more than ";
+        text += std::to_string(FEEDER_PENDING_KEYS_MAX);
+        text += " typed keys wait for the explorer; keys beyond them are dropped";
+        const ScriptError error{line, text};
         std::fprintf(stderr, "egabrot: %s\n", script_error_text(error).c_str());
     }
     return false;
@@ -249,6 +271,8 @@ static void carry_out(const ScriptCommand& cmd) {
         break;
     case ScriptAction::Screenshot:
     case ScriptAction::State:
+    case ScriptAction::Back:
+    case ScriptAction::Forward:
         if (feed.output) feed.output(cmd);
         break;
     }
@@ -287,6 +311,7 @@ static bool carry_out_live(const ScriptCommand& cmd, ScriptCommand& taken) {
 
 static void deliver_front(bool atPoll) {
     Entry& front = feed.queue.front();
+    const ScriptAction action = front.cmd.action;
     bool delivered = true;
     if (front.live) {
         ScriptCommand taken;
@@ -305,6 +330,7 @@ static void deliver_front(bool atPoll) {
     if (delivered) {
         feed.pollsAtLastDelivery = feed.polls;
         ++feed.deliveries;
+        if (is_action(action)) ++feed.actions;
     }
     schedule();
 }
@@ -376,9 +402,36 @@ static FeederWait feed_settled_wait(HostWait why) {
 FeederWait feeder_wait(HostWait why) {
     // Until the explorer has settled in its wait nothing is handed over: it
     // is still finishing what the last input began.
+    feed.waitsBefore = feed.waits;
     feed.lastWait = wait_settle(feed.waits, why, feed.polls, feed.deliveries);
     if (!feed.lastWait.settled) return FeederWait::Unsettled;
+    if (feed.settledHook && feed.pendingKeys.empty()) feed.settledHook(why, feed.lastWait);
     return feed_settled_wait(why);
+}
+
+void feeder_on_settled(FeederSettled hook) {
+    feed.settledHook = hook;
+}
+
+uint64_t feeder_actions() {
+    return feed.actions;
+}
+
+FeederMark feeder_mark() {
+    return FeederMark{feed.waitsBefore.pollsAtLastWait, feed.pollsAtLastDelivery, feed.deliveries,
+                      feed.actions, feed.waitsBefore};
+}
+
+void feeder_restore(const FeederMark& mark) {
+    feed.polls = mark.polls;
+    feed.pollsAtLastDelivery = mark.pollsAtLastDelivery;
+    feed.deliveries = mark.deliveries;
+    feed.actions = mark.actions;
+    feed.waits = mark.waits;
+    feed.waitsBefore = mark.waits;
+    feed.lastWait = WaitView{};
+    feed.pendingKeys.clear();
+    schedule();
 }
 
 FeederWait feeder_wait_more(HostWait why) {

@@ -35,6 +35,7 @@
 #include <string>
 
 #include "host/common/script.h"
+#include "host/common/wait_settle.h"
 #include "platform/host.h"
 
 // Live inputs that may wait at once; a push beyond it is refused.
@@ -69,8 +70,13 @@ bool feeder_push_now(const ScriptCommand& cmd);
 void feeder_drop_moves();
 // True while live input waits to be handed over.
 bool feeder_live_waiting();
+// Inputs handed over so far in the run (commands, and typed keys moved into
+// the console's queue): a host that sleeps in a poll sees by it that the
+// poll has just handed something over.
+uint64_t feeder_deliveries();
 
-// Screenshot and State commands are carried out by the host's handler.
+// Screenshot, State, Back and Forward commands are carried out by the host's
+// handler. Back and Forward are never recorded.
 using FeederOutput = void (*)(const ScriptCommand& cmd);
 void feeder_set_output(FeederOutput output);
 
@@ -106,6 +112,31 @@ FeederWait feeder_wait(HostWait why);
 // The same settled wait, once more: for a host that slept in it and took new
 // input meanwhile. Only meaningful right after feeder_wait said Empty.
 FeederWait feeder_wait_more(HostWait why);
+
+// Called at every settled wait with no typed keys left over, before anything
+// is handed over there: where a host takes note of the explorer's state at a
+// wait (host/common/history.h).
+using FeederSettled = void (*)(HostWait why, const WaitView& wait);
+void feeder_on_settled(FeederSettled hook);
+
+// Keys, typed texts and presses handed over since the reset (moves, outputs,
+// back and forward not counted): input that asks the explorer for something.
+uint64_t feeder_actions();
+
+// The feeder's counts at a settled wait, as they stood at the wait before:
+// taken in the settled hook at a steady idle wait, they let the explorer come
+// back to that wait by one more pass of its loop, which then finds the very
+// counts the wait had.
+struct FeederMark {
+    uint64_t polls;
+    uint64_t pollsAtLastDelivery;
+    uint64_t deliveries;
+    uint64_t actions;
+    WaitSettle waits;
+};
+FeederMark feeder_mark();
+// Puts such counts back; the waiting commands stay as they are.
+void feeder_restore(const FeederMark& mark);
 
 // At the end of a run: typed keys that a full console queue dropped are
 // told at the first wait that drops them, and the rest only counted (a

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
-#include <zlib.h>
 
 #include "core/render.h"
+#ifndef __EMSCRIPTEN__
+#include <zlib.h>
+
 #include "host/common/atomic_file.h"
+#endif
 #include "host/common/period.h"
 #include "host/common/screen_4x3.h"
 #include "platform/console.h"
@@ -118,6 +121,11 @@ static std::string deflate_rows(const uint8_t* pixels, int width, int rows) {
         raw.push_back('\0'); // filter None, as the screenshots
         raw.append(reinterpret_cast<const char*>(pixels) + static_cast<size_t>(y) * w, w);
     }
+#ifdef __EMSCRIPTEN__
+    // The page's build has no zlib: the rows stay raw, and the page deflates
+    // them as it saves the movie (movie.js).
+    return raw;
+#else
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
@@ -126,6 +134,7 @@ static std::string deflate_rows(const uint8_t* pixels, int width, int rows) {
         throw std::bad_alloc(); // compress2 fails only for want of memory here
     packed.resize(size);
     return packed;
+#endif
 }
 
 // Rows top..top+rows-1 of the screen in the 4:3 copy: each three times,
@@ -246,12 +255,8 @@ static std::string frame_control(uint32_t sequence, int width, int height, int y
     return fc;
 }
 
-bool movie_write(const std::string& path, bool square, const std::vector<PngChunk>& extra,
-                 std::string& error) {
-    if (!movie.on || (square ? !movie.square : !movie.screen)) {
-        error = "cannot write " + path + ": no movie was made";
-        return false;
-    }
+std::string movie_bytes(bool square, const std::vector<PngChunk>& extra) {
+    if (!movie.on || (square ? !movie.square : !movie.screen)) return {};
     finish();
     const int width = square ? SCREEN_4X3_WIDTH : EGA_WIDTH;
     const int repeat = square ? ROW_REPEAT : 1;
@@ -286,5 +291,17 @@ bool movie_write(const std::string& path, bool square, const std::vector<PngChun
         }
     }
     png_put_chunk(file, "IEND", "");
+    return file;
+}
+
+#ifndef __EMSCRIPTEN__
+bool movie_write(const std::string& path, bool square, const std::vector<PngChunk>& extra,
+                 std::string& error) {
+    const std::string file = movie_bytes(square, extra);
+    if (file.empty()) {
+        error = "cannot write " + path + ": no movie was made";
+        return false;
+    }
     return atomic_file_write(path, file, error);
 }
+#endif

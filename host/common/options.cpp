@@ -17,7 +17,7 @@ const std::string& options_usage() {
         "               [--movie OUT.png] [--movie-4x3 OUT.png] --speed PRESET [--fps N]\n"
         "       egabrot [--speed PRESET] [--no-mouse] [--square-pixels] [--scale N] "
         "[--fullscreen]\n"
-        "               [--record FILE] [--screenshot-dir DIR] [--threads N] [FILE]\n"
+        "               [--record FILE] [--screenshot-dir DIR] [--threads N] [--resume | FILE]\n"
         "\n"
         "Opens the Mandelbrot-set explorer in a window. With --headless, runs it on a\n"
         "script instead, then writes the screen as an indexed PNG and the explorer's\n"
@@ -41,8 +41,9 @@ const std::string& options_usage() {
         "                        that screen as a 1400x1050 copy in square pixels (4:3)\n"
         "  --state OUT.json      the explorer's state at the end of the run\n"
         "                        ('-' for OUT.png or OUT.json is standard output)\n"
-        "  --timeout SECONDS     end the run after SECONDS (0.001 to 1000000), mid-drawing\n"
-        "                        too, writing the outputs of that moment; exit status 124\n"
+        "  --timeout SECONDS     end the run after SECONDS (0.001 to 1000000), reading the\n"
+        "                        script and mid-drawing too, writing the outputs of that\n"
+        "                        moment; exit status 124\n"
         "  --movie OUT.png       the run as an animated PNG, painting at --speed's pace\n"
         "                        (which it needs); idle waits cut short, the last frame the\n"
         "                        final screen\n"
@@ -65,12 +66,17 @@ const std::string& options_usage() {
         "                        egabrot's (its record is in it), or a page link (the\n"
         "                        address or its #s= part); it is replayed, then yours.\n"
         "                        --headless --script takes the same files\n"
+        "  --resume              replay the window's last session (kept in\n"
+        "                        $XDG_STATE_HOME/egabrot/session.txt, by default\n"
+        "                        ~/.local/state/egabrot), then it is yours\n"
         "\n"
         "Keys of the window: Ctrl+F11 and Ctrl+F12 step one machine slower and faster;\n"
         "Ctrl+F10 turbo (as fast as this machine) on and off; Ctrl+F6 writes the session so\n"
         "far as a movie egabrot-movie-NNNN.png at the window's machine (486dx2-66 at max).\n"
         "Alt+Enter full screen on and off; Ctrl+F5 writes a screenshot\n"
         "egabrot-NNNN.png and its 4:3 copy egabrot-NNNN-4x3.png, and prints their paths.\n"
+        "Alt+Left and Alt+Right (and the mouse's back and forward buttons) go back and\n"
+        "forward through the views drawn.\n"
         "Closing the window ends the program.\n"
         "A FILE dropped on the window is opened as FILE is, in place of the session.\n"
         "\n"
@@ -84,6 +90,7 @@ const std::string& options_usage() {
         "  screenshot PATH       the screen at this point; state PATH the state\n"
         "  repeat N COMMAND      COMMAND N times, each at its own wait\n"
         "  after N polls COMMAND COMMAND once the explorer has asked for input N times\n"
+        "  back, forward         the previous or next view drawn (not input: never recorded)\n"
         "Every command but 'after' is carried out at the explorer's next wait for input.\n"
         "The run ends at EXIT or when the script has nothing left. A last line without a\n"
         "line end that is no command (a record cut short) ends the script, with a warning.\n"
@@ -125,6 +132,7 @@ constexpr KnownOption knownOptions[] = {
     {"--scale", Takes::Value, Host::Window},
     {"--record", Takes::Value, Host::Window},
     {"--screenshot-dir", Takes::Value, Host::Window},
+    {"--resume", Takes::Nothing, Host::Window},
 };
 constexpr size_t OPTION_COUNT = sizeof knownOptions / sizeof knownOptions[0];
 
@@ -175,6 +183,7 @@ static bool apply(std::string_view name, std::string_view value, HostOptions& op
     if (name == "--no-mouse") options.noMouse = true;
     if (name == "--square-pixels") options.squarePixels = true;
     if (name == "--fullscreen") options.fullscreen = true;
+    if (name == "--resume") options.resume = true;
     if (name == "--script") options.script = value;
     if (name == "--screenshot") options.screenshot = value;
     if (name == "--state") options.state = value;
@@ -277,6 +286,10 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::st
         return OptionsAction::Bad;
     }
     options.open = positional;
+    if (options.resume && !options.open.empty()) {
+        error = "--resume opens the last session; it does not go with FILE";
+        return OptionsAction::Bad;
+    }
     if (options.headless && options.script.empty()) {
         error = "missing --script FILE";
         return OptionsAction::Bad;

@@ -41,6 +41,7 @@ struct HostOptions {
     std::string record;
     std::string screenshotDir; // Ctrl+F5's folder; empty: the pictures folder
     std::string open;          // FILE: the session to open; empty: a new one
+    bool resume = false;       // --resume: the window's last session
     // both
     bool noMouse = false;
     int threads = 0; // 0: as many as the machine has cores

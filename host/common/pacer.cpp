@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "host/common/feeder.h"
+
 int pacer_machine(const Pacer& pacer) {
     return pacer.turbo ? PERIOD_MAX : pacer.machine;
 }
@@ -31,7 +33,15 @@ int64_t pacer_lead(Pacer& pacer, int64_t nowNs) {
     return std::max<int64_t>(lead, 0);
 }
 
+bool pacer_input_came(Pacer& pacer) {
+    const uint64_t deliveries = feeder_deliveries();
+    const bool came = deliveries != pacer.deliveriesSeen;
+    pacer.deliveriesSeen = deliveries;
+    return came;
+}
+
 void pacer_pace(Pacer& pacer, const PacerHost& host) {
+    if (pacer_input_came(pacer)) return;
     int64_t lead = pacer_lead(pacer, host.nowNs());
     if (lead < PACER_MIN_SLEEP_NS) return;
     while (lead > 0) {

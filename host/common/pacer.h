@@ -21,11 +21,12 @@
 // clock and the wall clock were last set equal.
 struct Pacer {
     int machine = PERIOD_MAX;
-    bool turbo = false;    // runs at `max` while set
-    uint32_t drawing = 0;  // renderProgress.drawings when anchored
-    bool anchored = false; // the anchor belongs to the drawing under way
-    int64_t anchorNs = 0;  // wall time at the anchor
-    RenderCounts anchor{}; // renderProgress.total at the anchor
+    bool turbo = false;          // runs at `max` while set
+    uint32_t drawing = 0;        // renderProgress.drawings when anchored
+    bool anchored = false;       // the anchor belongs to the drawing under way
+    int64_t anchorNs = 0;        // wall time at the anchor
+    RenderCounts anchor{};       // renderProgress.total at the anchor
+    uint64_t deliveriesSeen = 0; // feeder_deliveries() at the last poll paced
 };
 
 // The machine in effect: `max` while turbo is on.
@@ -53,7 +54,12 @@ struct PacerHost {
     int64_t frameNs; // the longest piece
 };
 
+// True when the feeder has handed input over since the last call: the poll
+// that did so must not sleep, for the explorer reads the input right after
+// it (a press on STOP, t), and a sample's lead can be many seconds.
+bool pacer_input_came(Pacer& pacer);
 // At a poll: sleeps off the drawing's lead, if it is at least
 // PACER_MIN_SLEEP_NS, in pieces of at most a frame; returns early when the
-// host's frame says input waits, so that STOP answers within a frame.
+// host's frame says input waits, and sleeps not at all in a poll that has
+// just handed input over, so that STOP answers within a frame.
 void pacer_pace(Pacer& pacer, const PacerHost& host);

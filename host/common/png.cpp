@@ -12,9 +12,6 @@
 #include "host/common/quote.h"
 #include "host/common/screen_4x3.h"
 
-static constexpr uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-static constexpr uint8_t PNG_DEPTH_8 = 8;
-static constexpr uint8_t PNG_COLOUR_INDEXED = 3;
 static constexpr int PNG_MAX_PALETTE = 256;
 // Bounds for reading: far above any screen, low enough that a forged header
 // cannot make us allocate gigabytes.
@@ -31,16 +28,6 @@ static uint32_t get_u32(const uint8_t* p) {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
-void png_put_chunk(std::string& out, std::string_view type, std::string_view data) {
-    png_put_u32(out, static_cast<uint32_t>(data.size()));
-    size_t crcStart = out.size();
-    out.append(type);
-    out.append(data);
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + crcStart),
-                      static_cast<uInt>(out.size() - crcStart));
-    png_put_u32(out, static_cast<uint32_t>(crc));
-}
-
 // An extra chunk must be ancillary (lower-case first letter): a reader may
 // skip those, never the critical ones this writer lays out itself.
 static bool valid_extra_chunk(const PngChunk& chunk) {
@@ -53,26 +40,6 @@ static bool valid_chunk_type(std::string_view type) {
     for (char c : type)
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
     return true;
-}
-
-std::string png_start_indexed(int width, int height, const EgaRgb* palette, int paletteSize) {
-    std::string header;
-    png_put_u32(header, static_cast<uint32_t>(width));
-    png_put_u32(header, static_cast<uint32_t>(height));
-    header.push_back(static_cast<char>(PNG_DEPTH_8));
-    header.push_back(static_cast<char>(PNG_COLOUR_INDEXED));
-    header.append(3, '\0'); // deflate, adaptive filtering, no interlace
-
-    std::string plte;
-    for (int i = 0; i < paletteSize; ++i) {
-        plte.push_back(static_cast<char>(palette[i].r));
-        plte.push_back(static_cast<char>(palette[i].g));
-        plte.push_back(static_cast<char>(palette[i].b));
-    }
-    std::string file(reinterpret_cast<const char*>(pngSignature), sizeof pngSignature);
-    png_put_chunk(file, "IHDR", header);
-    png_put_chunk(file, "PLTE", plte);
-    return file;
 }
 
 bool png_encode_indexed(int width, int height, const uint8_t* pixels, const EgaRgb* palette,
@@ -210,17 +177,23 @@ bool png_read_indexed(const std::string& path, IndexedImage& image, std::string&
     image = IndexedImage{};
     std::string bytes;
     if (!file_read_capped(path, path, PNG_MAX_FILE, bytes, error)) return false;
+    return png_decode_indexed(bytes, path, image, error);
+}
+
+bool png_decode_indexed(std::string_view bytes, const std::string& label, IndexedImage& image,
+                        std::string& error) {
+    image = IndexedImage{};
     auto fail = [&](const std::string& why) {
-        error = path + ": " + why;
+        error = label + ": " + why;
         image = IndexedImage{};
         return false;
     };
-    if (bytes.size() < sizeof pngSignature ||
-        std::memcmp(bytes.data(), pngSignature, sizeof pngSignature) != 0)
+    if (bytes.size() < sizeof PNG_SIGNATURE_BYTES ||
+        std::memcmp(bytes.data(), PNG_SIGNATURE_BYTES, sizeof PNG_SIGNATURE_BYTES) != 0)
         return fail("not a PNG file");
 
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    size_t pos = sizeof pngSignature;
+    size_t pos = sizeof PNG_SIGNATURE_BYTES;
     uint32_t width = 0, height = 0;
     bool haveHeader = false, haveEnd = false;
     std::string packed;

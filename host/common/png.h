@@ -10,6 +10,10 @@
 
 #include "platform/ega_adapter.h"
 
+constexpr uint8_t PNG_SIGNATURE_BYTES[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint8_t PNG_DEPTH_8 = 8;
+constexpr uint8_t PNG_COLOUR_INDEXED = 3;
+
 struct PngChunk {
     std::string type; // four letters, such as "pHYs" or "tEXt"
     std::string data;
@@ -45,6 +49,9 @@ bool png_write_indexed(const std::string& path, int width, int height, const uin
                        std::string& error);
 // Reads an 8-bit indexed PNG; false with a reason for anything else.
 bool png_read_indexed(const std::string& path, IndexedImage& image, std::string& error);
+// The same from the file's bytes; `label` names them in the reason.
+bool png_decode_indexed(std::string_view bytes, const std::string& label, IndexedImage& image,
+                        std::string& error);
 
 // Appends v as PNG writes its numbers: four bytes, most significant first.
 // Inline, so that the web page's screenshot chunks have it without the
@@ -56,7 +63,8 @@ inline void png_put_u32(std::string& out, uint32_t v) {
     out.push_back(static_cast<char>(v));
 }
 
-// Appends one chunk: length, type, data, CRC.
+// Appends one chunk: length, type, data, CRC (png_layout.cpp, with the
+// page's build, which has no zlib, writing a CRC of 0 for the page to sum).
 void png_put_chunk(std::string& out, std::string_view type, std::string_view data);
 // The signature, IHDR (8-bit indexed) and PLTE of an image, for a writer
 // that lays out the rest itself (the movie's frames).

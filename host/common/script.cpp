@@ -161,6 +161,9 @@ static void parse_action(LineReader& in, ScriptCommand& cmd, std::string_view na
         cmd.action = name == "state" ? ScriptAction::State : ScriptAction::Screenshot;
         cmd.text = in.until_comment();
         if (cmd.text.empty()) throw ParseFailure{std::string(name) + " needs a path"};
+    } else if (name == "back" || name == "forward") {
+        cmd.action = name == "back" ? ScriptAction::Back : ScriptAction::Forward;
+        expect_end(in, name);
     } else {
         throw ParseFailure{"unknown command " + quote_text(name)};
     }
@@ -288,6 +291,10 @@ static std::optional<std::string> print_action(const ScriptCommand& cmd) {
         return "screenshot " + std::string(cmd.text.view());
     case ScriptAction::State:
         return "state " + std::string(cmd.text.view());
+    case ScriptAction::Back:
+        return "back";
+    case ScriptAction::Forward:
+        return "forward";
     }
     return std::nullopt;
 }

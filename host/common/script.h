@@ -23,6 +23,8 @@
 //   rclick [X Y]       the same with the right button
 //   screenshot PATH    the screen as a PNG; PATH is the rest of the line
 //   state PATH         the explorer's state as JSON
+//   back, forward      the session's previous or next history point
+//                      (host/common/history.h); no input, so never recorded
 //   repeat N COMMAND   COMMAND N times (0..1000000 in all), each at its own wait
 //   after N polls COMMAND
 //                      COMMAND once the explorer has asked for input N times
@@ -50,7 +52,17 @@ constexpr uint64_t SCRIPT_MAX_POLLS = 1000000000;
 constexpr int16_t SCRIPT_MIN_COORD = -32768;
 constexpr int16_t SCRIPT_MAX_COORD = 32767;
 
-enum class ScriptAction : uint8_t { Key, Type, Move, Click, RightClick, Screenshot, State };
+enum class ScriptAction : uint8_t {
+    Key,
+    Type,
+    Move,
+    Click,
+    RightClick,
+    Screenshot,
+    State,
+    Back,
+    Forward,
+};
 
 // A `type` text or an output's path: its bytes in one allocation of their
 // own size (none when empty), behind one pointer, so that a command of a

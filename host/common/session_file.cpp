@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "host/common/file_read.h"
+#include "host/common/quote.h"
 #include "host/common/script.h"
 
 static constexpr uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -128,13 +129,18 @@ static SessionFile checked(std::string record, const std::string& label, Session
     std::optional<ScriptError> cut;
     if (!script_parse_each(
             record, [](ScriptCommand&&) {}, error, cutAllowed ? &cut : nullptr)) {
-        const std::string what = kind == SessionKind::Script ? "" : "the session record: ";
-        return refused(label, what + script_error_text(error));
+        // A script's lines are the file's own; a record's are inside it.
+        if (kind == SessionKind::Script) {
+            SessionFile file;
+            file.error = script_error_text(error, label);
+            return file;
+        }
+        return refused(label, "the session record: " + script_error_text(error));
     }
     SessionFile file;
     file.ok = true;
     file.kind = kind;
-    if (cut) file.warning = script_error_text(*cut);
+    if (cut) file.warning = script_error_text(*cut, label);
     std::string header = script_record_header(false);
     file.mouse = record.compare(0, header.size(), header) != 0;
     file.record = std::move(record);
@@ -240,12 +246,14 @@ SessionFile session_file_decode(std::string_view bytes, const std::string& label
 
 SessionFile session_file_read(const std::string& path) {
     std::string bytes, error;
-    if (!file_read_capped(path, path, SESSION_FILE_MAX_BYTES, bytes, error)) {
+    // The path as a message shows it: control bytes escaped, kept to one line.
+    const std::string label = quote_name(path);
+    if (!file_read_capped(path, label, SESSION_FILE_MAX_BYTES, bytes, error)) {
         SessionFile file;
         file.error = error;
         return file;
     }
-    return session_file_decode(bytes, path);
+    return session_file_decode(bytes, label);
 }
 
 SessionFile session_file_open(const std::string& arg) {

@@ -46,7 +46,7 @@ struct SessionFile {
     // only without one.
     bool mouse = true;
     // A script whose last line was cut short (script_parse's cutLastLine):
-    // "script:LINE: why"; the record stops before that line.
+    // "LABEL:LINE: why"; the record stops before that line.
     std::string warning;
 };
 
@@ -56,7 +56,8 @@ SessionKind session_file_kind(std::string_view bytes);
 // (scheme://...) or starts with "#s=".
 bool session_file_is_link(std::string_view text);
 
-// The record in these bytes; error reasons name the input as `label`.
+// The record in these bytes; error reasons name the input as `label` (a
+// name made safe to print, see quote_name).
 SessionFile session_file_decode(std::string_view bytes, const std::string& label = "the session");
 // The same for the file at `path` (read whole, at most SESSION_FILE_MAX_BYTES).
 SessionFile session_file_read(const std::string& path);

@@ -4,19 +4,22 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/explorer.h"
-#include "host/common/atomic_file.h"
 #include "host/common/feeder.h"
+#include "host/common/history.h"
+#include "host/common/quote.h"
 #include "host/desktop/events.h"
+#include "host/desktop/icon.h"
 #include "host/desktop/pace.h"
 #include "host/desktop/present.h"
+#include "host/desktop/resume.h"
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
 #include "mouse/mouse.h"
@@ -24,10 +27,6 @@
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"
 #include "platform/poll_credit.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,10 +37,9 @@ struct Desktop {
     int64_t frameNs;     // the same in nanoseconds
     uint64_t nextFrame;
     int pollCountdown;
-    int record;      // the --record file's descriptor, -1 without one
-    int recordErrno; // why writing the record failed, 0 while it has not
-    const char* recordPath;
-    std::string session; // the record so far, header first, for screenshots
+    std::string sessionPath; // the session file (resume.h); empty when none is kept
+    bool sessionKept;        // the session file is written, or was tried
+    bool catchingUp;         // an opened session's record is still being replayed
 };
 
 Desktop dk;
@@ -88,6 +86,7 @@ static void frame_if_due() {
     if (now < dk.nextFrame) return;
     dk.nextFrame = now + dk.frameTicks;
     events_pump();
+    history_apply();
     // A session being replayed is shown once caught up: its frames on the
     // way would only slow it down.
     if (present_changed() && !feeder_replaying()) present_frame();
@@ -115,6 +114,7 @@ static void look_at_clock() {
 
 void desktop_poll() {
     feeder_poll();
+    history_apply();
     if (--dk.pollCountdown <= 0) look_at_clock();
     // The credit the feeder granted ends before the next look at the clock.
     poll_credit_cap(static_cast<uint32_t>(dk.pollCountdown - 1));
@@ -144,87 +144,26 @@ static int sleep_ms() {
     return static_cast<int>(std::clamp<uint64_t>(ms, 1, IDLE_SLEEP_MS));
 }
 
-// Writes one piece of the record with one write(2), so a kill loses no line
-// already handed over and cuts none in half (short of a full disk, when the
-// loop writes the rest). The first failure is told at once; the record
-// stops there.
-static void write_record(const std::string& text) {
-    if (dk.record < 0 || dk.recordErrno) return;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(dk.record, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            dk.recordErrno = n < 0 ? errno : EIO;
-            std::fprintf(stderr, "egabrot: cannot write %s: %s; the record stops here\n",
-                         dk.recordPath, std::strerror(dk.recordErrno));
-            return;
-        }
-        done += static_cast<size_t>(n);
-    }
+std::string desktop_record() {
+    return history_record();
 }
 
-// Each line of the record as the feeder hands its input over: kept for
-// screenshots, and written to --record's file.
-static void record_line(const std::string& line) {
-    dk.session += line;
-    write_record(line);
-}
-
-const std::string& desktop_record() {
-    return dk.session;
-}
-
-// Opened before the window, so that a record that cannot be written stops
-// the program before a window appears.
-static bool open_record(const HostOptions& opt, bool mouse) {
-    dk.record = -1;
-    if (opt.record.empty()) return true;
-    dk.recordPath = opt.record.c_str();
-    dk.record = open(dk.recordPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (dk.record < 0) {
-        std::fprintf(stderr, "egabrot: cannot write %s: %s\n", dk.recordPath, std::strerror(errno));
-        return false;
-    }
-    write_record(script_record_header(mouse));
-    return dk.recordErrno == 0;
-}
-
-// A new session in the window: the record file starts again with its
-// header. A regular file is replaced whole (a kill leaves the old record or
-// the new header), then written on at its end; a pipe or a device, which
-// cannot start again, gets the new header and goes on.
-static void restart_record(bool mouse) {
-    if (dk.record < 0 || dk.recordErrno) return;
-    const std::string header = script_record_header(mouse);
-    struct stat info {};
-    if (fstat(dk.record, &info) != 0 || !S_ISREG(info.st_mode)) {
-        write_record(header);
-        return;
-    }
+// The session is the user's from its first wait with nothing of a record
+// left to replay: from there the session file keeps it. The file takes the
+// whole record in one rename, so a session being resumed from it stays
+// there whole until then.
+static void caught_up() {
+    dk.catchingUp = false;
+    if (dk.sessionKept || dk.sessionPath.empty()) return;
+    dk.sessionKept = true;
     std::string error;
-    if (!atomic_file_write(dk.recordPath, header, error)) {
-        std::fprintf(stderr, "egabrot: %s; the record stops here\n", error.c_str());
-        dk.recordErrno = EIO;
-        return;
-    }
-    close(dk.record);
-    dk.record = open(dk.recordPath, O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (dk.record < 0) {
-        dk.recordErrno = errno;
-        std::fprintf(stderr, "egabrot: cannot write %s: %s; the record stops here\n", dk.recordPath,
-                     std::strerror(errno));
-    }
+    if (!resume_make_folder(dk.sessionPath, error) ||
+        !history_record_file(dk.sessionPath, error, true))
+        std::fprintf(stderr, "egabrot: the session is not kept for --resume: %s\n", error.c_str());
 }
 
-// False when the record is incomplete.
-static bool close_record() {
-    if (dk.record < 0) return true;
-    const bool closed = close(dk.record) == 0;
-    if (!closed && !dk.recordErrno)
-        std::fprintf(stderr, "egabrot: cannot write %s: %s\n", dk.recordPath, std::strerror(errno));
-    dk.record = -1;
-    return closed && !dk.recordErrno;
+static bool replaying_exit() {
+    return dk.catchingUp;
 }
 
 // Input is handed over only at a wait where the explorer has settled, as
@@ -234,13 +173,18 @@ static bool close_record() {
 // over, the wait sleeps until input comes or a frame is due.
 void desktop_wait(HostWait why) {
     stop_if_hung_up();
-    if (feeder_wait(why) != FeederWait::Empty) return;
+    const FeederWait fed = feeder_wait(why);
+    history_apply();
+    if (fed != FeederWait::Empty) return;
+    caught_up();
     present_if_due();
     SDL_Event ev;
     if (SDL_WaitEventTimeout(&ev, sleep_ms())) events_handle(ev);
     events_pump();
+    history_apply();
     present_if_due();
     feeder_wait_more(why);
+    history_apply();
 }
 
 static int refresh_rate() {
@@ -258,44 +202,80 @@ static int window_scale(const HostOptions& opt) {
     return view_default_scale(usable.w - DECORATION_W, usable.h - DECORATION_H, opt.squarePixels);
 }
 
-static void no_display(const char* what) {
-    const bool named = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    std::fprintf(stderr, "egabrot: %s (%s); without a window run: %s\n", what,
-                 named ? SDL_GetError() : "neither DISPLAY nor WAYLAND_DISPLAY is set",
+static void no_display(const std::string& what) {
+    std::fprintf(stderr, "egabrot: %s; without a window run: %s\n", what.c_str(),
                  OPTIONS_HEADLESS_FORM);
 }
 
 // SDL falls back on drivers that show nothing (offscreen, dummy) when no
 // display answers; a window nobody can see would wait for ever. Unless the
-// user chose a driver, only those that reach a screen are tried.
-static void choose_video_drivers() {
-    if (std::getenv("SDL_VIDEODRIVER")) return;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER,
-                std::getenv("WAYLAND_DISPLAY") ? "wayland,x11,kmsdrm" : "x11,kmsdrm");
+// user chose drivers (SDL_VIDEODRIVER, a comma-separated list as SDL takes
+// it), only those that reach a screen are tried.
+static std::vector<std::string> video_drivers() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (!chosen || !*chosen)
+        return std::getenv("WAYLAND_DISPLAY") ? std::vector<std::string>{"wayland", "x11", "kmsdrm"}
+                                              : std::vector<std::string>{"x11", "kmsdrm"};
+    std::vector<std::string> drivers;
+    std::string_view list = chosen;
+    while (!list.empty()) {
+        const size_t comma = std::min(list.find(','), list.size());
+        if (comma > 0) drivers.emplace_back(list.substr(0, comma));
+        list.remove_prefix(std::min(comma + 1, list.size()));
+    }
+    return drivers;
+}
+
+// Why a driver did not start. SDL says only "x11 not available" when its
+// check for a display fails; for the drivers we know that check is one
+// thing, told here with what it used.
+static std::string driver_failure(const std::string& driver) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (driver == "x11" && !display) return "DISPLAY is not set";
+    if (driver == "wayland" && !wayland) return "WAYLAND_DISPLAY is not set";
+    const std::string why = SDL_GetError();
+    if (why != driver + " not available") return why.empty() ? "it did not start" : why;
+    if (driver == "x11") return "no X server answers at DISPLAY=" + quote_path(display);
+    if (driver == "wayland")
+        return "no Wayland compositor answers at WAYLAND_DISPLAY=" + quote_path(wayland);
+    if (driver == "kmsdrm") return "no graphics device under /dev/dri that it can open";
+    return why;
+}
+
+// Starts SDL's video on the first driver that starts, one at a time, so
+// that a failure can name each driver tried and SDL's reason for it.
+static bool start_video() {
+    std::string tried;
+    for (const std::string& driver : video_drivers()) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        tried += (tried.empty() ? "" : "; ") + quote_name(driver) + ": " + driver_failure(driver);
+    }
+    no_display("no display available (tried " + (tried.empty() ? "no driver" : tried) + ")");
+    return false;
 }
 
 static bool open_window(const HostOptions& opt) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    choose_video_drivers();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        no_display("no display available");
-        return false;
-    }
+    icon_name_window();
+    if (!start_video()) return false;
     const int k = window_scale(opt);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     dk.window = SDL_CreateWindow("egabrot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  EGA_WIDTH * k, view_logical_height(opt.squarePixels) * k, flags);
     if (!dk.window) {
-        no_display("cannot open a window");
+        no_display(std::string("cannot open a window (") + SDL_GetError() + ")");
         return false;
     }
+    icon_set(dk.window);
     // No vsync: presenting happens inside the explorer's polls, which must
     // never block for a display refresh.
     dk.renderer = SDL_CreateRenderer(dk.window, -1, SDL_RENDERER_ACCELERATED);
     if (!dk.renderer) dk.renderer = SDL_CreateRenderer(dk.window, -1, SDL_RENDERER_SOFTWARE);
     if (!dk.renderer || !present_open(dk.renderer, opt.squarePixels)) {
-        no_display("cannot draw into the window");
+        no_display(std::string("cannot draw into the window (") + SDL_GetError() + ")");
         return false;
     }
     SDL_SetWindowMinimumSize(dk.window, EGA_WIDTH / 4, view_logical_height(opt.squarePixels) / 4);
@@ -320,11 +300,10 @@ static void start_session(bool mouse, const SessionFile& opened) {
     mousePresent = 0;
     cursorShown = 0;
     feeder_reset();
-    feeder_record(true);
-    feeder_record_to(record_line);
-    dk.session = script_record_header(mouse);
+    history_start(true, script_record_header(mouse));
     events_session(mouse);
     present_invalidate();
+    dk.catchingUp = opened.ok;
     if (!opened.ok) return;
     ScriptError error; // the record was checked whole when it was opened
     script_parse_each(
@@ -344,10 +323,11 @@ static bool session_mouse(const HostOptions& opt, const SessionFile& opened) {
 static int run_explorer(const HostOptions& opt, SessionFile opened) {
     for (bool first = true;; first = false) {
         const bool mouse = session_mouse(opt, opened);
-        if (!first) restart_record(mouse);
         start_session(mouse, opened);
+        if (!first) history_files_restart();
         try {
-            explorer_main();
+            // A replayed session that ended by EXIT opens on its last view.
+            history_run(replaying_exit);
             return 0;
         } catch (const HostStop& stop) {
             return stop.status;
@@ -360,26 +340,44 @@ static int run_explorer(const HostOptions& opt, SessionFile opened) {
 int desktop_main(const HostOptions& opt) {
     dk = Desktop{};
     dk.pollCountdown = POLL_CLOCK_INTERVAL;
+    std::string keepError;
+    dk.sessionPath = resume_session_path(resume_env(), keepError);
+    if (dk.sessionPath.empty())
+        std::fprintf(stderr, "egabrot: the session is not kept for --resume: %s\n",
+                     keepError.c_str());
     // A session to open is read and checked first: a bad one opens no window.
     SessionFile opened;
-    if (!opt.open.empty()) {
+    if (opt.resume) {
+        opened = resume_open(dk.sessionPath);
+        if (!opened.ok) {
+            std::fprintf(stderr, "egabrot: cannot resume: %s\n", opened.error.c_str());
+            return EXIT_USAGE;
+        }
+        if (!opened.warning.empty())
+            std::fprintf(stderr, "egabrot: %s: %s\n", dk.sessionPath.c_str(),
+                         opened.warning.c_str());
+    } else if (!opt.open.empty()) {
         opened = session_file_open(opt.open);
         if (!opened.ok) {
             std::fprintf(stderr, "egabrot: %s\n", opened.error.c_str());
             return EXIT_USAGE;
         }
-        if (!opened.warning.empty())
-            std::fprintf(stderr, "egabrot: %s: %s\n", opt.open.c_str(), opened.warning.c_str());
+        if (!opened.warning.empty()) std::fprintf(stderr, "egabrot: %s\n", opened.warning.c_str());
     }
-    if (!open_record(opt, session_mouse(opt, opened))) {
-        close_record();
+    // The record file is opened before the window, so that one that cannot
+    // be written stops the program before a window appears.
+    history_start(true, script_record_header(session_mouse(opt, opened)));
+    std::string error;
+    if (!opt.record.empty() && !history_record_file(opt.record, error)) {
+        std::fprintf(stderr, "egabrot: %s\n", error.c_str());
+        history_close_files();
         return 1;
     }
     hangUp = 0;
     std::signal(SIGHUP, on_hang_up);
     if (!open_window(opt)) {
         close_window();
-        close_record();
+        history_close_files();
         return 1;
     }
     dk.frameTicks = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh_rate());
@@ -394,6 +392,6 @@ int desktop_main(const HostOptions& opt) {
     feeder_reset();
     close_window();
     std::signal(SIGHUP, SIG_DFL);
-    if (!close_record() && status == 0) status = 1;
+    if (!history_close_files() && status == 0) status = 1;
     return status;
 }

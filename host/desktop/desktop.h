@@ -14,7 +14,10 @@
 //   monitors (or with square pixels), sharply scaled, centred with black
 //   bars in any window shape, the driver's own cursor drawn into the frame;
 // - --record writes what the feeder handed over as a headless script that
-//   replays the session to the same screen;
+//   replays the session to the same screen; Alt+Left, Alt+Right and the
+//   mouse's back and forward buttons walk the session's history
+//   (host/common/history.h), the title telling the view, the record cut back
+//   with it;
 // - FILE, or a file dropped on the window, opens a session
 //   (host/common/session_file.h): the explorer starts afresh, its record is
 //   replayed without presenting until caught up, then the input is the
@@ -43,7 +46,7 @@ void desktop_polls_skipped(uint32_t polls);
 void desktop_wait(HostWait why);
 
 // The session's record so far, its header first: what a screenshot carries.
-const std::string& desktop_record();
+std::string desktop_record();
 // Replaces the running session with this one (opened and checked): unwinds
 // the explorer from inside the event that asked for it, and starts afresh.
 [[noreturn]] void desktop_open(SessionFile file);

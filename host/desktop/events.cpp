@@ -4,11 +4,16 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "core/explorer.h"
 #include "host/common/feeder.h"
+#include "host/common/history.h"
 #include "host/common/period.h"
+#include "host/common/quote.h"
 #include "host/common/session_file.h"
 #include "host/desktop/desktop.h"
+#include "host/desktop/fullscreen.h"
 #include "host/desktop/keymap.h"
 #include "host/desktop/movie_file.h"
 #include "host/desktop/pace.h"
@@ -39,6 +44,7 @@ void events_start(SDL_Window* window, bool mouse, bool squarePixels,
                   const std::string& screenshotDir) {
     ev = Events{window, mouse, squarePixels, false, true, mdrv.setPosCount, screenshotDir};
     title_start(window);
+    fullscreen_reset();
 }
 
 void events_session(bool mouse) {
@@ -91,21 +97,42 @@ static void take_screenshot() {
     title_message(saved, SDL_GetTicks64());
 }
 
+// Back and Forward are carried out at the host's next history_apply; with
+// nowhere to go the title says so.
+// While a session opened from a file is being replayed there is no view to
+// go to yet.
+static void move_in_history(bool back) {
+    if (feeder_replaying()) return;
+    if (back ? history_back() : history_forward()) return;
+    title_message(back ? "No earlier view" : "No later view", SDL_GetTicks64());
+}
+
 // A file (or a link's text) dropped on the window: opened in place of the
 // session, or refused with its reason, the session going on as it was.
+static SessionFile read_dropped(const std::string& path) {
+    // A FIFO or a device, which a file manager does not drop, could keep
+    // the window waiting for ever.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        SessionFile file;
+        file.error = quote_name(path) + ": not a regular file";
+        return file;
+    }
+    return session_file_read(path);
+}
+
 static void open_dropped(const char* dropped, bool isText) {
     const std::string given = dropped ? dropped : "";
     SDL_free(const_cast<char*>(dropped));
     SessionFile file =
-        isText ? session_file_decode(given, "the dropped text") : session_file_read(given);
+        isText ? session_file_decode(given, "the dropped text") : read_dropped(given);
     const std::string name = isText ? "the dropped text" : events_file_name(given);
     if (!file.ok) {
         std::fprintf(stderr, "egabrot: %s\n", file.error.c_str());
         title_message("Not opened: " + file.error, SDL_GetTicks64());
         return;
     }
-    if (!file.warning.empty())
-        std::fprintf(stderr, "egabrot: %s: %s\n", given.c_str(), file.warning.c_str());
+    if (!file.warning.empty()) std::fprintf(stderr, "egabrot: %s\n", file.warning.c_str());
     title_message("Opened " + name, SDL_GetTicks64());
     desktop_open(std::move(file));
 }
@@ -141,8 +168,7 @@ static void movie_done() {
 }
 
 static void toggle_fullscreen() {
-    const bool full = SDL_GetWindowFlags(ev.window) & SDL_WINDOW_FULLSCREEN;
-    SDL_SetWindowFullscreen(ev.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    fullscreen_toggle(ev.window);
     present_invalidate();
 }
 
@@ -157,6 +183,8 @@ static void handle_key_down(const SDL_KeyboardEvent& key) {
         if (hostKey == HostKey::Slower) pace_step(-1);
         if (hostKey == HostKey::Faster) pace_step(1);
         if (hostKey == HostKey::Turbo) pace_toggle_turbo();
+        if (hostKey == HostKey::Back || hostKey == HostKey::Forward)
+            move_in_history(hostKey == HostKey::Back);
         return;
     }
     const KeyDown down = keymap_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
@@ -197,6 +225,9 @@ void events_handle(const SDL_Event& event) {
         break;
     case SDL_MOUSEBUTTONDOWN:
         pointer_at(event.button.x, event.button.y);
+        // The back and forward buttons are the window's, mouse or not.
+        if (event.button.button == SDL_BUTTON_X1 || event.button.button == SDL_BUTTON_X2)
+            move_in_history(event.button.button == SDL_BUTTON_X1);
         if (!ev.mouse) break;
         if (event.button.button == SDL_BUTTON_LEFT) feeder_push_now(script_press(0));
         if (event.button.button == SDL_BUTTON_RIGHT) feeder_push_now(script_press(1));
@@ -228,5 +259,6 @@ void events_pump() {
         events_handle(event);
     follow_program_pointer();
     movie_done();
+    title_set(TitlePart::View, history_place_text());
     title_tick(SDL_GetTicks64());
 }

@@ -66,6 +66,9 @@ static unsigned bios_mods(uint16_t mod) {
 HostKey keymap_host_key(SDL_Keycode sym, uint16_t mod) {
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT))
         return HostKey::ToggleFullscreen;
+    const bool altOnly = (mod & KMOD_ALT) && !(mod & (KMOD_CTRL | KMOD_SHIFT));
+    if ((sym == SDLK_LEFT && altOnly) || sym == SDLK_AC_BACK) return HostKey::Back;
+    if ((sym == SDLK_RIGHT && altOnly) || sym == SDLK_AC_FORWARD) return HostKey::Forward;
     if (!(mod & KMOD_CTRL) || (mod & KMOD_ALT)) return HostKey::None;
     switch (sym) {
     case SDLK_F5:

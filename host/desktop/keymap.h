@@ -9,7 +9,8 @@
 // code). A press that makes a key of a printable character, with Ctrl or Alt,
 // or a cursor key of the keypad, also swallows the text input the system may
 // send for it. The host's own
-// keys (Alt+Enter, Ctrl+F5, Ctrl+F6, Ctrl+F10 to F12) are told apart before any of this.
+// keys (Alt+Enter, Ctrl+F5, Ctrl+F6, Ctrl+F10 to F12, Alt+Left, Alt+Right) are told apart
+// before any of this.
 #pragma once
 
 #include <SDL2/SDL_keyboard.h>
@@ -19,7 +20,17 @@
 
 #include "host/common/bios_keys.h"
 
-enum class HostKey { None, ToggleFullscreen, Screenshot, Movie, Slower, Faster, Turbo };
+enum class HostKey {
+    None,
+    ToggleFullscreen,
+    Screenshot,
+    Movie,
+    Slower,
+    Faster,
+    Turbo,
+    Back,
+    Forward
+};
 
 struct KeyDown {
     std::optional<BiosKey> key; // the key word, if the press makes one
@@ -27,7 +38,8 @@ struct KeyDown {
 };
 
 // A key the host takes for itself: Alt+Enter, Ctrl+F5, Ctrl+F6, Ctrl+F10,
-// Ctrl+F11, Ctrl+F12.
+// Ctrl+F11, Ctrl+F12, and Alt+Left and Alt+Right (the session's history, as
+// a browser's Back and Forward; the keyboard's own Back and Forward keys too).
 HostKey keymap_host_key(SDL_Keycode sym, uint16_t mod);
 // What a key press gives the console.
 KeyDown keymap_key_down(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod);

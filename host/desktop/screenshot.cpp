@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "host/common/file_read.h"
+#include "host/common/png.h"
+#include "host/common/quote.h"
 #include "host/common/session_file.h"
 
 // user-dirs.dirs is a few lines; anything larger is not one.
@@ -64,7 +66,8 @@ static std::string user_dirs_value(std::string_view value, const std::string& ho
     for (size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
         if (c == '\\') {
-            if (++i == value.size()) return {};
+            // An escaped NUL is refused like a plain one: no path holds it.
+            if (++i == value.size() || value[i] == '\0') return {};
             path.push_back(value[i]);
         } else if (c == '"' || c == '$' || c == '`' || c == '\0') {
             return {};
@@ -116,7 +119,7 @@ std::string screenshot_folder(const std::string& optionDir, const ScreenshotEnv&
         std::error_code ec;
         const auto path = std::filesystem::absolute(optionDir, ec);
         if (ec) {
-            error = "cannot find the folder " + optionDir + ": " + ec.message();
+            error = "cannot find the folder " + quote_path(optionDir) + ": " + ec.message();
             return {};
         }
         return without_trailing_slashes(path.lexically_normal().string());
@@ -138,64 +141,132 @@ bool screenshot_make_folder(const std::string& folder, std::string& error) {
         if (at < folder.size() && folder[at] != '/') continue;
         const std::string part = folder.substr(0, at);
         if (::mkdir(part.c_str(), FOLDER_MODE) == 0 || errno == EEXIST) continue;
-        error = "cannot make the folder " + part + ": " + std::strerror(errno);
+        error = "cannot make the folder " + quote_path(part) + ": " + std::strerror(errno);
         return false;
     }
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        error = "cannot write into " + folder + ": not a folder";
+        error = "cannot write into " + quote_path(folder) + ": not a folder";
         return false;
     }
     return true;
 }
 
-// Claims `path` by creating it exclusively, also against another program
-// writing screenshots into the same folder at the same time. 1 claimed, 0
-// taken already, -1 failed (with the reason).
-static int claim(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        ::close(fd);
-        return 1;
+// A file written whole into the folder before it has a name: anonymous
+// where the system has such files (O_TMPFILE), so that a kill at any moment
+// leaves nothing behind; else under a hidden name, which a kill may leave
+// but never a final name. It takes its number only once it is complete
+// (place), so a kill during a screenshot leaves no empty egabrot-NNNN.png.
+struct Unplaced {
+    int fd = -1;
+    std::string hidden; // the hidden name; empty for an anonymous file
+};
+
+static void discard(Unplaced& file) {
+    if (file.fd >= 0) ::close(file.fd);
+    if (!file.hidden.empty()) ::unlink(file.hidden.c_str());
+    file = Unplaced{};
+}
+
+static bool write_whole(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
     }
+    return ::fsync(fd) == 0;
+}
+
+static bool write_unplaced(const std::string& folder, const std::string& bytes, Unplaced& file,
+                           std::string& error) {
+    file.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (file.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        std::string name = (folder == "/" ? "" : folder) + "/.egabrot-shot-XXXXXX";
+        file.fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (file.fd >= 0) {
+            file.hidden = name;
+            // As an exclusive open with 0644 would have made it.
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(file.fd, 0644 & ~mask);
+        }
+    }
+    if (file.fd >= 0 && write_whole(file.fd, bytes)) return true;
+    error = "cannot write into " + quote_path(folder) + ": " + std::strerror(errno);
+    discard(file);
+    return false;
+}
+
+// Gives the file `name` unless another file has it already, also one that
+// another program writing screenshots into the same folder has just made:
+// a link never replaces a name. From `source` when the file has a name
+// already (an anonymous file can be linked only once). 1 placed, 0 taken,
+// -1 failed (with the reason).
+static int place(const Unplaced& file, const std::string& source, const std::string& name,
+                 std::string& error) {
+    int done;
+    if (!source.empty()) {
+        done = ::link(source.c_str(), name.c_str());
+    } else if (file.hidden.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
+        done = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+        // No /proc: the same by descriptor, which needs CAP_DAC_READ_SEARCH.
+        if (done != 0 && errno == ENOENT)
+            done = ::linkat(file.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+    } else {
+        done = ::link(file.hidden.c_str(), name.c_str());
+    }
+    if (done == 0) return 1;
     if (errno == EEXIST) return 0;
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    error = "cannot write " + quote_path(name) + ": " + std::strerror(errno);
     return -1;
 }
 
 bool screenshot_save(const std::string& folder, const ExplorerState& state,
                      const std::string& record, ScreenshotFiles& files, std::string& error) {
     if (!screenshot_make_folder(folder, error)) return false;
-    for (int n = 1; n <= SCREENSHOT_MAX_NUMBER; ++n) {
+    auto chunks = screenshot_chunks(state);
+    auto copyChunks = screenshot_chunks(state, ScreenshotPixels::Square);
+    const PngChunk session = session_file_chunk(record);
+    chunks.push_back(session);
+    copyChunks.push_back(session);
+    std::string screenBytes, copyBytes;
+    if (!png_encode_screen(PngScreen::Exact, chunks, screenBytes, error) ||
+        !png_encode_screen(PngScreen::Copy4x3, copyChunks, copyBytes, error))
+        return false;
+    Unplaced screenFile, copyFile;
+    if (!write_unplaced(folder, screenBytes, screenFile, error) ||
+        !write_unplaced(folder, copyBytes, copyFile, error)) {
+        discard(screenFile);
+        return false;
+    }
+    const std::string base = folder == "/" ? "" : folder;
+    // The first number free for both. The screen takes its name first; when
+    // the copy's is taken meanwhile, the screen moves on to the next number
+    // (linked there, then unlinked where it was).
+    std::string screenAt;
+    int placed = 0;
+    for (int n = 1; n <= SCREENSHOT_MAX_NUMBER && placed == 0; ++n) {
         char name[32], copyName[32];
         std::snprintf(name, sizeof name, "egabrot-%04d.png", n);
         std::snprintf(copyName, sizeof copyName, "egabrot-%04d-4x3.png", n);
-        const std::string base = folder == "/" ? "" : folder;
         const std::string screen = base + "/" + name, copy = base + "/" + copyName;
-        const int got = claim(screen, error);
-        if (got < 0) return false;
-        if (got == 0) continue;
-        const int gotCopy = claim(copy, error);
-        if (gotCopy <= 0) {
-            ::unlink(screen.c_str());
-            if (gotCopy < 0) return false;
-            continue;
-        }
-        auto chunks = screenshot_chunks(state);
-        auto copyChunks = screenshot_chunks(state, ScreenshotPixels::Square);
-        const PngChunk session = session_file_chunk(record);
-        chunks.push_back(session);
-        copyChunks.push_back(session);
-        if (!png_write_screen(screen, chunks, error) ||
-            !png_write_screen_4x3(copy, copyChunks, error)) {
-            ::unlink(screen.c_str());
-            ::unlink(copy.c_str());
-            return false;
-        }
-        files = ScreenshotFiles{screen, copy};
-        return true;
+        placed = place(screenFile, screenAt, screen, error);
+        if (placed <= 0) continue;
+        if (!screenAt.empty()) ::unlink(screenAt.c_str());
+        screenAt = screen;
+        placed = place(copyFile, {}, copy, error);
     }
-    error = "no free screenshot name in " + folder +
-            " (egabrot-0001.png to egabrot-9999.png all taken)";
-    return false;
+    if (placed > 0)
+        files = ScreenshotFiles{screenAt, screenAt.substr(0, screenAt.size() - 4) + "-4x3.png"};
+    else if (!screenAt.empty())
+        ::unlink(screenAt.c_str());
+    discard(screenFile);
+    discard(copyFile);
+    if (placed == 0)
+        error = "no free screenshot name in " + quote_path(folder) +
+                " (egabrot-0001.png to egabrot-9999.png all taken)";
+    return placed > 0;
 }

@@ -12,6 +12,7 @@
 #include "host/common/atomic_file.h"
 #include "host/common/feeder.h"
 #include "host/common/file_read.h"
+#include "host/common/history.h"
 #include "host/common/movie.h"
 #include "host/common/png.h"
 #include "host/common/quote.h"
@@ -40,10 +41,6 @@ static constexpr size_t SCRIPT_MAX_BYTES = SESSION_FILE_MAX_BYTES;
 static int runStatus = EXIT_OK;
 // A movie is being made: every poll and wait is a look at its clock.
 static bool filming = false;
-// The record of what the feeder delivered so far, header first: every
-// screenshot carries it, so that opening the PNG replays to its screen.
-// Kept only when the run writes a screenshot.
-static std::string session;
 
 static void report_output_failure(const std::string& error) {
     std::fprintf(stderr, "egabrot: %s\n", error.c_str());
@@ -63,14 +60,22 @@ static bool write_screenshot(const std::string& path,
                              ScreenshotPixels pixels = ScreenshotPixels::Screen) {
     std::string error;
     auto chunks = screenshot_chunks(explorerState, pixels);
-    session += feeder_take_record();
-    chunks.push_back(session_file_chunk(session));
+    chunks.push_back(session_file_chunk(history_record()));
     const bool written = pixels == ScreenshotPixels::Square
                              ? png_write_screen_4x3(path, chunks, error)
                              : png_write_screen(path, chunks, error);
     if (written) return true;
     report_output_failure(error);
     return false;
+}
+
+// A `back` or `forward` with no point to go to changes nothing and says so.
+static void move_in_history(const ScriptCommand& cmd) {
+    const bool back = cmd.action == ScriptAction::Back;
+    if (back ? history_back() : history_forward()) return;
+    const ScriptError nowhere{cmd.line, back ? "nothing to go back to; back ignored"
+                                             : "nothing to go forward to; forward ignored"};
+    std::fprintf(stderr, "egabrot: %s\n", script_error_text(nowhere).c_str());
 }
 
 // The run as a movie, its last frame the screen now, with a screenshot's chunks.
@@ -85,6 +90,8 @@ static void write_output(const ScriptCommand& cmd) {
     const std::string path(cmd.text.view());
     if (cmd.action == ScriptAction::Screenshot) write_screenshot(path);
     if (cmd.action == ScriptAction::State) write_state(path, false);
+    if (cmd.action == ScriptAction::Back || cmd.action == ScriptAction::Forward)
+        move_in_history(cmd);
 }
 
 // A session opened from a screenshot or a link names files of another
@@ -113,6 +120,7 @@ static int stop_status() {
 
 void headless_poll() {
     feeder_poll();
+    history_apply();
     // A movie looks at the screen at every poll: none may be skipped.
     if (filming) {
         poll_credit_revoke();
@@ -128,7 +136,9 @@ void headless_polls_skipped(uint32_t polls) {
 void headless_wait(HostWait why) {
     if (filming) movie_look();
     if (stopSignal) stop_run();
-    if (feeder_wait(why) == FeederWait::Empty) throw HostStop{EXIT_OK};
+    const FeederWait fed = feeder_wait(why);
+    history_apply();
+    if (fed == FeederWait::Empty) throw HostStop{EXIT_OK};
 }
 
 // Once the timer has run out it goes on ringing at this interval, so that a
@@ -201,6 +211,13 @@ static bool read_script(const std::string& path, std::string& text) {
     return false;
 }
 
+// The name script errors start with: the file, or what stood for one.
+static std::string script_source(const HostOptions& options) {
+    if (options.script == "-") return "standard input";
+    if (session_file_is_link(options.script)) return "the link";
+    return quote_name(options.script);
+}
+
 // A screenshot or a page link given as --script is decoded into its record
 // (session_file.h); a script is taken as it is, parsed straight into the
 // feeder. False, with the reason told, for one that is refused.
@@ -214,10 +231,7 @@ static bool open_session(const HostOptions& options, std::string& text, bool& fr
     else if (!read_script(options.script, text))
         return false;
     if (session_file_kind(text) == SessionKind::Script) return true;
-    const std::string label = link                    ? "the link"
-                              : options.script == "-" ? "standard input"
-                                                      : options.script;
-    const SessionFile file = session_file_decode(text, label);
+    const SessionFile file = session_file_decode(text, script_source(options));
     if (!file.ok) {
         std::fprintf(stderr, "egabrot: %s\n", file.error.c_str());
         return false;
@@ -226,13 +240,6 @@ static bool open_session(const HostOptions& options, std::string& text, bool& fr
     fromFile = true;
     mouse = mouse && file.mouse;
     return true;
-}
-
-// The name script errors start with: the file, or what stood for one.
-static std::string script_source(const HostOptions& options) {
-    if (options.script == "-") return "standard input";
-    if (session_file_is_link(options.script)) return "the link";
-    return quote_name(options.script);
 }
 
 // Every output the run would write, checked before it starts: a missing
@@ -292,9 +299,8 @@ static int run_headless(const HostOptions& options) {
     }
     scriptOutputs = {};
     feeder_set_output(fromFile ? ignore_output : write_output);
+    history_start(shots, shots ? script_record_header(mouse) : std::string());
     runStatus = EXIT_OK;
-    session = shots ? script_record_header(mouse) : std::string();
-    feeder_record(shots);
 
     con_reset();
     mdrv_install(mouse);
@@ -304,7 +310,7 @@ static int run_headless(const HostOptions& options) {
     bool exited = false;
     int status = EXIT_OK;
     try {
-        explorer_main();
+        history_run();
         exited = true;
     } catch (const HostStop& stop) {
         status = stop.status;
@@ -329,7 +335,7 @@ static int run_headless(const HostOptions& options) {
     if (!options.movie4x3.empty()) write_movie(options.movie4x3, ScreenshotPixels::Square);
     movie_stop();
     filming = false;
-    session = {};
+    history_start(false, {});
     // A stop that came while the outputs were written (a FIFO nobody read
     // until the timeout) ends the run as one during it does.
     if (status == EXIT_OK && stopSignal) status = stop_status();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -15,6 +17,9 @@
 #include "core/render.h"
 #include "host/common/feeder.h"
 #include "host/common/frame.h"
+#include "host/common/movie.h"
+#include "host/common/pacer.h"
+#include "host/common/period.h"
 #include "host/common/screenshot_chunks.h"
 #include "host/common/session_file.h"
 #include "host/common/state_json.h"
@@ -75,6 +80,24 @@ EM_JS(void, page_chunk_done, (int chunk), { Module.egabrotWorkers.done(chunk); }
 
 EM_JS(void, page_chunks_end, (), { Module.egabrotWorkers.end(); });
 
+// A module the page starts to make a movie (page/movie.js) has a `movie`
+// request in its hooks: the session's record, the machine's name and the
+// frames a second. Strings come back in memory from malloc, for free.
+EM_JS(int, page_movie_wanted, (), { return Module.egabrotPage.movie ? 1 : 0; });
+EM_JS(char*, page_movie_text, (int which), {
+    const m = Module.egabrotPage.movie;
+    const text = which == 0 ? m.record : m.speed;
+    const size = lengthBytesUTF8(text) + 1;
+    const ptr = _malloc(size);
+    stringToUTF8(text, ptr, size);
+    return ptr;
+});
+EM_JS(int, page_movie_fps, (), { return Module.egabrotPage.movie.fps | 0; });
+// The movie's file (its image data raw, its CRCs 0: the page finishes it),
+// or nothing (size 0) when the record did not parse.
+EM_JS(void, page_movie_done, (const char* bytes, int size),
+      { Module.egabrotPage.movie.done(HEAPU8.slice(bytes, bytes + size)); });
+
 namespace {
 
 struct Web {
@@ -88,6 +111,9 @@ struct Web {
 };
 
 Web web;
+// The period machine the page draws at (period.h). Apart from `web`, which
+// main resets: the page may choose the machine before main runs.
+Pacer pacer;
 
 } // namespace
 
@@ -108,6 +134,11 @@ static constexpr int MAX_POLLS_PER_LOOK = 512;
 static constexpr double TURN_MS = 16;
 // A quiet wait sleeps this long at most; input wakes it at once.
 static constexpr int QUIET_SLEEP_MS = 1000;
+
+// A movie module: it replays the record with a look at the movie's clock at
+// every poll and wait, as the headless host does, and ends at the first
+// settled wait with nothing left.
+static bool filming = false;
 
 static uint32_t framePixels[EGA_WIDTH * EGA_HEIGHT];
 static uint8_t screenIndexes[EGA_WIDTH * EGA_HEIGHT];
@@ -135,6 +166,34 @@ static void take_turn() {
     web.nextTurn = emscripten_get_now() + TURN_MS;
 }
 
+// A paced drawing sleeps off its lead over the machine in the page's sleep,
+// which input ends at once; the frames go on meanwhile.
+static int64_t now_ns() {
+    return static_cast<int64_t>(emscripten_get_now() * 1e6);
+}
+
+// A played link replays at full speed: it is the session so far, caught up.
+static bool paced() {
+    return renderProgress.drawing && pacer_machine(pacer) != PERIOD_MAX && !feeder_replaying();
+}
+
+// pacer_pace's loop, written out: Asyncify unwinds only through direct
+// calls (ASYNCIFY_IGNORE_INDIRECT), and pacer_pace sleeps through its host's
+// function pointers.
+static void pace() {
+    static constexpr int64_t FRAME_NS = static_cast<int64_t>(TURN_MS * 1e6);
+    if (pacer_input_came(pacer)) return;
+    int64_t lead = pacer_lead(pacer, now_ns());
+    if (lead < PACER_MIN_SLEEP_NS) return;
+    while (lead > 0) {
+        present_if_changed();
+        page_sleep(static_cast<int>((std::min(lead, FRAME_NS) + 999'999) / 1'000'000));
+        web.nextTurn = emscripten_get_now() + TURN_MS;
+        if (feeder_live_waiting()) return;
+        lead = pacer_lead(pacer, now_ns());
+    }
+}
+
 // Looks at the clock and takes the browser's turn when it is due.
 static void look() {
     const double now = emscripten_get_now();
@@ -146,9 +205,22 @@ static void look() {
     web.pollCountdown = web.pollsPerLook;
     web.lastLook = now;
     if (now >= web.nextTurn) take_turn();
+    // A paced drawing looks at every poll: its polls come slowly, and each
+    // may have to wait.
+    if (paced()) {
+        web.pollCountdown = 1;
+        pace();
+    }
 }
 
+static void film_poll();
+static void film_wait(HostWait why);
+
 void host_poll() {
+    if (filming) {
+        film_poll();
+        return;
+    }
     feeder_poll();
     if (--web.pollCountdown <= 0) look();
     // The credit the feeder granted ends before the next look at the clock.
@@ -166,6 +238,10 @@ void host_polls_skipped(uint32_t polls) {
 // turns. With nothing left it sleeps until the page brings input, which is
 // then handed over in this same wait, as the window does.
 void host_wait(HostWait why) {
+    if (filming) {
+        film_wait(why);
+        return;
+    }
     if (feeder_wait(why) != FeederWait::Empty) {
         if (emscripten_get_now() >= web.nextTurn) take_turn();
         return;
@@ -349,6 +425,24 @@ const uint8_t* web_png_chunks(int* physSize, int* textSize) {
     return reinterpret_cast<const uint8_t*>(data.data());
 }
 
+const char* web_speed_table() {
+    static std::string json;
+    json = "[";
+    for (int i = 0; i < PERIOD_MACHINES; ++i) {
+        if (i) json += ",";
+        json += std::string("{\"name\":\"") + periodMachines[i].name + "\",\"machine\":\"" +
+                periodMachines[i].machine + "\"}";
+    }
+    json += "]";
+    return json.c_str();
+}
+
+int web_speed(const char* name) {
+    const int machine = name ? period_find(name) : -1;
+    if (machine >= 0) pacer_set(pacer, machine, false, now_ns());
+    return machine;
+}
+
 const uint8_t* web_record_chunk(int* headSize, int* recordSize) {
     static std::string data;
     web_record();
@@ -374,12 +468,69 @@ const uint8_t* web_palette() {
 // headless run, so the session and its record keep the script's timing.
 static void ignore_output(const ScriptCommand&) {}
 
+// The replay gives the browser its turns too, so the page stays live while
+// a long session is made into a movie.
+static void film_poll() {
+    feeder_poll();
+    movie_look();
+    if (--web.pollCountdown > 0) return;
+    web.pollCountdown = MAX_POLLS_PER_LOOK;
+    if (emscripten_get_now() < web.nextTurn) return;
+    page_yield();
+    web.nextTurn = emscripten_get_now() + TURN_MS;
+}
+
+// Hands the movie to the page, then sleeps for good: the page lets the
+// module go.
+[[noreturn]] static void film_done(bool made) {
+    const std::string bytes = made ? movie_bytes(false, screenshot_chunks(explorerState)) : "";
+    movie_stop();
+    page_movie_done(bytes.data(), static_cast<int>(bytes.size()));
+    for (;;)
+        page_sleep(QUIET_SLEEP_MS);
+}
+
+static void film_wait(HostWait why) {
+    movie_look();
+    if (feeder_wait(why) == FeederWait::Empty) film_done(true);
+}
+
+static std::string movie_text(int which) {
+    char* text = page_movie_text(which);
+    std::string copy = text;
+    std::free(text);
+    return copy;
+}
+
+// The movie module's run: the record into the feeder, the explorer from
+// the start, the movie of it to the page.
+static int film() {
+    const std::string record = movie_text(0);
+    int machine = period_find(movie_text(1));
+    if (machine < 0 || machine == PERIOD_MAX) machine = PERIOD_MOVIE_DEFAULT;
+    feeder_reset();
+    ScriptError error;
+    if (!script_parse_each(
+            record, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error)) {
+        std::fprintf(stderr, "egabrot: the movie's %s\n", script_error_text(error).c_str());
+        film_done(false);
+    }
+    con_reset();
+    mdrv_install(web.mouse);
+    feeder_set_output(ignore_output);
+    movie_start(machine, std::clamp(page_movie_fps(), 1, 60), true, false);
+    filming = true;
+    explorer_main();
+    film_done(true);
+}
+
 int main() {
     web = Web{};
     web.mouse = page_mouse_wanted() != 0;
     web.pollsPerLook = MIN_POLLS_PER_LOOK;
     web.pollCountdown = web.pollsPerLook;
     web.record = script_record_header(web.mouse);
+    if (page_movie_wanted()) return film();
     frame_watch_reset();
     frame_keep_cursor_out(page_cursor_after_pointer() != 0);
     con_reset();

@@ -12,7 +12,9 @@
 //   commands into the feeder, and keeps the feeder's record of the session,
 //   which the page turns into a link;
 // - gives the page the state JSON, the screen's colour numbers and the
-//   screenshot's extra PNG chunks.
+//   screenshot's extra PNG chunks;
+// - paces drawings at a period machine the page chooses (host/common/pacer):
+//   a paced poll sleeps in the page's sleep, which input ends at once.
 //
 // The explorer runs as it does everywhere, one loop that polls. Asyncify
 // unwinds it to the browser at two points: every 16 ms of polling (so the
@@ -66,4 +68,10 @@ const uint8_t* web_png_chunks(int* physSize, int* textSize);
 // and *recordSize. The page appends the record as a zlib stream.
 const uint8_t* web_record_chunk(int* headSize, int* recordSize);
 const uint8_t* web_palette();
+// The period machines (host/common/period.h) as JSON, slowest first:
+// [{"name": "xt", "machine": "PC/XT 8088 + 8087, 4.77 MHz"}, ...].
+const char* web_speed_table();
+// Draws at the pace of the machine of this name from now on (mid-drawing
+// too, with no jump); its index in the table, -1 for no such machine.
+int web_speed(const char* name);
 }

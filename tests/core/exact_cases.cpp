@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#if defined(__i386__) && defined(__GLIBC__)
+#include <fpu_control.h>
+#endif
 
 #include "core/exact.h"
+#include "core/wide.h"
 
 namespace {
 
@@ -36,7 +40,12 @@ float random_float(std::mt19937_64& rng, int exp, int bits) {
     return (rng() & 1) != 0 ? -magnitude : magnitude;
 }
 float random_in(std::mt19937_64& rng, int expLo, int expHi) {
-    return random_float(rng, between(rng, expLo, expHi), between(rng, 1, 24));
+    const int exp = between(rng, expLo, expHi);
+    return random_float(rng, exp, between(rng, 1, 24));
+}
+// +1 or -1.
+int random_sign(std::mt19937_64& rng) {
+    return (rng() & 1) != 0 ? 1 : -1;
 }
 float ulps_away(float f, int k) {
     for (; k > 0; --k)
@@ -53,6 +62,76 @@ constexpr float BOUND = 1.0e15f;
 
 } // namespace
 
+#if defined(__i386__) && defined(__GLIBC__) && FLT_EVAL_METHOD == 2
+DoubleRounding::DoubleRounding() {
+    fpu_control_t control;
+    _FPU_GETCW(control);
+    saved_ = control;
+    control = static_cast<fpu_control_t>((control & ~_FPU_EXTENDED) | _FPU_DOUBLE);
+    _FPU_SETCW(control);
+}
+DoubleRounding::~DoubleRounding() {
+    fpu_control_t control = saved_;
+    _FPU_SETCW(control);
+}
+#else
+DoubleRounding::DoubleRounding() = default;
+DoubleRounding::~DoubleRounding() = default;
+#endif
+
+bool reference_escapes(double modulus, float bound) {
+    const double b = bound;
+    const double root = std::sqrt(modulus); // within 2^-53 of the true root, in any precision
+    const bool nearTie = b > 0 && std::isfinite(b) && modulus > 0 && std::isfinite(modulus) &&
+                         root > b * (1 - 0x1p-40) && root < b * (1 + 0x1p-40);
+    if (!nearTie) return root >= b;
+    // The root rounds to b or above exactly when it is at least the midpoint
+    // between b and the double below it (a tie goes to b, whose last bit is
+    // 0), that is when modulus >= midpoint^2. Both sides as integers times
+    // powers of two: b = B 2^q and modulus = M 2^p with 53-bit B and M, the
+    // midpoint N 2^s with N below 2^55.
+    int bExp = 0, mExp = 0;
+    const auto B = static_cast<uint64_t>(std::ldexp(std::frexp(b, &bExp), 53));
+    const auto M = static_cast<uint64_t>(std::ldexp(std::frexp(modulus, &mExp), 53));
+    const int q = bExp - 53, p = mExp - 53;
+    const bool powerOfTwo = B == uint64_t{1} << 52;
+    const uint64_t N = powerOfTwo ? 4 * B - 1 : 2 * B - 1;
+    const int s = powerOfTwo ? q - 2 : q - 1;
+    // Near a tie M 2^(p - 2s) is about N^2 (106 to 110 bits), so the shift is
+    // 53 to 58 and the left side stays within 128 bits.
+    const int shift = p - 2 * s;
+    return (Wide{M} << shift) >= Wide{N} * N;
+}
+
+uint64_t hash_bits(uint64_t hash, uint64_t bits, int bytes) {
+    for (int n = 0; n < bytes; ++n) {
+        hash ^= bits >> (8 * n) & 0xff;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// Any NaN hashes as one: its sign and payload differ by machine, and no NaN
+// ever escapes.
+static uint64_t hash_float(uint64_t hash, float f) {
+    return hash_bits(hash, std::isnan(f) ? 0x7fc00000u : bits_of<uint32_t>(f), 4);
+}
+static uint64_t hash_double(uint64_t hash, double d) {
+    return hash_bits(hash, std::isnan(d) ? 0x7ff8000000000000ull : bits_of<uint64_t>(d), 8);
+}
+
+uint64_t hash_step(uint64_t hash, const StepResult& r, bool escapes) {
+    hash = hash_float(hash_float(hash, r.re), r.im);
+    return hash_bits(hash_double(hash, r.modulus), escapes ? 1 : 0, 1);
+}
+
+uint64_t hash_window(uint64_t hash, const WindowResult& r) {
+    hash = hash_float(hash_float(hash, r.planeStep), r.sample);
+    for (double d : {r.sx, r.ox, r.re, r.sy, r.oy, r.im})
+        hash = hash_double(hash, d);
+    return hash;
+}
+
 const char* step_family_name(int family) {
     static const char* const names[STEP_FAMILIES] = {
         "random",       "cancelling real part", "real part by a float midpoint",
@@ -61,7 +140,7 @@ const char* step_family_name(int family) {
     return names[family];
 }
 
-StepCase step_case(int family, std::mt19937_64& rng) {
+[[gnu::noinline]] static StepCase step_case_in_double(int family, std::mt19937_64& rng) {
     StepCase s{};
     switch (family) {
     case 0:
@@ -80,17 +159,19 @@ StepCase step_case(int family, std::mt19937_64& rng) {
     case 2: { // zRe^2 - zIm^2 + cRe next to a float midpoint, off by 2^-50 to 2^-80 of it
         s.cRe = random_float(rng, between(rng, -8, 8), 24);
         const double ulp = std::ldexp(1.0, binade(s.cRe) - 23);
-        const double half = (below(rng, 4) + 0.5) * ulp * ((rng() & 1) != 0 ? 1 : -1);
-        const double offset =
-            std::ldexp(std::fabs(s.cRe), -between(rng, 50, 80)) * ((rng() & 1) != 0 ? 1 : -1);
+        const double halfSteps = below(rng, 4) + 0.5;
+        const double half = halfSteps * ulp * random_sign(rng);
+        const double offsetSize = std::ldexp(std::fabs(s.cRe), -between(rng, 50, 80));
+        const double offset = offsetSize * random_sign(rng);
         // The larger square takes the half step; the smaller one, a float's
         // square root of what is left, cancels all but the offset.
-        float big = static_cast<float>(std::sqrt(std::fabs(half)));
+        float big = rounded(static_cast<float>(std::sqrt(std::fabs(half))));
         const double sign = half > 0 ? 1 : -1;
         while (double{big} * big - std::fabs(half) - sign * offset <= 0)
             big = std::nextafter(big, INFINITY);
         const double rest = (double{big} * big - std::fabs(half)) - sign * offset;
-        const float small = ulps_away(static_cast<float>(std::sqrt(rest)), between(rng, -1, 1));
+        const float root = rounded(static_cast<float>(std::sqrt(rest)));
+        const float small = ulps_away(root, between(rng, -1, 1));
         s.zRe = half > 0 ? big : small;
         s.zIm = half > 0 ? small : big;
         if ((rng() & 1) != 0) s.zRe = -s.zRe;
@@ -99,12 +180,17 @@ StepCase step_case(int family, std::mt19937_64& rng) {
         break;
     }
     case 3: { // few-bit operands: sums exactly on float midpoints and 64-bit ones
-        s.cRe = random_float(rng, between(rng, -8, 8), between(rng, 1, 24));
+        const int cExp = between(rng, -8, 8);
+        s.cRe = random_float(rng, cExp, between(rng, 1, 24));
         const int gap = (rng() & 1) != 0 ? between(rng, 58, 70) : between(rng, 20, 30);
         const int e = (binade(s.cRe) - gap) / 2;
         s.zRe = random_float(rng, e, between(rng, 1, 12));
-        s.zIm =
-            (rng() & 1) != 0 ? 0.0f : random_float(rng, e - 1 - below(rng, 40), between(rng, 1, 8));
+        if ((rng() & 1) != 0) {
+            s.zIm = 0.0f;
+        } else {
+            const int imExp = e - 1 - below(rng, 40);
+            s.zIm = random_float(rng, imExp, between(rng, 1, 8));
+        }
         s.cIm = random_in(rng, -8, 8);
         break;
     }
@@ -142,8 +228,8 @@ StepCase step_case(int family, std::mt19937_64& rng) {
             s.cIm = random_in(rng, -10, 20);
         } else {
             const double u = static_cast<double>(rng() >> 11) * 0x1p-53;
-            s.cRe = static_cast<float>(b * u);
-            const float im = static_cast<float>(std::sqrt(b * b - double{s.cRe} * s.cRe));
+            s.cRe = rounded(static_cast<float>(b * u));
+            const float im = rounded(static_cast<float>(std::sqrt(b * b - double{s.cRe} * s.cRe)));
             s.cIm = ulps_away(im, between(rng, -2, 2));
         }
         if ((rng() & 1) != 0) s.cRe = -s.cRe;
@@ -151,9 +237,11 @@ StepCase step_case(int family, std::mt19937_64& rng) {
     }
     case 8: { // from z = 0 the step gives c: cIm^2 is half a double step of cRe^2,
         // give or take 2^-1 to 2^-22 of that step
-        s.cRe = random_float(rng, between(rng, -20, 20), between(rng, 1, 24));
+        const int cExp = between(rng, -20, 20);
+        s.cRe = random_float(rng, cExp, between(rng, 1, 24));
         const double ulp = std::ldexp(1.0, 2 * binade(s.cRe) - 52);
-        const double part = std::ldexp(1.0, -between(rng, 1, 22)) * ((rng() & 1) != 0 ? 1 : -1);
+        const double unsignedPart = std::ldexp(1.0, -between(rng, 1, 22));
+        const double part = unsignedPart * random_sign(rng);
         s.cIm = static_cast<float>(std::sqrt((0.5 + part) * ulp));
         if ((rng() & 1) != 0) s.cIm = -s.cIm;
         break;
@@ -170,13 +258,16 @@ const char* probe_family_name(int family) {
     return names[family];
 }
 
-StepCase probe_case(int family, std::mt19937_64& rng) {
+[[gnu::noinline]] static StepCase probe_case_in_double(int family, std::mt19937_64& rng) {
     float re = 0, im = 0;
     switch (family) {
-    case 0: // cIm^2 lands below the 64-bit step of cRe^2
-        re = random_float(rng, between(rng, -3, 0), between(rng, 1, 24));
-        im = random_float(rng, between(rng, -36, -26), between(rng, 1, 6));
+    case 0: { // cIm^2 lands below the 64-bit step of cRe^2
+        const int reExp = between(rng, -3, 0);
+        re = random_float(rng, reExp, between(rng, 1, 24));
+        const int imExp = between(rng, -36, -26);
+        im = random_float(rng, imExp, between(rng, 1, 6));
         break;
+    }
     case 1: { // 2 cRe cIm = (2^46 - d^2) 2^-47 of cIm's float step, as in step family 4
         const int d = between(rng, 1, 600);
         const int e = between(rng, -3, 0);
@@ -186,14 +277,25 @@ StepCase probe_case(int family, std::mt19937_64& rng) {
         if ((rng() & 1) != 0) im = -im;
         break;
     }
-    case 2:
+    case 2: {
         re = random_float(rng, between(rng, -6, 0), 24);
-        im = ulps_away((rng() & 1) != 0 ? re : -re, between(rng, -3, 3));
+        const float mirrored = (rng() & 1) != 0 ? re : -re;
+        im = ulps_away(mirrored, between(rng, -3, 3));
         break;
+    }
     default:
         break;
     }
     return {re, im, re, im};
+}
+
+StepCase step_case(int family, std::mt19937_64& rng) {
+    const DoubleRounding inDouble;
+    return step_case_in_double(family, rng);
+}
+StepCase probe_case(int family, std::mt19937_64& rng) {
+    const DoubleRounding inDouble;
+    return probe_case_in_double(family, rng);
 }
 
 std::string describe(const StepCase& s) {
@@ -208,11 +310,11 @@ StepResult reference_step(const StepCase& s) {
     return {re, im, static_cast<double>(Ext{re} * re + Ext{im} * im)};
 }
 
-WindowCase window_case(std::mt19937_64& rng) {
+[[gnu::noinline]] static WindowCase window_case_in_double(std::mt19937_64& rng) {
     WindowCase w{};
     const int widthExp = between(rng, -45, 4);
-    const double centre = std::ldexp(static_cast<double>(static_cast<int64_t>(rng()) >> 11),
-                                     -52 + between(rng, -4, 3));
+    const double centreBits = static_cast<double>(static_cast<int64_t>(rng()) >> 11);
+    const double centre = std::ldexp(centreBits, -52 + between(rng, -4, 3));
     const double width = std::ldexp(static_cast<double>(rng() >> 11), widthExp - 53);
     w.hi = centre + width / 2;
     w.lo = centre - width / 2;
@@ -223,6 +325,11 @@ WindowCase window_case(std::mt19937_64& rng) {
     w.index = between(rng, 1, 32767);
     w.pixel = static_cast<int16_t>(rng());
     return w;
+}
+
+WindowCase window_case(std::mt19937_64& rng) {
+    const DoubleRounding inDouble;
+    return window_case_in_double(rng);
 }
 
 WindowResult reference_window(const WindowCase& w) {
@@ -304,7 +411,8 @@ std::vector<int16_t> reference_counts(const View& view) {
                 const float im = static_cast<float>(Ext{zRe} * zIm * 2.0 + cIm);
                 zRe = re;
                 zIm = im;
-                if (std::sqrt(static_cast<double>(Ext{zRe} * zRe + Ext{zIm} * zIm)) >= BOUND) {
+                if (reference_escapes(static_cast<double>(Ext{zRe} * zRe + Ext{zIm} * zIm),
+                                      BOUND)) {
                     count = static_cast<int16_t>(k);
                     break;
                 }
@@ -333,14 +441,17 @@ std::vector<int16_t> kernel_counts(const View& view, Kernel kernel) {
 }
 
 uint64_t counts_hash(const std::vector<int16_t>& counts) {
-    uint64_t hash = 14695981039346656037ull; // FNV-1a over the counts' bytes, low first
+    uint64_t hash = HASH_START;
     for (int16_t count : counts)
-        for (int shift : {0, 8}) {
-            hash ^= static_cast<uint16_t>(count) >> shift & 0xff;
-            hash *= 1099511628211ull;
-        }
+        hash = hash_bits(hash, static_cast<uint16_t>(count), 2);
     return hash;
 }
+
+namespace {
+struct StoredHash {
+    uint64_t prefix, whole; // of the first 1/PREFIX_PART of the stream, and of all of it
+};
+} // namespace
 
 #include "tests/core/exact_reference.inc"
 
@@ -349,6 +460,21 @@ std::span<const StoredStep> stored_steps() {
 }
 std::span<const StoredWindow> stored_windows() {
     return STORED_WINDOWS;
+}
+
+static uint64_t stored_hash(const StoredHash& stored, int count, int whole) {
+    if (count == whole) return stored.whole;
+    if (count == whole / PREFIX_PART) return stored.prefix;
+    return 0;
+}
+uint64_t stored_step_hash(int family, int count) {
+    return stored_hash(STORED_STEP_HASHES[family], count, STEP_STREAM);
+}
+uint64_t stored_probe_hash(int family, int count) {
+    return stored_hash(STORED_PROBE_HASHES[family], count, PROBE_STREAM);
+}
+uint64_t stored_window_hash(int count) {
+    return stored_hash(STORED_WINDOW_HASHES[0], count, WINDOW_STREAM);
 }
 
 uint64_t stored_view_hash(const View& view) {
@@ -419,5 +545,38 @@ void print_reference_tables() {
     for (const View& view : VIEWS)
         std::printf("    {\"%s\", 0x%016llxull},\n", view.name,
                     static_cast<unsigned long long>(counts_hash(reference_counts(view))));
+    // The streams' hashes, of the x87 results and escape tests, at the
+    // prefix and at the end.
+    auto print_hashes = [](const char* name, int count, auto next) {
+        uint64_t hash = HASH_START, prefix = 0;
+        for (int n = 0; n < count; ++n) {
+            if (n == count / PREFIX_PART) prefix = hash;
+            hash = next(hash);
+        }
+        std::printf("    {0x%016llxull, 0x%016llxull}, // %s\n",
+                    static_cast<unsigned long long>(prefix), static_cast<unsigned long long>(hash),
+                    name);
+    };
+    auto next_step = [](uint64_t hash, const StepCase& s) {
+        const StepResult r = reference_step(s);
+        return hash_step(hash, r, reference_escapes(r.modulus, BOUND));
+    };
+    std::printf("};\n\nstatic const StoredHash STORED_STEP_HASHES[] = {\n");
+    for (int family = 0; family < STEP_FAMILIES; ++family) {
+        std::mt19937_64 rng(1000 + family);
+        print_hashes(step_family_name(family), STEP_STREAM,
+                     [&](uint64_t hash) { return next_step(hash, step_case(family, rng)); });
+    }
+    std::printf("};\n\nstatic const StoredHash STORED_PROBE_HASHES[] = {\n");
+    for (int family = 0; family < PROBE_FAMILIES; ++family) {
+        std::mt19937_64 rng(2000 + family);
+        print_hashes(probe_family_name(family), PROBE_STREAM,
+                     [&](uint64_t hash) { return next_step(hash, probe_case(family, rng)); });
+    }
+    std::printf("};\n\nstatic const StoredHash STORED_WINDOW_HASHES[] = {\n");
+    std::mt19937_64 windows(3000);
+    print_hashes("windows", WINDOW_STREAM, [&](uint64_t hash) {
+        return hash_window(hash, reference_window(window_case(windows)));
+    });
     std::printf("};\n// clang-format on\n");
 }

@@ -37,28 +37,33 @@ bool same(double a, double b) {
 
 std::vector<Kernel> kernels() {
     std::vector<Kernel> all;
-    for (Kernel k : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2})
+    for (Kernel k : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2, Kernel::Neon})
         if (kernel_available(k)) all.push_back(k);
     return all;
 }
 
-// The step in plain double arithmetic, rounded once to float: what the
+// The step in plain double arithmetic, each operation rounded to double
+// (under DoubleRounding, on x87 too) and the result once to float: what the
 // constructed families are there to catch.
-StepResult double_result(const StepCase& s) {
-    const auto re = static_cast<float>(double{s.zRe} * s.zRe - double{s.zIm} * s.zIm + s.cRe);
-    const auto im = static_cast<float>(double{s.zRe} * s.zIm * 2.0 + s.cIm);
+[[gnu::noinline]] StepResult plain_double_step(const StepCase& s) {
+    const auto re =
+        rounded(static_cast<float>(double{s.zRe} * s.zRe - double{s.zIm} * s.zIm + s.cRe));
+    const auto im = rounded(static_cast<float>(double{s.zRe} * s.zIm * 2.0 + s.cIm));
     return {re, im, double{re} * re + double{im} * im};
+}
+StepResult double_result(const StepCase& s) {
+    const DoubleRounding inDouble;
+    return plain_double_step(s);
+}
+
+bool same_step(const StepResult& a, const StepResult& b) {
+    return same(a.re, b.re) && same(a.im, b.im) && same(a.modulus, b.modulus);
 }
 
 StepResult exact_result(const StepCase& s) {
     float re = s.zRe, im = s.zIm;
     exact_step(re, im, s.cRe, s.cIm);
     return {re, im, exact_modulus(re, im)};
-}
-
-// The escape test of a stored modulus, as the drawing makes it.
-bool reference_escapes(double modulus, float bound) {
-    return std::sqrt(modulus) >= bound;
 }
 
 // A step probe for the kernels, which start from z = 0: step 1 gives z = c
@@ -79,71 +84,91 @@ bool probe(Kernel kernel, const StepCase& s, double modulus2, std::string& failu
 }
 
 // Sanitised, unoptimised builds take a sixteenth of the cases.
-constexpr int SCALE = SANITIZED ? 16 : 1;
+constexpr int SCALE = SANITIZED ? PREFIX_PART : 1;
 
 } // namespace
 
 // Every family of near-tie steps: the step, the stored modulus and its escape
-// test, bit for bit; millions of steps where the x87 type is at hand.
+// test, bit for bit, millions of steps. Where the x87 type is at hand each
+// is checked against it; everywhere the stream's hash is checked against the
+// stored hash of the x87 results, so a machine without the type checks the
+// same cases.
 TEST(ExactStep, NearTieFamiliesMatchTheExtendedEvaluation) {
-    if (!HAVE_X87) GTEST_SKIP() << "long double is not the x87 type: see StoredResults";
     const double threshold = escape_threshold(BOUND);
     for (int family = 0; family < STEP_FAMILIES; ++family) {
         std::mt19937_64 rng(1000 + family);
+        const int count = STEP_STREAM / SCALE;
         int mismatches = 0, doubleMisses = 0;
-        for (int n = 0; n < 400000 / SCALE; ++n) {
+        uint64_t hash = HASH_START;
+        for (int n = 0; n < count; ++n) {
             const StepCase s = step_case(family, rng);
-            const StepResult want = reference_step(s);
             const StepResult got = exact_result(s);
-            const StepResult plain = double_result(s);
-            doubleMisses += !same(plain.re, want.re) || !same(plain.im, want.im) ||
-                            !same(plain.modulus, want.modulus);
-            const bool ok = same(got.re, want.re) && same(got.im, want.im) &&
-                            same(got.modulus, want.modulus) &&
-                            (got.modulus >= threshold) == reference_escapes(want.modulus, BOUND);
+            const bool escapes = got.modulus >= threshold;
+            hash = hash_step(hash, got, escapes);
+            doubleMisses += !same_step(double_result(s), got);
+            if (!HAVE_X87) continue;
+            const StepResult want = reference_step(s);
+            const bool ok =
+                same_step(got, want) && escapes == reference_escapes(want.modulus, BOUND);
             if (!ok && ++mismatches <= 5)
                 ADD_FAILURE() << step_family_name(family) << ": " << describe(s) << " gives "
                               << got.re << ", " << got.im << ", " << got.modulus << "; x87 "
                               << want.re << ", " << want.im << ", " << want.modulus;
         }
         EXPECT_EQ(mismatches, 0) << step_family_name(family);
+        EXPECT_EQ(hash, stored_step_hash(family, count))
+            << step_family_name(family) << (HAVE_X87 && mismatches == 0 ? ": stale table" : "");
         // The constructed near ties are ones that plain double gets wrong often.
         if (family == 2 || family == 4 || family == 8) {
-            EXPECT_GT(doubleMisses, 400000 / SCALE / 20) << step_family_name(family);
+            EXPECT_GT(doubleMisses, count / 20) << step_family_name(family);
         }
     }
 }
 
 // The kernels' fast path and its brackets, probed at step 2 of constructed
 // samples whose c^2 + c lies on or next to a tie at the 64-bit or the float
-// rounding.
+// rounding. The modulus probed is the x87 one, or where that type is missing
+// the exact one, which the stream's hash shows to be the same.
 TEST(Kernels, StepProbesAtTies) {
-    if (!HAVE_X87) GTEST_SKIP() << "long double is not the x87 type: see StoredResults";
-    for (Kernel kernel : kernels())
-        for (int family = 0; family < PROBE_FAMILIES; ++family) {
-            std::mt19937_64 rng(2000 + family);
+    const double threshold = escape_threshold(BOUND);
+    for (int family = 0; family < PROBE_FAMILIES; ++family) {
+        const int count = PROBE_STREAM / SCALE;
+        std::vector<StepCase> cases;
+        std::vector<double> moduli;
+        std::mt19937_64 rng(2000 + family);
+        uint64_t hash = HASH_START;
+        for (int n = 0; n < count; ++n) {
+            cases.push_back(probe_case(family, rng));
+            const StepResult got = exact_result(cases.back());
+            hash = hash_step(hash, got, got.modulus >= threshold);
+            moduli.push_back(HAVE_X87 ? reference_step(cases.back()).modulus : got.modulus);
+        }
+        EXPECT_EQ(hash, stored_probe_hash(family, count)) << probe_family_name(family);
+        for (Kernel kernel : kernels()) {
             int probes = 0, failures = 0;
-            for (int n = 0; n < 100000 / SCALE; ++n) {
-                const StepCase s = probe_case(family, rng);
+            for (int n = 0; n < count; ++n) {
                 std::string failure;
-                probes += probe(kernel, s, reference_step(s).modulus, failure);
+                probes += probe(kernel, cases[n], moduli[n], failure);
                 if (!failure.empty() && ++failures <= 5)
-                    ADD_FAILURE() << kernel_name(kernel) << ": " << describe(s) << " " << failure;
+                    ADD_FAILURE() << kernel_name(kernel) << ": " << describe(cases[n]) << " "
+                                  << failure;
             }
             EXPECT_EQ(failures, 0) << kernel_name(kernel) << " " << probe_family_name(family);
-            EXPECT_GT(probes, 40000 / SCALE) << probe_family_name(family);
+            EXPECT_GT(probes, count * 2 / 5) << probe_family_name(family);
         }
+    }
 }
 
 TEST(ExactStep, EscapeThresholdIsTheSquareRootTest) {
     // m >= threshold exactly when sqrt(m) >= bound, for m around bound^2.
-    for (float bound : {BOUND, 1.0f, 3.0f, 4.0e-20f, 1.0e30f, FLT_TRUE_MIN, FLT_MAX}) {
+    for (float bound :
+         {BOUND, 1.0f, 3.0f, 10.0f, 1.1f, 1234.5f, 4.0e-20f, 1.0e30f, FLT_TRUE_MIN, FLT_MAX}) {
         const double threshold = escape_threshold(bound);
         double m = double{bound} * bound;
         for (int n = 0; n < 8; ++n)
             m = std::nextafter(m, 0.0);
         for (int n = 0; n < 16; ++n, m = std::nextafter(m, INFINITY))
-            EXPECT_EQ(m >= threshold, std::sqrt(m) >= bound) << bound << " " << m;
+            EXPECT_EQ(m >= threshold, reference_escapes(m, bound)) << bound << " " << m;
     }
     EXPECT_EQ(escape_threshold(0.0f), 0.0);
     EXPECT_EQ(escape_threshold(-1.0f), 0.0);
@@ -151,19 +176,47 @@ TEST(ExactStep, EscapeThresholdIsTheSquareRootTest) {
     EXPECT_EQ(escape_threshold(INFINITY), INFINITY);
 }
 
+// Thresholds pinned, the same on every machine and evaluation method. For
+// many bounds (10, 1.1, 1234.5) doubles just below bound^2 have a square root
+// that rounds up to the bound, so the threshold lies below the square: the
+// double 99.999999999999986 has the square root 10.
+TEST(ExactStep, EscapeThresholdsPinned) {
+    const struct {
+        float bound;
+        double threshold;
+    } cases[] = {
+        {1.0e15f, 0x1.93e592e9bb22p+99},
+        {10.0f, 0x1.8ffffffffffffp+6},
+        {1.1f, 0x1.35c2903d70a3fp+0},
+        {1234.5f, 0x1.741163fffffffp+20},
+        {3.0f, 9.0},
+        {2.0f, 4.0},
+        {0.1f, 0x1.47ae151eb852p-7},
+        {FLT_TRUE_MIN, 0x1p-298},
+        {FLT_MAX, 0x1.fffffc000002p+255},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(double_bits(escape_threshold(c.bound)), double_bits(c.threshold)) << c.bound;
+    EXPECT_TRUE(std::sqrt(99.999999999999986) >= 10.0f);
+    EXPECT_EQ(escape_threshold(10.0f), 99.999999999999986);
+}
+
 // Plane steps, sample coordinates and pixel_to_plane's three expressions for
-// random windows, counts and pixels.
+// random windows, counts and pixels; the stream's hash on every machine.
 TEST(ExactWindow, RandomWindowsMatchTheExtendedEvaluation) {
-    if (!HAVE_X87) GTEST_SKIP() << "long double is not the x87 type: see StoredResults";
     std::mt19937_64 rng(3000);
+    const int count = WINDOW_STREAM / SCALE;
     int mismatches = 0;
-    for (int n = 0; n < 300000 / SCALE; ++n) {
+    uint64_t hash = HASH_START;
+    for (int n = 0; n < count; ++n) {
         const WindowCase w = window_case(rng);
-        const WindowResult want = reference_window(w);
         const WindowResult got = exact_window(w);
-        if (!same_window(got, want) && ++mismatches <= 5) ADD_FAILURE() << describe(w);
+        hash = hash_window(hash, got);
+        if (HAVE_X87 && !same_window(got, reference_window(w)) && ++mismatches <= 5)
+            ADD_FAILURE() << describe(w);
     }
     EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(hash, stored_window_hash(count));
 }
 
 // Every sample's count on every view, for every kernel. Sanitised builds take

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "core/exact.h"
 #include "core/explorer.h"
 #include "core/render.h"
 #include "mouse/mouse.h"
@@ -83,6 +84,23 @@ TEST(EscapeCount, NonFiniteSamplesNeverEscape) {
     EXPECT_EQ(escape_count(nan, 0.0f, 60, BOUND), 60);
     EXPECT_EQ(escape_count(0.0f, nan, 60, BOUND), 60);
     EXPECT_EQ(escape_count(inf, 0.0f, 60, BOUND), 1);
+}
+
+// z = 1e30 after step 1 (squared modulus 1e60); step 2 overflows one part to
+// infinity while the other stays finite. The modulus is then infinite and
+// reaches even an infinite bound, in every kernel.
+TEST(EscapeCount, OnePartOverflowingReachesAnInfiniteBound) {
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(escape_count(1.0e30f, 0.0f, 60, inf), 2);
+    EXPECT_EQ(escape_count(0.0f, 1.0e30f, 60, inf), 2);
+    const float re[] = {1.0e30f, 0.0f, -1.0e30f}, im[] = {0.0f, 1.0e30f, 0.0f};
+    for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2, Kernel::Neon}) {
+        if (!kernel_available(kernel)) continue;
+        int16_t counts[3] = {};
+        kernel_escape_counts(kernel, re, im, 3, 60, escape_threshold(inf), counts);
+        for (int16_t count : counts)
+            EXPECT_EQ(count, 2) << kernel_name(kernel);
+    }
 }
 
 TEST_F(Render, DefaultViewNamedPixels) {

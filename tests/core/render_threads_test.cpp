@@ -7,7 +7,9 @@
 // with 1); these tests set their own counts and put it back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "core/explorer.h"
@@ -97,7 +99,7 @@ TEST_F(RenderThreads, SamePictureForEveryThreadCountAndKernel) {
         // Sanitised builds leave out the costliest grids.
         if (SANITIZED && static_cast<double>(c.iterations) * c.numX * c.numY > 1.0e7) continue;
         const Outcome one = draw(c.window, c.numX, c.numY, c.iterations, 1, Kernel::Portable);
-        for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2})
+        for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2, Kernel::Neon})
             for (int threads : {1, 2, MANY})
                 EXPECT_TRUE(draw(c.window, c.numX, c.numY, c.iterations, threads, kernel) == one)
                     << c.numX << " x " << c.numY << ", " << kernel_name(kernel) << ", " << threads
@@ -165,4 +167,50 @@ TEST_F(RenderThreads, LargestGrids) {
     const Outcome tall = draw({100.0, 200.0, 100.0, 200.0}, 5, 32767, 60, MANY);
     EXPECT_EQ(tall.polls, 2ull * 3 * 32765);
     EXPECT_TRUE(tall == draw({100.0, 200.0, 100.0, 200.0}, 5, 32767, 60, 1));
+}
+
+// However many threads share a drawing, each chunk of counts is computed
+// once: a worker that also took the drawing loop's own first chunk would
+// leave every pixel right (and, under ThreadSanitizer, race with the loop).
+TEST_F(RenderThreads, EveryChunkIsComputedOnce) {
+    const struct {
+        int16_t numX, numY, iterations;
+    } grids[] = {{400, 300, 1000}, {199, 151, 60}, {3000, 5, 60}};
+    for (const auto& g : grids)
+        for (int threads : {1, 2, MANY}) {
+            const int64_t before = render_chunks_computed();
+            draw(HEAVY_VIEW, g.numX, g.numY, g.iterations, threads);
+            EXPECT_GT(render_chunks_planned(), 0);
+            EXPECT_EQ(render_chunks_computed() - before, render_chunks_planned())
+                << g.numX << " x " << g.numY << ", " << threads << " threads";
+        }
+}
+
+// A stop ends the drawing's job: the workers finish the chunks they hold,
+// at most one each, and take no more, though the ring would let them run
+// 512 chunks ahead of the drawing loop; once render_set has returned, none
+// is computed.
+TEST_F(RenderThreads, NoChunkIsComputedAfterAStop) {
+    for (uint64_t poll : {1ull, 2ull, 3ull, 777ull}) {
+        int64_t atStop = 0;
+        auto stop = [&] {
+            test_at_poll(poll, [&] {
+                atStop = render_chunks_computed();
+                test_type("t");
+            });
+        };
+        draw(HEAVY_VIEW, 400, 300, 1000, MANY, kernel_best(), stop);
+        const int64_t atReturn = render_chunks_computed();
+        EXPECT_LE(atReturn - atStop, MANY - 1) << "stopped at poll " << poll;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(render_chunks_computed(), atReturn) << "stopped at poll " << poll;
+    }
+}
+
+// The thread count is taken at every drawing, not only at the first.
+TEST_F(RenderThreads, ThreadCountTakesEffectAtTheNextDrawing) {
+    for (int threads : {MANY, 1, 3, 1, 2}) {
+        draw(DEFAULT_VIEW, 100, 100, 60, threads);
+        EXPECT_EQ(render_workers(), threads - 1) << threads << " threads";
+    }
 }

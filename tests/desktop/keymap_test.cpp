@@ -91,7 +91,7 @@ TEST_P(KeyPress, GivesItsBiosWord) {
 INSTANTIATE_TEST_SUITE_P(Table, KeyPress, testing::ValuesIn(pressCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HostKeys, AltEnterAndCtrlF5AreTheHosts) {
+TEST(HostKeys, AltEnterCtrlF5AndAltArrowsAreTheHosts) {
     EXPECT_EQ(keymap_host_key(SDLK_RETURN, KMOD_LALT), HostKey::ToggleFullscreen);
     EXPECT_EQ(keymap_host_key(SDLK_KP_ENTER, KMOD_RALT), HostKey::ToggleFullscreen);
     EXPECT_EQ(keymap_host_key(SDLK_F5, KMOD_LCTRL), HostKey::Screenshot);
@@ -100,6 +100,13 @@ TEST(HostKeys, AltEnterAndCtrlF5AreTheHosts) {
     EXPECT_EQ(keymap_host_key(SDLK_RETURN, KMOD_NUM), HostKey::None);
     EXPECT_EQ(keymap_host_key(SDLK_RETURN, KMOD_LCTRL), HostKey::None);
     EXPECT_EQ(keymap_host_key(SDLK_F5, KMOD_NONE), HostKey::None);
+    EXPECT_EQ(keymap_host_key(SDLK_LEFT, KMOD_LALT), HostKey::Back);
+    EXPECT_EQ(keymap_host_key(SDLK_RIGHT, KMOD_RALT | KMOD_NUM), HostKey::Forward);
+    EXPECT_EQ(keymap_host_key(SDLK_AC_BACK, KMOD_NONE), HostKey::Back);
+    EXPECT_EQ(keymap_host_key(SDLK_AC_FORWARD, KMOD_NONE), HostKey::Forward);
+    EXPECT_EQ(keymap_host_key(SDLK_LEFT, KMOD_NONE), HostKey::None);
+    EXPECT_EQ(keymap_host_key(SDLK_LEFT, KMOD_LALT | KMOD_LCTRL), HostKey::None);
+    EXPECT_EQ(keymap_host_key(SDLK_RIGHT, KMOD_LALT | KMOD_LSHIFT), HostKey::None);
     EXPECT_EQ(keymap_host_key(SDLK_F5, KMOD_LCTRL | KMOD_LALT), HostKey::None);
 }
 

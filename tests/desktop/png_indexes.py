@@ -4,6 +4,7 @@
 
   png_indexes.py A.png B.png     exit 0 when every index matches, 1 otherwise
   png_indexes.py --phys A.png    prints the pHYs chunk as "X Y UNIT"
+  png_indexes.py --text A.png    prints the first tEXt chunk
   png_indexes.py --4x3 A.png B.png
                                  exit 0 when B is A's 4:3 copy: 1400x1050, row y
                                  of B is row y // 3 of A, column c column
@@ -62,6 +63,10 @@ def main():
         _, _, _, chunks = read_png(sys.argv[2])
         x, y, unit = struct.unpack(">IIB", chunks[b"pHYs"])
         print(x, y, unit)
+        return 0
+    if len(sys.argv) == 3 and sys.argv[1] == "--text":
+        _, _, _, chunks = read_png(sys.argv[2])
+        print(chunks.get(b"tEXt", b"").replace(b"\0", b": ").decode("latin-1"))
         return 0
     if len(sys.argv) == 4 and sys.argv[1] == "--4x3":
         wa, ha, ra, _ = read_png(sys.argv[2])

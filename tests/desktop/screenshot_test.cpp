@@ -3,12 +3,16 @@
 // the screen's indexes in each.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "host/common/screen_4x3.h"
 #include "host/common/session_file.h"
@@ -115,6 +119,38 @@ TEST_F(Screenshot, MakesTheFolderOrSaysWhyNot) {
     EXPECT_NE(error.find(dir + "/plain/egabrot"), std::string::npos) << error;
 }
 
+// A shot killed while it is written (here by the file size limit, inside
+// its write) leaves no file under a screenshot's name, empty or cut short,
+// and the next shot takes the first number.
+TEST_F(Screenshot, KilledWhileWritingLeavesNoNumberTaken) {
+    // Noise, so that the files are far larger than the limit.
+    uint32_t bits = 12345;
+    for (auto& plane : ega.plane)
+        for (uint8_t& byte : plane)
+            byte = static_cast<uint8_t>((bits = bits * 1103515245u + 12345u) >> 24);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit none{0, 0}, small{4096, 4096};
+        setrlimit(RLIMIT_CORE, &none);
+        signal(SIGXFSZ, SIG_DFL);
+        setrlimit(RLIMIT_FSIZE, &small);
+        ScreenshotFiles files;
+        std::string error;
+        screenshot_save(dir, state, record, files, error);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_NE(entry.path().filename().string().rfind("egabrot-", 0), 0u) << entry.path();
+    ScreenshotFiles files;
+    std::string error;
+    ASSERT_TRUE(screenshot_save(dir, state, record, files, error)) << error;
+    EXPECT_EQ(files.screen, dir + "/egabrot-0001.png");
+}
+
 TEST(ScreenshotFolder, UserDirsLines) {
     const std::string home = "/home/ann";
     const std::pair<const char*, const char*> cases[] = {
@@ -140,6 +176,11 @@ TEST(ScreenshotFolder, UserDirsLines) {
     };
     for (const auto& [text, want] : cases)
         EXPECT_EQ(screenshot_user_dirs_pictures(text, home), want) << text;
+    // A NUL cannot be in a path, plain or escaped (the C strings above end
+    // at one, so these are written with their lengths).
+    for (const std::string& text : {std::string("XDG_PICTURES_DIR=\"$HOME/a\0b\"\n", 29),
+                                    std::string("XDG_PICTURES_DIR=\"$HOME/a\\\0b\"\n", 30)})
+        EXPECT_EQ(screenshot_user_dirs_pictures(text, home), "") << text.size();
     EXPECT_EQ(screenshot_user_dirs_pictures("XDG_PICTURES_DIR=\"$HOME/a\"\n", ""), "");
 }
 

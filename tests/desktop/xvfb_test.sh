@@ -66,7 +66,11 @@ wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
 cd "$work"
-XDG_PICTURES_DIR="$work/pictures" "$egabrot" --threads 1 --record rec.txt >out.txt 2>err.txt &
+# The window keeps its session in the state folder and its screenshots in
+# the pictures folder: the test's own.
+export XDG_STATE_HOME="$work/state"
+export XDG_PICTURES_DIR="$work/pictures"
+"$egabrot" --threads 1 --record rec.txt >out.txt 2>err.txt &
 egabrot_pid=$!
 
 window_id() { xdotool search --name '^egabrot$' 2>/dev/null | head -n1; }
@@ -74,6 +78,13 @@ has_window() { [ -n "$(window_id)" ]; }
 wait_for 60 has_window || fail "no egabrot window appeared"
 win=$(window_id)
 timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
+
+# What a dock matches to the desktop entry (StartupWMClass) and shows.
+props=$(python3 "$here/x11_props.py" "$win")
+grep -qx 'class egabrot egabrot' <<<"$props" || fail "the window's WM_CLASS: $props"
+grep -qx 'icon 64x64' <<<"$props" || fail "the window has no 64x64 icon: $props"
+grep -qx 'StartupWMClass=egabrot' "$here/../../host/desktop/io.github.egabrot.desktop" ||
+    fail "the desktop entry does not name the window's class"
 
 clk_tck=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$egabrot_pid/stat"; }
@@ -150,6 +161,17 @@ wait_idle 120
 grep -qE '^after [0-9]+ polls key t$' rec.txt ||
     echo "note: the drawing ended before t came; the stop was not exercised"
 
+# Alt+Enter with no window manager (this Xvfb runs none): the window covers
+# the screen itself, so the picture fits it; the second gives its size back.
+window_size() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
+windowed=$(window_size)
+xdotool key alt+Return
+covers() { [ "$(window_size)" = 1024x768 ]; }
+wait_for 10 covers || fail "Alt+Enter left the window at $(window_size), not the screen's 1024x768"
+xdotool key alt+Return
+windowed_again() { [ "$(window_size)" = "$windowed" ]; }
+wait_for 10 windowed_again || fail "the second Alt+Enter left the window at $(window_size), not $windowed"
+
 xdotool key ctrl+F5
 two_lines() { [ "$(wc -l <out.txt)" -ge 2 ]; }
 wait_for 30 two_lines || fail "Ctrl+F5 printed no screenshot paths"
@@ -160,13 +182,13 @@ copy=$(sed -n 2p out.txt)
 wait_for 10 test -s "$shot" || fail "no screenshot at $shot"
 wait_for 10 test -s "$copy" || fail "no 4:3 copy at $copy"
 title() { xdotool getwindowname "$win"; }
-[ "$(title)" = "egabrot: Saved egabrot-0001.png in $work/pictures/egabrot" ] || fail "the title says '$(title)' after Ctrl+F5"
+[ "$(title)" = "egabrot: view 2 of 2 - Saved egabrot-0001.png in $work/pictures/egabrot" ] || fail "the title says '$(title)' after Ctrl+F5"
 
 # While the explorer waits for input the process sleeps.
 share=$(cpu_share 3)
 echo "idle CPU share: $(percent "$share") %"
 [ "$share" -le 200 ] || fail "idle CPU share above 2 %"
-plain_title() { [ "$(title)" = "egabrot" ]; }
+plain_title() { [ "$(title)" = "egabrot: view 2 of 2" ]; }
 wait_for 10 plain_title || fail "the title still says '$(title)'"
 
 python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
@@ -203,8 +225,13 @@ any_window() { [ -n "$(xdotool search --name '^egabrot' 2>/dev/null | head -n1)"
 wait_for 60 any_window || fail "no egabrot window appeared for the screenshot"
 win=$(xdotool search --name '^egabrot' | head -n1)
 # The window opens before the replay has caught up; the title tells of the
-# opening once it has.
-opened_title() { [ "$(title)" = "egabrot: Opened egabrot-0001.png" ]; }
+# opening once it has (after the view the replay reached).
+opened_title() {
+    case "$(title)" in
+    "egabrot: view "*" - Opened egabrot-0001.png") return 0 ;;
+    *) return 1 ;;
+    esac
+}
 wait_for 30 opened_title || fail "the title says '$(title)' on opening"
 timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
 wait_idle 120
@@ -227,10 +254,25 @@ python3 "$here/png_indexes.py" "$shot" opened-replay.png ||
 # session's place, the record starting again with them.
 icon=$(realpath "$here/../../host/desktop/icons/16x16.png")
 python3 "$here/xdnd_drop.py" "$win" file "$icon" || fail "the drop of a PNG without a session failed"
-refused_title() { case "$(title)" in "egabrot: Not opened: $icon: the PNG holds no session"*) ;; *) false ;; esac; }
+refused_title() {
+    case "$(title)" in
+    "egabrot: Not opened: $icon: the PNG holds no session"* | \
+        "egabrot: view "*" - Not opened: $icon: the PNG holds no session"*) ;;
+    *) false ;;
+    esac
+}
 wait_for 10 refused_title || fail "the title says '$(title)' after a refused drop"
 wait_idle 30
 [ "$(tail -n1 opened.txt)" = "key g" ] || fail "a refused drop changed the record"
+mkfifo "$work/pipe"
+python3 "$here/xdnd_drop.py" "$win" file "$work/pipe" || fail "the drop of a FIFO failed"
+fifo_title() {
+    local now
+    now=$(title)
+    [ "${now#egabrot: view * - }" = "Not opened: $work/pipe: not a regular file" ] ||
+        [ "$now" = "egabrot: Not opened: $work/pipe: not a regular file" ]
+}
+wait_for 10 fifo_title || fail "the title says '$(title)' after a FIFO was dropped"
 link='http://127.0.0.1:8000/#s=U1ZITU9MKsovUShOLS7OzM-zVihKLchJrLSCS-jqZqQmpuSkFhcr6OoWJxdlFpQouHn6uHJlp1YqZHKVVBakKhgbgHmpeSWpRWBWMRcA'
 "$egabrot" --headless --script "$link" --screenshot link.png 2>link.err ||
     fail "the link did not replay headless: $(cat link.err)"
@@ -267,7 +309,7 @@ grep -q "^egabrot: .*16x16.png: the PNG holds no session (no zTXt chunk 'egabrot
 # A session killed in the middle of a drawing keeps in its record every
 # input handed over before the kill, each line whole, and replays.
 start_session() {
-    "$egabrot" --record "$1" >"$1.out" 2>"$1.err" &
+    "$egabrot" --record "$@" >"$1.out" 2>"$1.err" &
     egabrot_pid=$!
     wait_for 60 has_window || fail "no egabrot window appeared for $1"
     win=$(window_id)
@@ -303,6 +345,112 @@ egabrot_pid=
 [ "$status" -eq 0 ] || fail "egabrot ended with status $status at SIGHUP: $(cat hangup.txt.err)"
 [ "$(tail -n1 hangup.txt)" = "key x" ] || fail "the record at SIGHUP does not end in key x"
 
+# Back and forward: 21 views, drawn with the keyboard's zoom, then walked
+# back to the start (Alt+Left and the mouse's back button) and forward again
+# (Alt+Right, the forward button). At each point the title tells where the
+# session is, the record is cut to the point's, and a headless run of that
+# record ends on the point's screen (and sampling, in the screenshot's tEXt).
+views=21
+start_session history.txt --no-mouse
+# The title says $1, alone or before a message.
+title_is() {
+    local now
+    now=$(title)
+    [ "$now" = "$1" ] || [ "${now#"$1 - "}" != "$now" ]
+}
+shots=0
+# Ctrl+F5 at point $1, with the record as it stands then.
+shoot_point() {
+    cp history.txt "point-$1-$shots.txt"
+    shots=$((shots + 1))
+    xdotool key ctrl+F5
+    lines_now() { [ "$(wc -l <history.txt.out)" -ge $((shots * 2)) ]; }
+    wait_for 30 lines_now || fail "no screenshot at point $1"
+    mv "$(sed -n "$((shots * 2 - 1))p" history.txt.out)" "point-$1-$((shots - 1)).png"
+}
+xdotool key s
+wait_for 60 title_is "egabrot: view 1 of 1" || fail "the title says '$(title)' after the first view"
+shoot_point 1
+for k in $(seq 2 $views); do
+    xdotool key z
+    xdotool key --delay 1 $(printf 'Left %.0s' $(seq $((10 + k)))) $(printf 'Up %.0s' $(seq $((5 + k))))
+    xdotool key Return
+    xdotool key --delay 1 $(printf 'Right %.0s' $(seq 40)) $(printf 'Down %.0s' $(seq 30))
+    xdotool key Return c s
+    wait_for 60 title_is "egabrot: view $k of $k" || fail "the title says '$(title)' after view $k"
+done
+for k in $(seq $((views - 1)) -1 0); do
+    if [ $((k % 2)) -eq 0 ]; then xdotool key alt+Left; else xdotool click 8; fi
+    want="egabrot: view $k of $views"
+    [ "$k" -eq 0 ] && want="egabrot: start of $views views"
+    wait_for 30 title_is "$want" || fail "the title says '$(title)' after going back to $k"
+    shoot_point "$k"
+done
+for k in $(seq 1 $views); do
+    if [ $((k % 2)) -eq 0 ]; then xdotool key alt+Right; else xdotool click 9; fi
+    wait_for 30 title_is "egabrot: view $k of $views" || fail "the title says '$(title)' after going forward to $k"
+done
+shoot_point $views
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end when its window was closed"
+wait "$egabrot_pid" || fail "the history session ended with a failure: $(cat history.txt.err)"
+egabrot_pid=
+for record in point-*.txt; do
+    shot=${record%.txt}.png
+    "$egabrot" --headless --no-mouse --script "$record" --screenshot "replay-$shot" 2>replay.err ||
+        fail "the headless replay of $record failed: $(cat replay.err)"
+    python3 "$here/png_indexes.py" "$shot" "replay-$shot" ||
+        fail "$record, replayed, does not end on the screen of its point"
+    [ "$(python3 "$here/png_indexes.py" --text "$shot")" = "$(python3 "$here/png_indexes.py" --text "replay-$shot")" ] ||
+        fail "$record, replayed, does not end on the sampling of its point"
+done
+! grep -qE '^(back|forward)' history.txt || fail "the record holds a back or forward"
+cmp -s history.txt "$XDG_STATE_HOME/egabrot/session.txt" ||
+    fail "the session file is not the session's record"
+
+# A session killed with SIGKILL is resumed by --resume: replayed to the very
+# screen it had, then the user's, the session file going on from there.
+"$egabrot" >resume.out 2>resume.err &
+egabrot_pid=$!
+wait_for 60 has_window || fail "no egabrot window appeared for the session to resume"
+win=$(window_id)
+timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
+xdotool key s
+wait_for 60 title_is "egabrot: view 1 of 1" || fail "the title says '$(title)' after the first view"
+xdotool key i
+xdotool type 90
+xdotool key Return g s
+wait_for 60 title_is "egabrot: view 2 of 2" || fail "the title says '$(title)' after the second view"
+xdotool key ctrl+F5
+killed_shot() { [ "$(wc -l <resume.out)" -ge 2 ]; }
+wait_for 30 killed_shot || fail "no screenshot before the kill"
+before_kill=$(sed -n 1p resume.out)
+kill -KILL "$egabrot_pid"
+wait "$egabrot_pid" 2>/dev/null || true
+egabrot_pid=
+cp "$XDG_STATE_HOME/egabrot/session.txt" killed-session.txt
+"$egabrot" --resume >resumed.out 2>resumed.err &
+egabrot_pid=$!
+resumed_window() { [ -n "$(xdotool search --name '^egabrot' 2>/dev/null | head -n1)" ]; }
+wait_for 60 resumed_window || fail "no egabrot window appeared for --resume"
+win=$(xdotool search --name '^egabrot' | head -n1)
+wait_for 60 title_is "egabrot: view 2 of 2" || fail "the title says '$(title)' after resuming"
+timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
+xdotool key ctrl+F5
+resumed_shot() { [ "$(wc -l <resumed.out)" -ge 2 ]; }
+wait_for 30 resumed_shot || fail "no screenshot after resuming"
+python3 "$here/png_indexes.py" "$before_kill" "$(sed -n 1p resumed.out)" ||
+    fail "the resumed session is not on the screen it was killed at"
+xdotool key alt+Left
+wait_for 30 title_is "egabrot: view 1 of 2" || fail "the title says '$(title)' after Back in the resumed session"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end when its window was closed"
+wait "$egabrot_pid" || fail "the resumed session ended badly: $(cat resumed.err)"
+egabrot_pid=
+grep -qx 'key g' "$XDG_STATE_HOME/egabrot/session.txt" &&
+    fail "the session file was not cut back to view 1 by Back"
+[ "$(stat -c %a "$XDG_STATE_HOME/egabrot")" = 700 ] || fail "the state folder is not the user's alone"
+
 # A paced session: the title names the machine; at the 386-25's pace the
 # default view takes some 100 s, so t a second and a half in stops it
 # mid-drawing, at a poll the record tells. Ctrl+F12 and Ctrl+F10 are the
@@ -313,7 +461,12 @@ egabrot_pid=$!
 wait_for 60 any_window || fail "no egabrot window appeared for --speed"
 win=$(xdotool search --name '^egabrot' | head -n1)
 timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
-machine_title() { [ "$(title)" = "egabrot: $1" ]; }
+# The machine, after the view when there is one.
+machine_title() {
+    local now
+    now=$(title)
+    [ "$now" = "egabrot: $1" ] || [ "${now#egabrot: view * - }" = "$1" ]
+}
 wait_for 10 machine_title "386DX + 387, 25 MHz" || fail "the title says '$(title)' at --speed 386-25"
 wait_idle 60
 xdotool key s
@@ -349,8 +502,25 @@ python3 "$here/png_indexes.py" "$(sed -n 1p paced.out)" paced-replay.png ||
 status=0
 timeout 20 "$egabrot" --record no/such/folder/rec.txt 2>norecord.err || status=$?
 [ "$status" -eq 1 ] || fail "an unwritable --record gave status $status, not 1"
-grep -q '^egabrot: cannot write no/such/folder/rec.txt: No such file or directory$' norecord.err ||
+grep -q "^egabrot: cannot write 'no/such/folder/rec.txt': No such file or directory$" norecord.err ||
     fail "an unwritable --record said: $(cat norecord.err)"
+
+# Without a display the message names each driver tried and why it failed:
+# a dead X server, and a driver the user chose with nothing for it.
+nodisplay() {
+    local expected=$1
+    shift
+    status=0
+    timeout 20 env "$@" "$egabrot" 2>nodisplay.err || status=$?
+    [ "$status" -eq 1 ] || fail "without a display ($*) the status is $status, not 1"
+    grep -qF "egabrot: no display available (tried $expected" nodisplay.err ||
+        fail "without a display ($*) egabrot said: $(cat nodisplay.err)"
+}
+nodisplay "x11: no X server answers at DISPLAY=':99'; kmsdrm: " -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:99
+nodisplay "kmsdrm: " -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=kmsdrm
+nodisplay "x11: DISPLAY is not set; kmsdrm: " -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
+grep -qF "); without a window run: egabrot --headless" nodisplay.err ||
+    fail "the no-display message does not say how to run without a window: $(cat nodisplay.err)"
 
 if [ -n "${EGABROT_XVFB_KEEP:-}" ]; then
     mkdir -p "$EGABROT_XVFB_KEEP" && cp -r "$work"/. "$EGABROT_XVFB_KEEP"/

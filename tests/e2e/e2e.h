@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
 #include "host/common/png.h"
+#include "tests/support/temp_dir.h"
 
 struct RunResult {
     int status = -1;
@@ -27,10 +27,7 @@ class E2eTest : public testing::Test {
 
     void SetUp() override {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        // One folder per build tree: runs of two builds at once (side by
-        // side checkouts, the sanitizer build) must not clear each other's.
-        const std::string build = std::to_string(std::hash<std::string>{}(EGABROT_BINARY));
-        dir = std::filesystem::path(testing::TempDir()) / ("egabrot_e2e-" + build) /
+        dir = test_temp_dir() / "egabrot_e2e" /
               (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);

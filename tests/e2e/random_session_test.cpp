@@ -36,7 +36,10 @@ TEST_F(RandomSessions, EverySessionEndsWellWithItsOutputs) {
     std::vector<std::string> jsonFiles;
     size_t events = 0;
     for (uint32_t seed = 1; seed <= SEEDS; ++seed) {
-        const std::string out = "out" + std::to_string(seed);
+        // Strings are appended here, not joined by a literal + string: GCC 12
+        // warns falsely (-Wrestrict) about that form's insert on s390x and i686.
+        std::string out = "out";
+        out += std::to_string(seed);
         fs::create_directories(dir / out);
         const std::vector<uint8_t> bytes = session_bytes(seed);
         const std::string script = session_script::decode(bytes.data(), bytes.size(), out);
@@ -71,7 +74,9 @@ TEST_F(RandomSessions, EverySessionEndsWellWithItsOutputs) {
                       "    state = json.load(open(name))\n"
                       "    assert keys <= set(state), name\n"
                       "' ";
-    for (const auto& file : jsonFiles)
-        cmd += " " + quote(file);
+    for (const auto& file : jsonFiles) {
+        cmd += ' ';
+        cmd += quote(file);
+    }
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "a state file is not valid JSON";
 }

@@ -3,6 +3,7 @@
 // device, FIFO or socket is, through symbolic links, and never a temporary
 // left behind, whatever ends the write.
 #include "host/common/atomic_file.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ class AtomicFile : public testing::Test {
     fs::path dir;
 
     void SetUp() override {
-        dir = fs::path(testing::TempDir()) /
+        dir = test_temp_dir() /
               ("egabrot_af_" +
                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);

@@ -303,6 +303,25 @@ TEST_F(Feeder, AfterAtQuietIdleWaitsLandsOnItsPoll) {
 
 } // namespace
 
+// Back and forward go to the host's handler and are no input: not recorded,
+// not counted among the actions that moves and outputs are not either.
+TEST_F(Feeder, BackAndForwardGoToTheHandlerUnrecorded) {
+    static std::vector<ScriptAction> handled;
+    handled.clear();
+    feeder_set_output([](const ScriptCommand& cmd) { handled.push_back(cmd.action); });
+    std::vector<ScriptCommand> script;
+    ScriptError error;
+    ASSERT_TRUE(
+        script_parse("key s\nback\nmove 5 5\nforward\nstate s.json\nclick\n", script, error));
+    for (ScriptCommand& cmd : script)
+        feeder_push(std::move(cmd));
+    wait_until_empty();
+    EXPECT_EQ(handled, (std::vector<ScriptAction>{ScriptAction::Back, ScriptAction::Forward,
+                                                  ScriptAction::State}));
+    EXPECT_EQ(feeder_take_record(), "key s\nmove 5 5\nstate s.json\nclick\n");
+    EXPECT_EQ(feeder_actions(), 2u);
+}
+
 // After each poll the feeder grants the polls before the next one at which
 // something is due, within its bound; input pushed meanwhile voids the credit,
 // and polls counted off it count towards `after` as polls made.

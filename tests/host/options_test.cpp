@@ -75,6 +75,7 @@ TEST(Options, BothFormsReadTheirValuesEitherWay) {
         EXPECT_EQ(opened.options.open, "shot.png");
     }
     EXPECT_EQ(parse({"#s=abc"}).options.open, "#s=abc");
+    EXPECT_TRUE(parse({"--resume", "--record", "r.txt"}).options.resume);
 
     Parsed plain = parse({});
     ASSERT_EQ(plain.action, OptionsAction::Run);
@@ -113,6 +114,9 @@ TEST(Options, BadCommandLinesGiveTheirReason) {
         {{"--headless"}, "missing --script FILE"},
         {{"--headless", "--script", "a", "--record", "r"}, "--record does not go with --headless"},
         {{"--headless", "--script", "a", "--scale", "2"}, "--scale does not go with --headless"},
+        {{"--headless", "--script", "a", "--resume"}, "--resume does not go with --headless"},
+        {{"--resume", "shot.png"}, "--resume opens the last session; it does not go with FILE"},
+        {{"--resume", "--resume"}, "--resume given twice"},
         {{"--script", "a"}, "--script needs --headless"},
         {{"--state", "s.json"}, "--state needs --headless"},
         {{"--screenshot-4x3", "a.png"}, "--screenshot-4x3 needs --headless"},

@@ -136,7 +136,7 @@ TEST_F(Period, PacedDrawingTakesTheModelsTime) {
 // a press on STOP still ends the drawing within a frame of its coming.
 TEST_F(Period, StopEndsAPacedDrawingWithinAFrame) {
     state.params = {400, 300, 32767};
-    fake.clickAt = 5 * SECOND;
+    fake.clickAt = 600 * SECOND;
     paced_drawing(period_find("xt"));
     ASSERT_TRUE(fake.clicked);
     EXPECT_LE(fake.now - fake.clickAt, FRAME_NS);

@@ -10,12 +10,13 @@
 #include <zlib.h>
 
 #include "platform/ega_adapter.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_host.h"
 
 namespace fs = std::filesystem;
 
 static std::string temp_path(const std::string& name) {
-    return (fs::path(testing::TempDir()) / ("egabrot_png_" + name)).string();
+    return (test_temp_dir() / ("egabrot_png_" + name)).string();
 }
 
 static std::string read_bytes(const std::string& path) {

@@ -49,6 +49,8 @@ TEST(Script, BadLinesAreReportedWithLineAndReason) {
         {"rclick 1 2 3", "unexpected '3' after the position"},
         {"screenshot", "screenshot needs a path"},
         {"state   # none", "state needs a path"},
+        {"back 2", "unexpected '2' after back"},
+        {"forward x", "unexpected 'x' after forward"},
         {"repeat", "repeat needs a number"},
         {"repeat x key s", "bad number 'x' for repeat"},
         {"repeat -1 key s", "repeat '-1' is out of range (0..1000000)"},
@@ -307,6 +309,8 @@ TEST(Script, PrintedCommandsParseBackToThemselves) {
     cases.push_back(output(ScriptAction::Screenshot, "out dir/pic 1.png"));
     cases.push_back(output(ScriptAction::State, "/tmp/s.json"));
     cases.push_back(output(ScriptAction::State, "a#b.json"));
+    cases.push_back(command(ScriptAction::Back));
+    cases.push_back(command(ScriptAction::Forward));
 
     const ScriptCommand s = key_command(BiosKey{0x1F, 's'});
     cases.push_back(prefixed(s, 0, false, 0));
@@ -331,6 +335,8 @@ TEST(Script, PrintedCommandsParseBackToThemselves) {
     EXPECT_EQ(script_print(prefixed(command(ScriptAction::Click), 3, true, 2)),
               "repeat 3 after 2 polls click");
     EXPECT_EQ(script_print(key_command(BiosKey{0x04, '#'})), "key code 0x0423");
+    EXPECT_EQ(script_print(prefixed(command(ScriptAction::Back), 2, true, 9)),
+              "repeat 2 after 9 polls back");
 }
 
 // A command that no line can hold is refused rather than printed as a line

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 #include <zlib.h>
 
 #include "host/common/script.h"
+#include "tests/support/temp_dir.h"
 
 static const std::string RECORD = script_record_header(true) + "key i\ntype 30\nkey enter\nkey s\n";
 
@@ -25,11 +25,9 @@ static const std::string RECORD_LINK = "#s=U1ZITU9MKsovUShOLS7OzM-zVihKLchJrLSCS
                                        "jqZqQmpuQApYHM4uSizIISBTdPH1eu7NRKhUyuksqCVAVjAzAvNa8k"
                                        "tQjMKuYCAA";
 
-// Named by the process, so that two builds' tests at once keep apart.
+// In the test program's own folder, so that two builds' tests at once keep apart.
 static std::string temp_path(const std::string& name) {
-    return (std::filesystem::path(testing::TempDir()) /
-            ("session_file_" + std::to_string(getpid()) + "_" + name))
-        .string();
+    return (test_temp_dir() / ("session_file_" + name)).string();
 }
 
 static std::string read_file(const std::string& path) {
@@ -231,15 +229,17 @@ TEST(SessionFile, ScriptsAndRecords) {
     // A record its writer's kill cut short in its last line.
     const SessionFile cut = session_file_decode("key s\nkey ent");
     ASSERT_TRUE(cut.ok) << cut.error;
-    EXPECT_EQ(cut.warning.substr(0, 9), "script:2:");
+    EXPECT_EQ(cut.warning.substr(0, 14), "the session:2:");
 
     const SessionFile bad = session_file_decode("key s\nfly\nkey s\n", "bad.txt");
     EXPECT_FALSE(bad.ok);
-    EXPECT_EQ(bad.error.substr(0, 18), "bad.txt: script:2:");
+    EXPECT_EQ(bad.error.substr(0, 10), "bad.txt:2:");
 
-    const SessionFile missing = session_file_read(temp_path("no such file"));
+    // A path's control bytes are escaped: the reason stays one line.
+    const SessionFile missing = session_file_read(temp_path("no such\nfile"));
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.error.find("cannot read"), std::string::npos) << missing.error;
+    EXPECT_NE(missing.error.find("no such\\x0afile"), std::string::npos) << missing.error;
 }
 
 TEST(SessionFile, WhatReadsAsALink) {

@@ -19,6 +19,8 @@ TestHost testHost;
 static std::deque<std::function<void()>> waitSteps;
 static std::multimap<uint64_t, std::function<void()>> pollSteps;
 static std::function<void()> pollHook;
+// A host of its own (test_own_host): every call goes to it.
+static TestOwnHost ownHost;
 
 void test_machine_reset(bool mouse) {
     testHost = TestHost{};
@@ -26,6 +28,7 @@ void test_machine_reset(bool mouse) {
     waitSteps.clear();
     pollSteps.clear();
     pollHook = nullptr;
+    ownHost = TestOwnHost{};
     ega_reset();
     gfx_set_mode(GFX_MODE_EGA_HIRES);
     con_reset();
@@ -54,6 +57,10 @@ void test_every_poll(std::function<void()> hook) {
     pollHook = std::move(hook);
 }
 
+void test_own_host(TestOwnHost host) {
+    ownHost = std::move(host);
+}
+
 void test_type(const char* text) {
     for (; *text; ++text)
         con_push_key(0, static_cast<uint8_t>(*text));
@@ -65,6 +72,10 @@ void test_key_scan(uint8_t scan) {
 
 void host_poll() {
     ++testHost.polls;
+    if (ownHost.poll) {
+        ownHost.poll();
+        return;
+    }
     while (!pollSteps.empty() && pollSteps.begin()->first <= testHost.polls) {
         auto step = std::move(pollSteps.begin()->second);
         pollSteps.erase(pollSteps.begin());
@@ -80,6 +91,7 @@ void host_poll() {
 void host_polls_skipped(uint32_t polls) {
     testHost.polls += polls;
     testHost.skippedPolls += polls;
+    if (ownHost.skipped) ownHost.skipped(polls);
 }
 
 void host_wait(HostWait why) {
@@ -87,6 +99,10 @@ void host_wait(HostWait why) {
         ++testHost.idleWaits;
     else
         ++testHost.blockedWaits;
+    if (ownHost.wait) {
+        ownHost.wait(why);
+        return;
+    }
     if (waitSteps.empty()) throw HostStop{TEST_HOST_STARVED};
     auto step = std::move(waitSteps.front());
     waitSteps.pop_front();

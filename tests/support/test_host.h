@@ -45,6 +45,15 @@ void test_at_waits(std::vector<std::function<void()>> steps);
 void test_at_poll(uint64_t after, std::function<void()> step);
 // Runs hook at every poll from now on, after the steps due there (none: off).
 void test_every_poll(std::function<void()> hook);
+// A host of its own in place of the steps (the benchmarks run the feeder's
+// so): every poll, report of skipped polls and wait goes to it, and the poll
+// credit is its to grant. An empty one (the default after a reset) is off.
+struct TestOwnHost {
+    std::function<void()> poll;
+    std::function<void(uint32_t)> skipped;
+    std::function<void(HostWait)> wait;
+};
+void test_own_host(TestOwnHost host);
 
 // Queues typed characters as keys (scan code 0), and keys without a character.
 void test_type(const char* text);

@@ -634,6 +634,108 @@ test('sharp at device pixel ratios 1, 1.25, 1.5 and 2 (1366x768)', async (t) => 
   }
 });
 
+test('?speed= paces the drawing at a period machine, named in the menu; t stops it; the record replays', async () => {
+  const page = await openPage('?speed=386-25');
+  assert.equal(await page.evaluate(() => window.egabrot.speed), '386-25');
+  assert.equal(await page.locator('#speed option:checked').textContent(), '386DX + 387, 25 MHz');
+  assert.match(await page.locator('#status').textContent(), /386DX \+ 387, 25 MHz/);
+  // The default view takes some 100 s at that pace: a second in, it is
+  // still drawing, and t stops it at a poll.
+  await page.keyboard.press('s');
+  await page.waitForTimeout(1000);
+  await press(page, 't');
+  const record = await webRecord(page);
+  const polls = Number((record.match(/after (\d+) polls key t/) ?? [0, NaN])[1]);
+  assert.ok(!Number.isNaN(polls), record);
+  assert.ok(polls < 2 * 398 * 298 / 10, `t came after ${polls} polls: the drawing was not paced`);
+  await assertRecordReplays(page, 'paced STOP');
+  // The menu changes the machine, and the address keeps it.
+  await page.selectOption('#speed', 'xt');
+  assert.equal(await page.evaluate(() => window.egabrot.speed), 'xt');
+  assert.match(page.url(), /[?&]speed=xt/);
+  await page.close();
+
+  const bad = await openPage('?speed=fast');
+  assert.equal(await bad.evaluate(() => window.egabrot.speed), 'max');
+  assert.match(await bad.locator('#warning').textContent(), /\?speed= takes one of xt, .*max, not "fast"/);
+  await bad.close();
+});
+
+// The frames of an APNG: each fcTL's fields and its rows' raw bytes
+// (filter bytes included), and the last frame composed over the ones before.
+function decodeApng(bytes) {
+  const { width, height, pixels, palette } = decodePng(bytes);
+  const frames = [];
+  for (let pos = 8; pos < bytes.length;) {
+    const length = bytes.readUInt32BE(pos);
+    const type = bytes.subarray(pos + 4, pos + 8).toString('latin1');
+    const body = bytes.subarray(pos + 8, pos + 8 + length);
+    pos += 12 + length;
+    if (type === 'fcTL')
+      frames.push({ control: Buffer.from(body.subarray(4)), y: body.readUInt32BE(16),
+                    rows: body.readUInt32BE(8), delay: body.readUInt16BE(20) / body.readUInt16BE(22) });
+    else if (type === 'IDAT') frames.at(-1).raw = inflateSync(body);
+    else if (type === 'fdAT') frames.at(-1).raw = inflateSync(body.subarray(4));
+  }
+  const last = new Uint8Array(pixels);
+  for (const f of frames.slice(1))
+    for (let y = 0; y < f.rows; ++y)
+      last.set(f.raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1)), (f.y + y) * width);
+  return { width, height, palette, frames, last };
+}
+
+test('Save movie: the session replayed by the headless writer; Chromium plays it to the final screen', async () => {
+  const page = await openPage('?speed=486dx2-66');
+  await typeText(page, 'x40\ny30\ns');
+  const movie = Buffer.from(await page.evaluate(async () =>
+    Array.from(new Uint8Array(await (await window.egabrot.movie()).arrayBuffer()))));
+  const apng = decodeApng(movie);
+  // The same frames as the headless host's movie of the page's record.
+  const recordFile = join(work, 'movie-record.txt'), nativeMovie = join(work, 'movie.png');
+  writeFileSync(recordFile, await webRecord(page));
+  execFileSync(binary, ['--headless', '--script', recordFile, '--movie', nativeMovie,
+                        '--speed', '486dx2-66', '--fps', '10'], { cwd: work });
+  const reference = decodeApng(readFileSync(nativeMovie));
+  assert.ok(apng.frames.length > 2, `${apng.frames.length} frames`);
+  assert.deepEqual(apng.frames.map((f) => f.control), reference.frames.map((f) => f.control));
+  assert.ok(apng.frames.every((f, i) => f.raw.equals(reference.frames[i].raw)), 'frame rows');
+  assertSameScreen(apng.last, native(await webRecord(page)).pixels, 'the movie\'s last frame');
+  await assertRecordReplays(page, 'paced drawing');
+
+  // Chromium plays it as an image: the first frame at once, the final screen
+  // once its delays have gone by. (A canvas draws an animated image's first
+  // frame only, so the image is read back from screenshots of the page.)
+  const playMs = apng.frames.reduce((sum, f) => sum + f.delay, 0) * 1000;
+  await page.evaluate(async () => {
+    const img = new Image();
+    img.id = 'movie-check';
+    img.src = URL.createObjectURL(await window.egabrot.movie());
+    Object.assign(img.style, { position: 'fixed', left: '0', top: '0', width: '640px',
+                               height: '350px', zIndex: '10' });
+    document.body.append(img);
+    await img.decode();
+  });
+  const shot = async () => {
+    const png = await page.locator('#movie-check').screenshot({ animations: 'allow' });
+    return page.evaluate(async (bytes) => {
+      const bitmap = await createImageBitmap(new Blob([new Uint8Array(bytes)]));
+      const c = document.createElement('canvas');
+      c.width = 640;
+      c.height = 350;
+      c.getContext('2d').drawImage(bitmap, 0, 0);
+      return Array.from(c.getContext('2d').getImageData(0, 0, 640, 350).data);
+    }, Array.from(png));
+  };
+  const expected = Array.from(apng.last, (c) => Array.from(apng.palette.subarray(c * 3, c * 3 + 3)));
+  const differs = (rgba) => expected.filter((p, i) => p.join() !== rgba.slice(i * 4, i * 4 + 3).join()).length;
+  const first = await shot();
+  await page.waitForTimeout(playMs + 1000);
+  const last = await shot();
+  assert.ok(differs(first) > 0, 'the image starts on an earlier frame');
+  assert.equal(differs(last), 0, 'the image ends on the final screen');
+  await page.close();
+});
+
 test('no mouse: ?nomouse reports no driver', async () => {
   const page = await openPage('?nomouse');
   const reference = native('', ['--no-mouse']);

@@ -235,6 +235,14 @@ export function record() { return mod ? readString(mod._web_record()) : ''; }
 // Drawings ended, finished or stopped, since the start.
 export function drawingsEnded() { return mod ? mod._web_drawings_ended() : 0; }
 
+// The period machines the page may draw at, slowest first: [{name, machine}].
+export function speedTable() { return mod ? JSON.parse(readString(mod._web_speed_table())) : []; }
+// Draws at the machine of this name from now on; false for no such machine.
+export function setSpeed(name) {
+  if (!mod) return false;
+  return withBytes(new TextEncoder().encode(name), (ptr) => mod._web_speed(ptr)) >= 0;
+}
+
 // The default palette as 16 RGB triples.
 export function palette() { return heap().slice(mod._web_palette(), mod._web_palette() + 48); }
 

@@ -12,6 +12,8 @@
 //   history.js    the browser's history: an entry a view, Back and Forward
 //   messages.js   the status line, warnings, the ended state
 //   workers.js    the Web Workers that compute a drawing's counts
+//   speed.js      the machine the drawings paint at: the menu and ?speed=
+//   movie.js      Save movie: the session replayed into an animated PNG
 import * as explorer from './explorer.js';
 import { installHistory } from './history.js';
 import { installInput } from './input.js';
@@ -22,6 +24,8 @@ import { say, sayEnded, warn } from './messages.js';
 import { installOpen, openLink } from './open.js';
 import { downloadScreenshot, screenshotPng } from './screenshot.js';
 import { startWorkers, workerCount } from './workers.js';
+import { downloadMovie, moviePng } from './movie.js';
+import { installSpeed, movieSpeed, speedName } from './speed.js';
 
 const params = new URLSearchParams(location.search);
 const mouse = !(params.has('nomouse') || params.has('no-mouse'));
@@ -60,6 +64,17 @@ function barButton(id, action) {
 
 barButton('shot', async () => { if (explorer.running()) await downloadScreenshot(); });
 
+barButton('movie', async () => {
+  if (!explorer.running()) return;
+  say('Making the movie at the pace of a ' + movieSpeed().machine + '...');
+  try {
+    await downloadMovie(movieSpeed().name, warn);
+    say('Movie saved.');
+  } catch (e) {
+    say('No movie: ' + e.message);
+  }
+});
+
 barButton('link', async () => {
   if (!explorer.running()) return;
   const link = await linkFor(explorer.record());
@@ -80,6 +95,7 @@ let linkOpened;
 const opened = new Promise((resolve) => { linkOpened = resolve; });
 installHistory(opened);
 explorer.on('started', () => {
+  installSpeed(document.getElementById('speed'), params.get('speed'), focusScreen);
   focusScreen();
   openLink().finally(linkOpened);
 });
@@ -93,6 +109,12 @@ window.egabrot = {
   record: explorer.record,
   link: () => linkFor(explorer.record()),
   screenshot: screenshotPng,
+  // The machine the drawings paint at ("max": unpaced), and a change of it.
+  get speed() { return speedName(); },
+  setSpeed: (name) => explorer.setSpeed(name),
+  // The session so far as an animated PNG Blob, painting at the page's
+  // machine (the 486DX2-66 at max).
+  movie: () => moviePng(movieSpeed().name, warn),
   get firstFrameMs() { return explorer.firstFrame(); },
   // The drawing workers: how many are ready, and how many chunks of the
   // last drawing they computed.

@@ -20,7 +20,7 @@ const crcTable = (() => {
   return table;
 })();
 
-function crc32(bytes) {
+export function crc32(bytes) {
   let c = 0xFFFFFFFF;
   for (const b of bytes) c = crcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
   return (c ^ 0xFFFFFFFF) >>> 0;

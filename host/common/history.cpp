@@ -1,0 +1,421 @@
+// SPDX-License-Identifier: MIT
+#include "host/common/history.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/explorer.h"
+#include "core/render.h"
+#include "host/common/atomic_file.h"
+#include "host/common/feeder.h"
+#include "host/common/quote.h"
+#include "mouse/mouse.h"
+#include "panel/fields.h"
+#include "platform/console.h"
+#include "platform/ega_adapter.h"
+#include "platform/gfx.h"
+#include "platform/host.h"
+#include "platform/mouse_driver.h"
+#include "platform/system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Everything a point puts back, as one block to compress.
+struct Machine {
+    ExplorerState explorer;
+    char textBuffer[TEXT_BUFFER_SIZE];
+    int16_t mousePresent, cursorShown;
+    EgaAdapter ega;
+    GfxState gfx;
+    Console con;
+    MouseDriver mdrv;
+};
+
+struct Point {
+    size_t recordLength; // of the timeline
+    uint64_t actions;    // the feeder's count of actions at the point
+    FeederMark mark;
+    bool start;
+    std::vector<unsigned char> snapshot; // a Machine, deflated
+};
+
+struct RecordFile {
+    std::string path;
+    int fd;
+    int error; // why writing failed, 0 while it has not
+};
+
+// Thrown by history_jump, caught by history_run.
+struct HistoryJump {};
+
+constexpr size_t NONE = std::numeric_limits<size_t>::max();
+
+struct History {
+    std::vector<Point> points;
+    size_t current = NONE; // the point reached last
+    size_t pending = NONE; // the point a Back or Forward asked for
+    // The record up to the last point, and past it what came since while no
+    // point is ahead of the current one.
+    std::string timeline;
+    // While points are ahead: what came since the current point.
+    std::string tail;
+    std::vector<RecordFile> files;
+    uint64_t drawingsSeen = 0;
+    bool settledOnce = false;
+    size_t bytes = 0;
+};
+
+History h;
+// The scratch block for capturing and putting back: too large for a stack.
+Machine scratch;
+
+} // namespace
+
+bool historyJumpPending = false;
+
+// Level 1: a screen deflates to a tenth or less in about a millisecond,
+// higher levels gain little for several times the time.
+static constexpr int SNAPSHOT_LEVEL = 1;
+
+static bool capture(std::vector<unsigned char>& out) {
+    scratch.explorer = explorerState;
+    std::memcpy(scratch.textBuffer, textBuffer, sizeof textBuffer);
+    scratch.mousePresent = mousePresent;
+    scratch.cursorShown = cursorShown;
+    scratch.ega = ega;
+    scratch.gfx = gfx;
+    scratch.con = con;
+    scratch.mdrv = mdrv;
+    uLongf size = compressBound(sizeof scratch);
+    out.resize(size);
+    if (compress2(out.data(), &size, reinterpret_cast<const Bytef*>(&scratch), sizeof scratch,
+                  SNAPSHOT_LEVEL) != Z_OK)
+        return false;
+    out.resize(size);
+    out.shrink_to_fit();
+    return true;
+}
+
+static bool put_back(const std::vector<unsigned char>& snapshot) {
+    uLongf size = sizeof scratch;
+    if (uncompress(reinterpret_cast<Bytef*>(&scratch), &size, snapshot.data(), snapshot.size()) !=
+            Z_OK ||
+        size != sizeof scratch)
+        return false;
+    explorerState = scratch.explorer;
+    std::memcpy(textBuffer, scratch.textBuffer, sizeof textBuffer);
+    mousePresent = scratch.mousePresent;
+    cursorShown = scratch.cursorShown;
+    // The change counts go on forwards, so that a window sees the new screen;
+    // the count of program-set positions too, so that it does not pull the
+    // user's pointer to where the driver's was.
+    const uint32_t screenGeneration = ega.generation;
+    ega = scratch.ega;
+    ega.generation = screenGeneration + 1;
+    gfx = scratch.gfx;
+    con = scratch.con;
+    const uint32_t pointerGeneration = mdrv.generation, setPositions = mdrv.setPosCount;
+    mdrv = scratch.mdrv;
+    mdrv.generation = pointerGeneration + 1;
+    mdrv.setPosCount = setPositions;
+    // At a settled wait sys_idle has seen every key and press there was.
+    sys_idle_reset();
+    return true;
+}
+
+// ---- The record and its files ----
+
+static void tell_file_error(RecordFile& file, int error, const char* what) {
+    file.error = error;
+    std::fprintf(stderr, "egabrot: cannot %s %s: %s; the record stops here\n", what,
+                 quote_path(file.path).c_str(), std::strerror(error));
+}
+
+// One piece with one write(2), so a kill loses no line already handed over
+// and cuts none in half (short of a full disk, when the loop writes the rest).
+static void write_file(RecordFile& file, const std::string& text) {
+    if (file.fd < 0 || file.error) return;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(file.fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            tell_file_error(file, n < 0 ? errno : EIO, "write");
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+static bool ahead() {
+    return h.current != NONE && h.current + 1 < h.points.size();
+}
+
+std::string history_record() {
+    if (!ahead()) return h.timeline;
+    return h.timeline.substr(0, h.points[h.current].recordLength) + h.tail;
+}
+
+static void take_line(const std::string& line) {
+    if (ahead())
+        h.tail += line;
+    else
+        h.timeline += line;
+    for (RecordFile& file : h.files)
+        write_file(file, line);
+}
+
+// Each record file replaced whole by the record, then appended to. A file
+// that is not a regular one (a FIFO, a device) cannot be taken back: for a
+// new session it gets the new record and goes on, after a Back or Forward
+// the record stops there, and says so.
+static void rewrite_files(bool newSession) {
+    const std::string record = history_record();
+    for (RecordFile& file : h.files) {
+        if (file.fd < 0 || file.error) continue;
+        struct stat st {};
+        if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (newSession) {
+                write_file(file, record);
+                continue;
+            }
+            std::fprintf(stderr,
+                         "egabrot: %s is not a regular file and cannot go back with the "
+                         "session; the record stops here\n",
+                         quote_path(file.path).c_str());
+            file.error = EINVAL;
+            continue;
+        }
+        std::string error;
+        if (!atomic_file_write(file.path, record, error)) {
+            std::fprintf(stderr, "egabrot: %s; the record stops here\n", error.c_str());
+            file.error = EIO;
+            continue;
+        }
+        close(file.fd);
+        file.fd = open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (file.fd < 0) tell_file_error(file, errno, "open");
+    }
+}
+
+void history_files_restart() {
+    rewrite_files(true);
+}
+
+bool history_record_file(const std::string& path, std::string& error, bool whole) {
+    const std::string record = history_record();
+    if (whole && !atomic_file_write(path, record, error)) return false;
+    const int flags =
+        whole ? O_WRONLY | O_APPEND | O_CLOEXEC : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    const int fd = open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        error = "cannot write " + quote_path(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    h.files.push_back(RecordFile{path, fd, 0});
+    if (whole) return true;
+    write_file(h.files.back(), record);
+    if (h.files.back().error) {
+        error = "cannot write " + quote_path(path);
+        return false;
+    }
+    return true;
+}
+
+bool history_close_files() {
+    bool whole = true;
+    for (RecordFile& file : h.files) {
+        if (file.fd >= 0 && close(file.fd) != 0 && !file.error)
+            tell_file_error(file, errno, "write");
+        whole = whole && !file.error;
+    }
+    h.files.clear();
+    return whole;
+}
+
+// ---- Points ----
+
+// Input since the current point drops the points ahead of it.
+static void drop_ahead() {
+    h.timeline.resize(h.points[h.current].recordLength);
+    h.timeline += h.tail;
+    h.tail.clear();
+    for (size_t i = h.current + 1; i < h.points.size(); ++i)
+        h.bytes -= h.points[i].snapshot.size();
+    h.points.resize(h.current + 1);
+}
+
+static bool input_since_point() {
+    return h.current != NONE && feeder_actions() > h.points[h.current].actions;
+}
+
+static void settle_ahead() {
+    if (ahead() && input_since_point()) drop_ahead();
+}
+
+// The oldest points go while the snapshots take more than their share; the
+// current one always stays.
+static void trim() {
+    size_t drop = 0;
+    size_t bytes = h.bytes;
+    while (bytes > HISTORY_MAX_BYTES && drop < h.current) {
+        bytes -= h.points[drop].snapshot.size();
+        ++drop;
+    }
+    if (drop == 0) return;
+    h.points.erase(h.points.begin(), h.points.begin() + static_cast<ptrdiff_t>(drop));
+    h.current -= drop;
+    h.bytes = bytes;
+}
+
+static void add_point(bool start) {
+    settle_ahead();
+    if (ahead()) drop_ahead();
+    Point point{h.timeline.size(), feeder_actions(), feeder_mark(), start, {}};
+    if (!capture(point.snapshot)) return;
+    h.bytes += point.snapshot.size();
+    h.points.push_back(std::move(point));
+    h.current = h.points.size() - 1;
+    if (!historyJumpPending) trim();
+}
+
+// Polls a pass of the command loop's wait makes: a press query (only with a
+// mouse; without one mouse_presses asks nothing) and a key query. Every other
+// idle loop of the explorer (the rubber band's) asks for presses alone, and
+// the field editors and the keyboard zoom block: so a steady idle wait of
+// this span after a drawing is the command loop's.
+static uint64_t command_loop_polls() {
+    return mousePresent ? 2 : 1;
+}
+
+static void on_settled(HostWait why, const WaitView& wait) {
+    const uint64_t drawings = render_drawings_ended();
+    const bool drew = drawings != h.drawingsSeen;
+    h.drawingsSeen = drawings;
+    const bool first = !h.settledOnce;
+    h.settledOnce = true;
+    if (why != HostWait::Idle || !wait.steady || wait.span != command_loop_polls()) return;
+    if (drew)
+        add_point(false);
+    else if (first && feeder_actions() == 0)
+        add_point(true);
+}
+
+void history_start(bool record, std::string header) {
+    std::vector<RecordFile> files = std::move(h.files);
+    h = History{};
+    h.files = std::move(files);
+    h.timeline = std::move(header);
+    h.drawingsSeen = render_drawings_ended();
+    historyJumpPending = false;
+    feeder_record(record);
+    feeder_record_to(take_line);
+    feeder_on_settled(on_settled);
+}
+
+// ---- Back and forward ----
+
+bool history_back() {
+    settle_ahead();
+    size_t target = NONE;
+    if (historyJumpPending) {
+        if (h.pending > 0) target = h.pending - 1;
+    } else if (h.current != NONE) {
+        if (input_since_point())
+            target = h.current;
+        else if (h.current > 0)
+            target = h.current - 1;
+    }
+    if (target == NONE) return false;
+    h.pending = target;
+    historyJumpPending = true;
+    return true;
+}
+
+bool history_forward() {
+    settle_ahead();
+    const size_t base = historyJumpPending ? h.pending : h.current;
+    if (base == NONE || base + 1 >= h.points.size()) return false;
+    if (!historyJumpPending && input_since_point()) return false;
+    h.pending = base + 1;
+    historyJumpPending = true;
+    return true;
+}
+
+void history_jump() {
+    throw HistoryJump{};
+}
+
+bool history_restore(size_t point) {
+    if (point >= h.points.size()) return false;
+    const Point& p = h.points[point];
+    if (!put_back(p.snapshot)) return false;
+    feeder_restore(p.mark);
+    // What came after the last point leads to no point.
+    h.timeline.resize(h.points.back().recordLength);
+    h.tail.clear();
+    h.current = point;
+    h.drawingsSeen = render_drawings_ended();
+    rewrite_files(false);
+    return true;
+}
+
+void history_run(bool (*exitGoesBack)()) {
+    bool again = false;
+    for (;;) {
+        size_t target = NONE;
+        try {
+            if (again)
+                explorer_command_loop();
+            else
+                explorer_main();
+            if (!exitGoesBack || !exitGoesBack() || h.current == NONE) return;
+            target = h.current;
+        } catch (const HistoryJump&) {
+            target = h.pending;
+        }
+        h.pending = NONE;
+        historyJumpPending = false;
+        if (!history_restore(target)) {
+            std::fprintf(stderr, "egabrot: a history point could not be put back\n");
+            throw HostStop{1};
+        }
+        again = true;
+    }
+}
+
+// ---- Where the session is ----
+
+HistoryPlace history_place() {
+    if (h.current == NONE) return HistoryPlace{0, 0, false};
+    return HistoryPlace{h.current, h.points.size(), h.points.front().start};
+}
+
+std::string history_place_text() {
+    const HistoryPlace place = history_place();
+    const size_t views = place.points - (place.start ? 1 : 0);
+    if (views == 0) return {};
+    const size_t view = place.point + (place.start ? 0 : 1);
+    if (view == 0) return "start of " + std::to_string(views) + (views == 1 ? " view" : " views");
+    return "view " + std::to_string(view) + " of " + std::to_string(views);
+}
+
+std::string history_point_record(size_t point) {
+    if (point >= h.points.size()) return {};
+    return h.timeline.substr(0, h.points[point].recordLength);
+}
+
+size_t history_bytes() {
+    return h.bytes;
+}

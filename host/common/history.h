@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+// The session's history: its points, Back and Forward, and the record that
+// leads to the screen shown.
+//
+// A history point is a wait of the explorer's command loop, settled, right
+// after a drawing came to its end (finished or stopped), and the session's
+// start (the loop's first settled wait, before any input). A point's record
+// is the session's record up to that wait: replayed headless it ends there,
+// on the same screen and state. At a point every piece of the explorer's and
+// the machine's state is module state (explorerState, textBuffer,
+// mousePresent, cursorShown, ega, gfx, con, mdrv, and the feeder's counts),
+// so the point keeps a copy of it, compressed; going back to it puts the copy
+// back and enters the command loop afresh, which comes to the very same wait
+// one pass later (feeder_mark). The field editors' currentChar is written
+// before every read and needs no copy; sys_idle's seen counts equal the
+// console's and the driver's at such a wait and are set from them.
+//
+// Back goes to the latest point before what is shown: the last one when
+// input (a key, typed text, a press) was given since it, else the one
+// before. Forward goes to the next point, while there is one: input given
+// after going back drops the points ahead, as a browser drops its forward
+// pages. Neither is input: neither is recorded.
+//
+// The record is kept here (and written to the record files as it goes: one
+// write(2) a line, so a kill loses at most the line being handed over).
+// After a Back or Forward it is the point's record, and each record file is
+// replaced by it whole (host/common/atomic_file.h), then appended to again:
+// a kill at any moment leaves the old record or the new one.
+//
+// A host, after feeder_reset and its feeder_set_output:
+//   history_start(true, header);        // takes the feeder's record and settled waits
+//   history_record_file(path, error);   // optional, any number of times
+//   history_run();                      // instead of explorer_main()
+// and calls history_apply() after its feeder_poll and feeder_wait (and after
+// pumping window events): a Back or Forward asked for (history_back,
+// history_forward, the feeder's Back and Forward commands) is carried out
+// there, by unwinding the explorer to history_run.
+//
+// Snapshots are kept up to HISTORY_MAX_BYTES; beyond, the oldest points are
+// forgotten, and Back stops at the oldest one kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// What the history's snapshots may take, in all.
+constexpr size_t HISTORY_MAX_BYTES = size_t{48} << 20;
+
+// Forgets every point and the record; with `record` the record is kept,
+// starting with `header` (the record file's first line, or empty). Takes the
+// feeder's record sink and its settled hook, and turns recording on or off.
+// (A host that never shows its record spares its cost.) The record files
+// stay open, as they are.
+void history_start(bool record, std::string header);
+// Writes the record to `path` from now on: the record so far at once, each
+// line as it comes. False, with a one-line reason, when it cannot be opened.
+// With `whole`, the record so far replaces the file in one rename
+// (atomic_file.h) before the lines are appended: a kill meanwhile leaves the
+// file as it was.
+bool history_record_file(const std::string& path, std::string& error, bool whole = false);
+// A new session's record (after history_start) into every record file: a
+// regular file is replaced whole, a FIFO or a device gets it after the old.
+void history_files_restart();
+// Closes the record files; false when one of them is incomplete (an error
+// was told when it happened).
+bool history_close_files();
+
+// Runs the explorer until EXIT (returns) or a HostStop (thrown on), going
+// back and forward as asked. An EXIT while `exitGoesBack` says true (a
+// session being replayed that ended so) goes to the last point instead.
+void history_run(bool (*exitGoesBack)() = nullptr);
+
+// Ask for a Back or a Forward, carried out at the next history_apply; false
+// (and nothing asked) when there is no point to go to.
+bool history_back();
+bool history_forward();
+// Carries out a Back or Forward asked for: unwinds the explorer to
+// history_run. Call it where a HostStop could be thrown; it is on the
+// drawing loop's path, so the test is inline.
+extern bool historyJumpPending;
+[[noreturn]] void history_jump();
+inline void history_apply() {
+    if (historyJumpPending) history_jump();
+}
+
+// Where the session is: the point reached last (0 is the first point kept)
+// and the points kept.
+struct HistoryPlace {
+    size_t point;  // meaningless when points is 0
+    size_t points; // 0 before the first point
+    bool start;    // the first point kept is the session's start
+};
+HistoryPlace history_place();
+// "view 7 of 12", "start of 12 views" at the start, or empty before the
+// first drawing.
+std::string history_place_text();
+// The record that leads to the screen shown, and the record of point i.
+std::string history_record();
+std::string history_point_record(size_t point);
+// Bytes the snapshots take.
+size_t history_bytes();
+
+// Puts back point i's state and record, as a Back or Forward to it does
+// (without unwinding the explorer: for a host between runs, and benchmarks).
+// False when there is no such point.
+bool history_restore(size_t point);

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// "Save movie": the session so far, replayed into an animated PNG at the
+// page's machine (at max, the 486DX2-66), by the same movie writer as the
+// headless host's --movie (host/common/movie.h). The replay runs in a module
+// of its own, started with a `movie` request in its hooks, so the session on
+// the screen goes on untouched. That module has no zlib: its frames come raw
+// with CRCs of 0, and this file deflates each frame with the browser's own
+// deflate and sums every chunk.
+import createEgabrot from './egabrot.js';
+import * as explorer from './explorer.js';
+import { crc32, squeeze } from './screenshot.js';
+
+export const FPS = 10;
+
+// Replays `record` in a module of its own; resolves to the movie's bytes as
+// the module wrote them.
+function replay(record, speed, mouse, warn) {
+  return new Promise((resolve, reject) => {
+    const channel = new MessageChannel();
+    const turns = [];
+    channel.port1.onmessage = () => { const next = turns.shift(); if (next) next(); };
+    const hooks = {
+      mouse,
+      cursorAfterPointer: false,
+      present() {},
+      yieldTurn: () => new Promise((next) => { turns.push(next); channel.port2.postMessage(0); }),
+      sleep: () => new Promise(() => {}), // the module is done: it sleeps for good
+      settled() {},
+      ended() {},
+      movie: {
+        record, speed, fps: FPS,
+        // The module sleeps for good after this: nothing here keeps it.
+        done(bytes) {
+          channel.port1.close();
+          if (bytes.length) resolve(bytes);
+          else reject(new Error('the session could not be replayed'));
+        },
+      },
+    };
+    createEgabrot({ egabrotPage: hooks, print: () => {}, printErr: warn,
+                    onAbort: () => reject(new Error('the replay stopped')) }).catch(reject);
+  });
+}
+
+function chunk(type, data) {
+  const out = new Uint8Array(12 + data.length);
+  const view = new DataView(out.buffer);
+  view.setUint32(0, data.length);
+  for (let i = 0; i < 4; ++i) out[4 + i] = type.charCodeAt(i);
+  out.set(data, 8);
+  view.setUint32(8 + data.length, crc32(out.subarray(4, 8 + data.length)));
+  return out;
+}
+
+// The module's file finished: each IDAT and fdAT (after its sequence
+// number) deflated, every chunk summed.
+async function finish(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const parts = [bytes.subarray(0, 8)];
+  for (let pos = 8; pos < bytes.length;) {
+    const length = view.getUint32(pos);
+    const type = String.fromCharCode(...bytes.subarray(pos + 4, pos + 8));
+    let data = bytes.subarray(pos + 8, pos + 8 + length);
+    if (type === 'IDAT') data = await squeeze(data, 'deflate');
+    if (type === 'fdAT') {
+      const packed = await squeeze(data.subarray(4), 'deflate');
+      const whole = new Uint8Array(4 + packed.length);
+      whole.set(data.subarray(0, 4));
+      whole.set(packed, 4);
+      data = whole;
+    }
+    parts.push(chunk(type, data));
+    pos += 12 + length;
+  }
+  return new Blob(parts, { type: 'image/png' });
+}
+
+// The movie of the session so far as a PNG Blob, at machine `speed`.
+export async function moviePng(speed, warn) {
+  const bytes = await replay(explorer.record(), speed, explorer.state().mouse, warn);
+  return finish(bytes);
+}
+
+// Offers the movie as a download named by the time.
+export async function downloadMovie(speed, warn) {
+  const blob = await moviePng(speed, warn);
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = 'egabrot-movie-' + new Date().toISOString().replace(/[:.]/g, '-').slice(0, 19) + '.png';
+  a.click();
+  setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+}

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// End-to-end: `egabrot --resume` refuses a session file it cannot replay with
+// one line, before any window opens, and leaves the file as it was. (The
+// window resuming a killed session is tests/desktop/xvfb_test.sh's.)
+#include "tests/e2e/e2e.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ResumeE2e : public E2eTest {
+  protected:
+    // Runs `egabrot --resume` with no display and the given state and home
+    // folders; its standard error in err.
+    RunResult resume(const std::string& stateHome, const std::string& home) {
+        const std::string cmd =
+            "cd " + quote(dir.string()) +
+            " && env -u DISPLAY -u WAYLAND_DISPLAY XDG_STATE_HOME=" + quote(stateHome) +
+            " HOME=" + quote(home) + " " + quote(EGABROT_BINARY) +
+            " --resume </dev/null >out.txt 2>err.txt";
+        const int raw = std::system(cmd.c_str());
+        RunResult r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.err = read(path("err.txt"));
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(ResumeE2e, BadSessionFilesAreRefusedAndLeftAsTheyWere) {
+    const std::string file = path("state/egabrot/session.txt");
+    struct Case {
+        const char* bytes; // nullptr: no file
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {nullptr, 2,
+         "egabrot: cannot resume: no session to resume: '" + file +
+             "': No such file or directory\n"},
+        {"key s\njump 3\nkey s\n", 2,
+         "egabrot: cannot resume: " + file + ":2: unknown command 'jump'\n"},
+        {"\x89PNG\r\n\x1a\nnot a picture", 2, ""},
+        // A good session still needs a window: without a display it stops
+        // there, the file untouched.
+        {"# egabrot session\nkey s\n", 1, ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(path("state"));
+        fs::create_directories(path("state/egabrot"));
+        if (c.bytes) std::ofstream(file, std::ios::binary) << c.bytes;
+        const RunResult r = resume(path("state"), path("home"));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        if (!c.err.empty()) {
+            EXPECT_EQ(r.err, c.err);
+        }
+        if (c.bytes) {
+            EXPECT_EQ(read(file), c.bytes);
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+    }
+    // Not a regular file.
+    fs::remove_all(path("state"));
+    fs::create_directories(path("state/egabrot/session.txt"));
+    EXPECT_EQ(resume(path("state"), path("home")).err,
+              "egabrot: cannot resume: '" + file + "' is not a regular file\n");
+}
+
+// A state folder that is no absolute path is not one: the session is looked
+// for under the home folder's .local/state.
+TEST_F(ResumeE2e, ARelativeStateFolderFallsBackToTheHomeOne) {
+    const RunResult r = resume("relative/state", path("home"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "egabrot: cannot resume: no session to resume: '" +
+                         path("home/.local/state/egabrot/session.txt") +
+                         "': No such file or directory\n");
+}
