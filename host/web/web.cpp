@@ -400,6 +400,10 @@ double web_drawings_ended() {
     return static_cast<double>(render_drawings_ended());
 }
 
+double web_actions() {
+    return static_cast<double>(feeder_actions());
+}
+
 const char* web_record() {
     web.record += feeder_take_record();
     return web.record.c_str();

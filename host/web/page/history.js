@@ -24,6 +24,7 @@ const AT_KEY = 'egabrot.at';
 
 let drawings = 0;        // drawings ended at the last point
 let pointRecord = '';    // the record at the last point
+let pointActions = 0;    // explorer.actions() there
 let live = false;        // the entry shown is the live one
 let shown = location.href; // the address of the entry the page shows
 let queue = Promise.resolve(); // history changes, in order
@@ -71,16 +72,19 @@ function setEntry(url, push, isLive) {
 // The explorer settled after a drawing: a new point.
 async function point() {
   const record = explorer.record();
+  const actions = explorer.actions();
   const url = await linkFor(record);
   setEntry(url, !live, false);
   pointRecord = record;
+  pointActions = actions;
 }
 
 // The explorer settled with no drawing since the last point: input given
-// since it goes into the live entry.
+// since it goes into the live entry. The pointer's moves alone make none;
+// they only keep a live entry's address current.
 async function follow() {
   const record = explorer.record();
-  if (record === pointRecord) return;
+  if (record === pointRecord || (!live && explorer.actions() === pointActions)) return;
   setEntry(await linkFor(record), !live, true);
 }
 
@@ -119,6 +123,7 @@ export function installHistory(opened) {
     await explorer.whenSettled();
     drawings = explorer.drawingsEnded();
     pointRecord = explorer.record();
+    pointActions = explorer.actions();
     const wasLive = history.state?.egabrot?.live ?? false;
     const before = stored(AT_KEY);
     const fresh = !history.state?.egabrot; // an entry the browser made: those ahead are gone
