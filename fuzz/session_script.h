@@ -8,8 +8,8 @@
 // any prefix of an input is itself an input. Commands: keys by name
 // (command letters, editing and extended keys) or by raw key word, typed
 // text of any bytes, moves and presses anywhere in the 16-bit range, `after N
-// polls` (up to 65535), small `repeat`s, and screenshots and states written
-// under the given folder.
+// polls` (up to 65535), small `repeat`s, screenshots and states written
+// under the given folder, and going back and forward in the history.
 //
 // A run stays short because no field can be given a number of more than two
 // digits: digits are counted from one Enter to the next over every key the
@@ -114,6 +114,7 @@ class Writer {
             return "repeat " + std::to_string(in.byte() % (MAX_REPEAT + 1)) + " " + inner;
         }
         default:
+            if (op >> 6 == 3) return op & 0x10 ? "forward" : "back";
             return (op & 0x10 ? "state " : "screenshot ") + outDir_ + "/" +
                    (op & 0x20 ? "out#" : "out") + std::to_string(op >> 6) +
                    (op & 0x10 ? ".json" : ".png");

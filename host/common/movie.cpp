@@ -26,8 +26,9 @@ constexpr size_t SCREEN_BYTES = size_t{EGA_WIDTH} * EGA_HEIGHT;
 struct Frame {
     int64_t start;      // the boundary (in ticks) it is shown from
     int top, rows;      // the screen rows it holds
-    std::string plain;  // zlib data of its rows, filter byte first, or empty
-    std::string square; // of the same rows in the 4:3 copy, or empty
+    std::string plain;  // its rows, a filter byte before each, deflated (raw in
+                        // the page's build); empty when not made
+    std::string square; // the same rows of the 4:3 copy, or empty
 };
 
 struct Movie {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,8 @@ struct Desktop {
     int64_t frameNs;     // the same in nanoseconds
     uint64_t nextFrame;
     int pollCountdown;
+    int pollsPerLook;        // polls from one look at the clock to the next
+    uint64_t lastLook;       // the performance counter at that look
     std::string sessionPath; // the session file (resume.h); empty when none is kept
     bool sessionKept;        // the session file is written, or was tried
     bool catchingUp;         // an opened session's record is still being replayed
@@ -57,10 +60,17 @@ volatile std::sig_atomic_t hangUp = 0;
 } // namespace
 
 // How many host_poll calls go by between two looks at the clock. The clock
-// costs some tens of nanoseconds; one sample of the drawing makes two polls
-// and may take up to a few hundred microseconds at a high iteration limit, so
-// 64 polls keep a due frame, and STOP, well within one frame.
-static constexpr int POLL_CLOCK_INTERVAL = 64;
+// costs some tens of nanoseconds, while a drawing's polls counted off the
+// poll credit cost a few a sample; one sample makes two polls and may take up
+// to a few hundred microseconds at a high iteration limit. So the polls
+// between looks follow the pace, as the page's do: doubled while looks come
+// sooner than LOOK_NS / 2, halved while later than twice LOOK_NS, from 64
+// (a due frame, and STOP, well within one frame at the slowest samples) up
+// to 512, which bounds how late a look comes when the pace drops at once
+// (256 samples of 32767 steps: some milliseconds).
+static constexpr int MIN_POLLS_PER_LOOK = 64;
+static constexpr int MAX_POLLS_PER_LOOK = 512;
+static constexpr uint64_t LOOK_NS = 500'000;
 // How long a wait sleeps when nothing needs showing: only input can change
 // anything then, and input wakes the wait at once.
 static constexpr int IDLE_SLEEP_MS = 100;
@@ -100,13 +110,26 @@ static bool frame_while_paced() {
     return feeder_live_waiting();
 }
 
-// Every POLL_CLOCK_INTERVAL polls: the hang-up, the clock, a due frame and
-// the pacing.
+// The polls until the next look, by the time since the last one.
+static int polls_per_look() {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const uint64_t since = now - dk.lastLook;
+    dk.lastLook = now;
+    const uint64_t look = LOOK_NS * SDL_GetPerformanceFrequency() / 1'000'000'000;
+    if (since < look / 2)
+        dk.pollsPerLook = std::min(dk.pollsPerLook * 2, MAX_POLLS_PER_LOOK);
+    else if (since > look * 2)
+        dk.pollsPerLook = std::max(dk.pollsPerLook / 2, MIN_POLLS_PER_LOOK);
+    return dk.pollsPerLook;
+}
+
+// Every pollsPerLook polls: the hang-up, the clock, a due frame and the
+// pacing.
 static void look_at_clock() {
     // A paced drawing looks at the clock at every poll: its polls come
     // slowly, and each may have to wait.
     const bool paced = pace_active();
-    dk.pollCountdown = paced ? 1 : POLL_CLOCK_INTERVAL;
+    dk.pollCountdown = paced ? 1 : polls_per_look();
     stop_if_hung_up();
     frame_if_due();
     if (paced) pace_poll(dk.frameNs, frame_while_paced);
@@ -305,9 +328,12 @@ static void start_session(bool mouse, const SessionFile& opened) {
     present_invalidate();
     dk.catchingUp = opened.ok;
     if (!opened.ok) return;
-    ScriptError error; // the record was checked whole when it was opened
+    // The record was checked whole when it was opened; a last line cut
+    // short (a killed session's record) was told then and is left out.
+    ScriptError error;
+    std::optional<ScriptError> cut;
     script_parse_each(
-        opened.record, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error);
+        opened.record, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error, &cut);
 }
 
 void desktop_open(SessionFile file) {
@@ -339,7 +365,8 @@ static int run_explorer(const HostOptions& opt, SessionFile opened) {
 
 int desktop_main(const HostOptions& opt) {
     dk = Desktop{};
-    dk.pollCountdown = POLL_CLOCK_INTERVAL;
+    dk.pollsPerLook = MIN_POLLS_PER_LOOK;
+    dk.pollCountdown = MIN_POLLS_PER_LOOK;
     std::string keepError;
     dk.sessionPath = resume_session_path(resume_env(), keepError);
     if (dk.sessionPath.empty())

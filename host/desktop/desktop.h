@@ -25,8 +25,9 @@
 // - closing the window ends the run with status 0.
 //
 // The explorer runs on the main thread and calls desktop_poll at every key or
-// press-count query: the feeder counts it, and every few dozen calls the
-// clock is read; when a display frame is due the window's events are taken
+// press-count query: the feeder counts it, and every 64 to 512 calls (by the
+// pace of the polls, about every half millisecond) the clock is read; when a
+// display frame is due the window's events are taken
 // and the screen presented if it changed. desktop_wait hands input over
 // where the explorer has settled; with none, it sleeps until an event or
 // the next frame.

@@ -476,6 +476,8 @@ static void ignore_output(const ScriptCommand&) {}
 // a long session is made into a movie.
 static void film_poll() {
     feeder_poll();
+    // A movie looks at the screen at every poll: none may be skipped.
+    poll_credit_revoke();
     movie_look();
     if (--web.pollCountdown > 0) return;
     web.pollCountdown = MAX_POLLS_PER_LOOK;

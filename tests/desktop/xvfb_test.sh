@@ -300,6 +300,26 @@ egabrot_pid=
     fail "the record after the drops did not replay: $(cat replay.err)"
 python3 "$here/png_indexes.py" "$shot" dropped-replay.png ||
     fail "the record after the drops ends on another screen"
+# A record cut short in its last line (by a kill) opens up to that line,
+# with a warning that names it.
+{ cat opened-prefix.txt; printf 'key ent'; } >cut.txt
+XDG_PICTURES_DIR="$work/cut" "$egabrot" cut.txt >cut.out 2>cut.err &
+egabrot_pid=$!
+wait_for 60 any_window || fail "no egabrot window appeared for the cut record"
+win=$(xdotool search --name '^egabrot' | head -n1)
+timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
+wait_idle 120
+xdotool key ctrl+F5
+cut_shot() { [ -s "$work/cut/egabrot/egabrot-0001.png" ]; }
+wait_for 30 cut_shot || fail "Ctrl+F5 wrote nothing after opening the cut record"
+python3 "$here/png_indexes.py" "$shot" "$work/cut/egabrot/egabrot-0001.png" ||
+    fail "the cut record opened in the window ends on another screen"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end when its window was closed"
+wait "$egabrot_pid" || fail "egabrot ended badly after opening a cut record: $(cat cut.err)"
+egabrot_pid=
+grep -q "^egabrot: cut.txt:$(wc -l <cut.txt | awk '{print $1 + 1}'): " cut.err ||
+    fail "the cut record's warning said: $(cat cut.err)"
 status=0
 timeout 20 "$egabrot" "$here/../../host/desktop/icons/16x16.png" 2>plain.err || status=$?
 [ "$status" -eq 2 ] || fail "a PNG without a session gave status $status, not 2"
