@@ -9,6 +9,13 @@
 // Forward) between two of its points once they are kept: the point's
 // machine state inflated and put back, the feeder's counts, the record.
 // The history's memory for the session is reported as historyBytes.
+// BM_HistoryBackDefaultRecorded adds what the window's Back adds: the record
+// file replaced by the point's record, flushed to the disk.
+//
+// On the 15-core machine, in one run: the 50 default views replay in 135 ms,
+// a Back takes 0.07 ms (0.7 ms with the record file); at 5000 iterations the
+// replay takes 0.77 s, a Back still 0.07 ms; the history holds some 400 and
+// 450 kB (a snapshot deflates to some 8 kB).
 //
 //   egabrot_bench --benchmark_filter='History'
 #include <benchmark/benchmark.h>

@@ -20,3 +20,26 @@ int chunk_counts(const ChunkJob& job, int64_t chunk, int16_t* counts) {
     kernel_escape_counts(job.kernel, re, im, size, job.iterations, job.threshold, counts);
     return size;
 }
+
+void chunk_warm_up(Kernel kernel) {
+    // Rows 134 to 165 of the defaults' 400 x 300 grid: counts from a few
+    // steps to the full 60, so every path of the kernel runs, and work enough
+    // (12 736 samples) for Chromium to ask for the optimized code, which one
+    // row is not; some milliseconds at start-up.
+    constexpr int NUM_X = 400, NUM_Y = 300, FIRST_ROW = 134, ROWS = 32;
+    ChunkJob job{};
+    job.numX = NUM_X;
+    job.iterations = 60;
+    job.threshold = escape_threshold(1.0e15f);
+    job.baseRe = -2.2f;
+    job.baseIm = -1.7f;
+    job.planeStepX = exact_plane_step(1.2, -2.2, NUM_X);
+    job.planeStepY = exact_plane_step(1.7, -1.7, NUM_Y);
+    job.chunkSamples = NUM_X - 2;
+    job.chunksPerRow = 1;
+    job.chunks = NUM_Y - 2;
+    job.kernel = kernel;
+    static int16_t counts[NUM_X - 2];
+    for (int row = FIRST_ROW; row < FIRST_ROW + ROWS; ++row)
+        chunk_counts(job, row - 1, counts);
+}

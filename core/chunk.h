@@ -30,6 +30,11 @@ struct ChunkJob {
 
 // The counts of one chunk into counts[0 .. returned size).
 int chunk_counts(const ChunkJob& job, int64_t chunk, int16_t* counts);
+// Runs the kernel over part of the start-up view and forgets the counts: a
+// machine that compiles code as it first runs it (a browser's wasm) then has
+// the optimized kernel ready for the first drawing (render_warm_up, and each
+// of the page's workers).
+void chunk_warm_up(Kernel kernel);
 
 // A build without threads (the web page's) takes the counts from its host,
 // which may compute them elsewhere (the page's Web Workers); the host defines

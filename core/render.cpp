@@ -171,6 +171,11 @@ int64_t render_chunks_planned() {
     return pool.job.chunks;
 }
 
+bool render_job_active() {
+    std::lock_guard<std::mutex> hold(pool.lock);
+    return pool.active;
+}
+
 int render_workers() {
     return static_cast<int>(pool.threads.size());
 }
@@ -438,24 +443,5 @@ void render_set_unpolled(ExplorerState& state) {
 }
 
 void render_warm_up() {
-    // Rows 134 to 165 of the defaults' 400 x 300 grid: counts from a few
-    // steps to the full 60, so every path of the kernel runs, and work enough
-    // (12 736 samples) for Chromium to ask for the optimized code, which one
-    // row is not; some milliseconds at start-up.
-    constexpr int NUM_X = 400, NUM_Y = 300, FIRST_ROW = 134, ROWS = 32;
-    Job job{};
-    job.numX = NUM_X;
-    job.iterations = 60;
-    job.threshold = escape_threshold(1.0e15f);
-    job.baseRe = -2.2f;
-    job.baseIm = -1.7f;
-    job.planeStepX = exact_plane_step(1.2, -2.2, NUM_X);
-    job.planeStepY = exact_plane_step(1.7, -1.7, NUM_Y);
-    job.chunkSamples = NUM_X - 2;
-    job.chunksPerRow = 1;
-    job.chunks = NUM_Y - 2;
-    job.kernel = kernelInUse;
-    static int16_t counts[NUM_X - 2];
-    for (int row = FIRST_ROW; row < FIRST_ROW + ROWS; ++row)
-        chunk_counts(job, row - 1, counts);
+    chunk_warm_up(kernelInUse);
 }

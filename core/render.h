@@ -10,9 +10,10 @@
 // which is what gives the picture its exact pixels; exact.h emulates that on
 // every machine, and the kernels of kernels.h iterate with it.
 //
-// Escape counts are computed ahead of the drawing loop by worker threads, in
-// the loop's order; the loop still polls after every sample and sets every
-// pixel itself, so the thread count changes nothing but the speed.
+// Escape counts are computed ahead of the drawing loop by worker threads (in
+// the web page's build, by the page's Web Workers through its host: see
+// chunk.h), in the loop's order; the loop still polls after every sample and
+// sets every pixel itself, so the thread count changes nothing but the speed.
 #pragma once
 
 #include <cstdint>
@@ -69,9 +70,11 @@ void render_warm_up();
 // For the tests: the chunks of escape counts computed since the program
 // started, by the workers and the drawing loop together (each chunk of a
 // drawing once, none after its end); the chunks the last drawing was cut
-// into; and the workers it had.
+// into; whether a drawing's job is still open to the workers (never once
+// render_set has returned); and the workers the last drawing had.
 int64_t render_chunks_computed();
 int64_t render_chunks_planned();
+bool render_job_active();
 int render_workers();
 
 // Steps sample point c takes until |z| reaches escapeBound, from 1 to

@@ -25,16 +25,18 @@
 // write(2) a line, so a kill loses at most the line being handed over).
 // After a Back or Forward it is the point's record, and each record file is
 // replaced by it whole (host/common/atomic_file.h), then appended to again:
-// a kill at any moment leaves the old record or the new one.
+// a kill at any moment leaves the old record or the new one. A record file
+// that is no regular file (a FIFO, a device) cannot be taken back: it stops
+// at the first Back or Forward, with a warning.
 //
 // A host, after feeder_reset and its feeder_set_output:
 //   history_start(true, header);        // takes the feeder's record and settled waits
 //   history_record_file(path, error);   // optional, any number of times
 //   history_run();                      // instead of explorer_main()
 // and calls history_apply() after its feeder_poll and feeder_wait (and after
-// pumping window events): a Back or Forward asked for (history_back,
-// history_forward, the feeder's Back and Forward commands) is carried out
-// there, by unwinding the explorer to history_run.
+// pumping window events): a Back or Forward asked for (history_back and
+// history_forward, from a window key or a script's back and forward) is
+// carried out there, by unwinding the explorer to history_run.
 //
 // Snapshots are kept up to HISTORY_MAX_BYTES; beyond, the oldest points are
 // forgotten, and Back stops at the oldest one kept.

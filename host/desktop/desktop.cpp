@@ -259,10 +259,11 @@ static std::string driver_failure(const std::string& driver) {
     if (driver == "wayland" && !wayland) return "WAYLAND_DISPLAY is not set";
     const std::string why = SDL_GetError();
     if (why != driver + " not available") return why.empty() ? "it did not start" : why;
-    if (driver == "x11") return "no X server answers at DISPLAY=" + quote_path(display);
+    if (driver == "x11") return "cannot connect to the X server at DISPLAY=" + quote_path(display);
     if (driver == "wayland")
-        return "no Wayland compositor answers at WAYLAND_DISPLAY=" + quote_path(wayland);
-    if (driver == "kmsdrm") return "no graphics device under /dev/dri that it can open";
+        return "cannot connect to the Wayland compositor at WAYLAND_DISPLAY=" + quote_path(wayland);
+    if (driver == "kmsdrm")
+        return "no graphics device under /dev/dri that it can open with a screen on it";
     return why;
 }
 

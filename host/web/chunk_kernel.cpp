@@ -28,9 +28,9 @@ int web_kernel_job(int numX, int iterations, double threshold, double baseRe, do
     job.chunkSamples = chunkSamples;
     job.chunksPerRow = chunksPerRow;
     job.chunks = chunks;
-    const Kernel wanted = kernel == 1   ? Kernel::Sse2
-                          : kernel == 2 ? Kernel::Avx2
-                                        : Kernel::Portable;
+    const Kernel wanted = kernel >= 0 && kernel <= static_cast<int>(Kernel::Neon)
+                              ? static_cast<Kernel>(kernel)
+                              : Kernel::Portable;
     job.kernel = kernel_available(wanted) ? wanted : Kernel::Portable;
     return 1;
 }
@@ -42,4 +42,8 @@ int web_kernel_chunk(int chunk) {
 
 const int16_t* web_kernel_counts() {
     return counts;
+}
+
+void web_kernel_warm_up() {
+    chunk_warm_up(kernel_best());
 }

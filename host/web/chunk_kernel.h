@@ -24,4 +24,6 @@ int web_kernel_job(int numX, int iterations, double threshold, double baseRe, do
 // or -1 for a chunk outside the job.
 int web_kernel_chunk(int chunk);
 const int16_t* web_kernel_counts();
+// chunk_warm_up with the page's kernel, once the worker has the module.
+void web_kernel_warm_up();
 }

@@ -536,7 +536,7 @@ nodisplay() {
     grep -qF "egabrot: no display available (tried $expected" nodisplay.err ||
         fail "without a display ($*) egabrot said: $(cat nodisplay.err)"
 }
-nodisplay "x11: no X server answers at DISPLAY=':99'; kmsdrm: " -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:99
+nodisplay "x11: cannot connect to the X server at DISPLAY=':99'; kmsdrm: " -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:99
 nodisplay "kmsdrm: " -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=kmsdrm
 nodisplay "x11: DISPLAY is not set; kmsdrm: " -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
 grep -qF "); without a window run: egabrot --headless" nodisplay.err ||

@@ -10,6 +10,11 @@ namespace {
 
 class ResumeE2e : public E2eTest {
   protected:
+    // --resume belongs to the window: a build without it refuses the option.
+    void SetUp() override {
+        E2eTest::SetUp();
+        if (!EGABROT_BINARY_HAS_DESKTOP) GTEST_SKIP() << "built without the desktop window";
+    }
     // Runs `egabrot --resume` with no display and the given state and home
     // folders; its standard error in err.
     RunResult resume(const std::string& stateHome, const std::string& home) {

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The web page's figures, as a benchmark rather than a test: page start to
-// the first frame, and the default view's drawing in the page against the
-// native headless host's in the same run (best of several each).
+// The web page's figures, as a benchmark rather than a test, all from one
+// run: page start to the first frame; the default and the heavy view drawn
+// in the page (its Web Workers, one a core), on one worker and on the page's
+// thread alone, against the native headless host on all cores and on one;
+// and the longest task while the page reads a 60 MiB script. Each time is
+// the best of several runs: the machine may be shared.
 //
 //   node bench.mjs [RUNS]     (after scripts/test.sh or scripts/web.sh built both)
 import { execFileSync } from 'node:child_process';
@@ -12,50 +15,104 @@ import { binary, launchBrowser, openPage, startServer } from './harness.mjs';
 
 const runs = Number(process.argv[2] ?? 7);
 const best = (values) => Math.min(...values);
+const ms = (value) => `${value.toFixed(1)} ms`.padStart(9);
+
+// The panel's window fields, by their rectangles' middles; the heavy view
+// is a boundary in the valley at 1000 iterations.
+const FIELDS = { xmin: [544, 175], xmax: [544, 189], ymin: [544, 204], ymax: [544, 218] };
+const field = (name, value) => `click ${FIELDS[name].join(' ')}\ntype ${value}\nkey enter\n`;
+const VIEWS = {
+  default: '',
+  heavy: field('xmin', -0.7445) + field('xmax', -0.7425) + field('ymin', 0.13065) +
+         field('ymax', 0.13215) + 'key i\ntype 1000\nkey enter\n',
+};
 
 const work = mkdtempSync(join(tmpdir(), 'egabrot-bench-'));
 const server = await startServer();
 const browser = await launchBrowser();
 try {
-  const firstFrames = [], webDraws = [], nativeDraws = [];
-  for (let i = 0; i < runs; ++i) {
-    const page = await openPage(browser, `${server.origin}/index.html`);
-    firstFrames.push(await page.evaluate(() => window.egabrot.firstFrameMs));
-    // From the key to the wait after the drawing, as the native run below.
-    webDraws.push(await page.evaluate(async () => {
-      const start = performance.now();
-      await window.egabrot.play('key s\n');
-      return performance.now() - start;
-    }));
-    await page.close();
+  // The page: each way of drawing in a page of its own, its workers ready,
+  // the view set; then the time from the key to the wait after the drawing,
+  // as the native run below.
+  const firstFrames = [];
+  const page = {};
+  const ways = { workers: '', 'one worker': '?workers=1', 'page thread': '?workers=0' };
+  for (const [way, query] of Object.entries(ways)) {
+    const tab = await openPage(browser, `${server.origin}/index.html${query}`);
+    if (query !== '?workers=0') await tab.waitForFunction(() => window.egabrot.workers.ready > 0);
+    if (way === 'workers') firstFrames.push(await tab.evaluate(() => window.egabrot.firstFrameMs));
+    for (const [view, setup] of Object.entries(VIEWS)) {
+      await tab.evaluate((s) => window.egabrot.play(s), 'key r\n' + setup);
+      const times = [];
+      for (let i = 0; i < runs; ++i) {
+        times.push(await tab.evaluate(async () => {
+          const start = performance.now();
+          await window.egabrot.play('key s\n');
+          return performance.now() - start;
+        }));
+      }
+      page[`${view}, ${way}`] = best(times);
+    }
+    await tab.close();
   }
+
   // Native: the best run with the drawing less the best run without, so
   // start-up is left out (the best of the differences would pick the run
   // pair whose noise happened to cancel the drawing out).
   const script = (name, text) => { const f = join(work, name); writeFileSync(f, text); return f; };
-  const draw = script('draw.txt', 'key s\n'), none = script('none.txt', '');
   const timed = (file, threads) => {
     const start = process.hrtime.bigint();
     execFileSync(binary, ['--headless', '--threads', threads, '--script', file]);
     return Number(process.hrtime.bigint() - start) / 1e6;
   };
-  // The page draws on one thread; native is timed on one and on all cores.
   const allCores = String(Math.min(availableParallelism(), 256));
-  const nativeNones = [], nativeOneDraws = [], nativeOneNones = [];
-  for (let i = 0; i < runs; ++i) {
-    nativeDraws.push(timed(draw, allCores));
-    nativeNones.push(timed(none, allCores));
-    nativeOneDraws.push(timed(draw, '1'));
-    nativeOneNones.push(timed(none, '1'));
+  const native = {};
+  for (const [view, setup] of Object.entries(VIEWS)) {
+    const draw = script(`${view}-draw.txt`, setup + 'key s\n'), none = script(`${view}-none.txt`, setup);
+    for (const threads of [allCores, '1']) {
+      const draws = [], nones = [];
+      for (let i = 0; i < runs; ++i) {
+        draws.push(timed(draw, threads));
+        nones.push(timed(none, threads));
+      }
+      native[`${view}, ${threads}`] = best(draws) - best(nones);
+    }
   }
-  const web = best(webDraws);
-  const native = best(nativeDraws) - best(nativeNones);
-  const nativeOne = best(nativeOneDraws) - best(nativeOneNones);
-  console.log(`first frame                    ${best(firstFrames).toFixed(1)} ms after the page started`);
-  console.log(`default view, page             ${web.toFixed(1)} ms`);
-  console.log(`default view, native, 1 thread ${nativeOne.toFixed(1)} ms (ratio ${(web / nativeOne).toFixed(2)})`);
-  console.log(`default view, native, ${allCores} threads ${native.toFixed(1)} ms (ratio ${(web / native).toFixed(2)})`);
-  console.log('goal: the page within 3 times the native drawing');
+
+  // A 60 MiB script read from a file: lines of typed text, then a bad
+  // line, so it is parsed whole and refused; the longest task the page ran
+  // meanwhile.
+  const tab = await openPage(browser, `${server.origin}/index.html`);
+  await tab.evaluate(() => {
+    window.longest = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
+    }).observe({ type: 'longtask' });
+  });
+  const long = script('long.txt', ('type ' + 'x'.repeat(95) + '\n').repeat(60 * 10486) + 'key nosuchkey\n');
+  const readStart = Date.now();
+  await tab.locator('#open').setInputFiles(long);
+  await tab.waitForFunction(() => /script:/.test(document.getElementById('status').textContent), null,
+                            { timeout: 120000 });
+  const readMs = Date.now() - readStart;
+  const longest = await tab.evaluate(() => window.longest);
+  await tab.close();
+
+  const ratio = (a, b) => `${(a / b).toFixed(2)}x`;
+  console.log(`first frame                          ${ms(best(firstFrames))} after the page started`);
+  for (const view of Object.keys(VIEWS)) {
+    const w = page[`${view}, workers`], one = page[`${view}, one worker`];
+    const solo = page[`${view}, page thread`];
+    const all = native[`${view}, ${allCores}`], nativeOne = native[`${view}, 1`];
+    console.log(`${view} view, page, workers           ${ms(w)}`);
+    console.log(`${view} view, page, one worker        ${ms(one)}  (workers ${ratio(one, w)} faster)`);
+    console.log(`${view} view, page thread alone       ${ms(solo)}  (workers ${ratio(solo, w)} faster)`);
+    console.log(`${view} view, native, ${allCores} threads      ${ms(all)}  (page ${ratio(w, all)} of it)`);
+    console.log(`${view} view, native, 1 thread        ${ms(nativeOne)}  (page ${ratio(w, nativeOne)} of it)`);
+  }
+  console.log(`60 MiB script read                   ${ms(readMs)}, longest task ${ms(longest)}`);
+  console.log('goals: heavy view workers >= 6x one worker; heavy and default view within 2x native ' +
+              'on all cores; no task over 200 ms while a long script is read');
 } finally {
   await browser.close();
   await server.close();

@@ -40,6 +40,9 @@ onmessage = (e) => {
     WebAssembly.instantiate(message.module, {}).then((instance) => {
       kernel = instance.exports;
       kernel._initialize();
+      // Some milliseconds of the kernel, so that the browser has its
+      // optimized code ready for the first drawing.
+      kernel.web_kernel_warm_up();
       postMessage({ ready: true });
     }, (error) => postMessage({ failed: String(error) }));
     return;
