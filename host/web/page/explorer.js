@@ -233,6 +233,12 @@ export function state() { return mod ? JSON.parse(readString(mod._web_state())) 
 // The session so far as a headless script.
 export function record() { return mod ? readString(mod._web_record()) : ''; }
 
+// Drawings ended, finished or stopped, since the start.
+export function drawingsEnded() { return mod ? mod._web_drawings_ended() : 0; }
+
+// Keys, typed texts and presses handed over since the start (moves aside).
+export function actions() { return mod ? mod._web_actions() : 0; }
+
 // The period machines the page may draw at, slowest first: [{name, machine}].
 export function speedTable() { return mod ? JSON.parse(readString(mod._web_speed_table())) : []; }
 // Draws at the machine of this name from now on; false for no such machine.
