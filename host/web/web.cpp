@@ -396,6 +396,14 @@ const char* web_play(const char* script) {
     return error ? error : web_play_end();
 }
 
+double web_drawings_ended() {
+    return static_cast<double>(render_drawings_ended());
+}
+
+double web_actions() {
+    return static_cast<double>(feeder_actions());
+}
+
 const char* web_record() {
     web.record += feeder_take_record();
     return web.record.c_str();

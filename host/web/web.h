@@ -56,6 +56,12 @@ const char* web_play_slice(const char* bytes, int size);
 const char* web_play_end();
 void web_play_cancel();
 const char* web_record();
+// Drawings ended so far (render_drawings_ended): the page's history takes a
+// settled wait after a new one for a history point.
+double web_drawings_ended();
+// Keys, typed texts and presses handed over so far (feeder_actions): input
+// since a history point that asks something of the explorer, moves aside.
+double web_actions();
 const char* web_state();
 const uint8_t* web_screen();
 // pHYs data, then the tEXt data; sizes in *physSize and *textSize.

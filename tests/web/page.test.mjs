@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createDeflateRaw, deflateRawSync, inflateSync } from 'node:zlib';
+import { createDeflateRaw, deflateRawSync, inflateRawSync, inflateSync } from 'node:zlib';
 import { binary, launchBrowser, openPage as openAt, pageDir, startServer } from './harness.mjs';
 
 const WIDTH = 640, HEIGHT = 350;
@@ -435,7 +435,7 @@ test('focus: a click on the bars gives the screen the keys; Tab and Shift+Tab le
     visited.push(await page.evaluate(() => document.activeElement.id));
   }
   for (const id of ['help', 'fullscreen', 'shot', 'link', 'play']) assert.ok(visited.includes(id), `${id} by Tab`);
-  await page.locator('#help').focus();
+  await page.locator('#bar button:enabled:visible').first().focus();
   await page.keyboard.press('Shift+Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
   await page.keyboard.press('Shift+Tab');
@@ -467,6 +467,111 @@ test('the ended state and warnings are shown; Start again gives a fresh explorer
   const typed = 'key z\ntype ' + 'a'.repeat(300) + '\n';
   await page.evaluate((s) => window.egabrot.play(s), typed);
   assert.match(await page.locator('#warning').textContent(), /^egabrot: script:2: the key queue stayed full; \d+ keys dropped$/);
+  await page.close();
+});
+
+// The script an entry's address carries.
+const scriptOfAddress = (url) => inflateRawSync(Buffer.from(new URL(url).hash.slice(3), 'base64url')).toString();
+// Waits for the page that a Back, a Forward or a pasted link opened afresh.
+async function reopened(page, go) {
+  await page.evaluate(() => { window.before = true; });
+  await go();
+  await page.waitForFunction(() => !window.before && window.egabrot && window.egabrot.state() !== null);
+  await settled(page);
+}
+
+test('history: each drawn view an entry; the browser\'s Back walks 20 zooms, each point a headless run of its prefix', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const page = await context.newPage();
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+  await settled(page);
+  const start = page.url();
+  const entriesBefore = await page.evaluate(() => history.length);
+  const ZOOMS = 20;
+  const points = [];
+  for (let n = 0; n < ZOOMS; ++n) {
+    await clickAt(page, AT.zoom);
+    await clickAt(page, [128 + (n % 3) * 20, 97]);
+    await clickAt(page, [328 + (n % 3) * 20, 247]);
+    await clickAt(page, AT.clr);
+    await clickAt(page, AT.start);
+    await page.waitForFunction((n) => history.state?.egabrot?.index === n && !history.state.egabrot.live, n + 1);
+    points.push({ url: page.url(), screen: await webScreen(page), state: await webState(page) });
+  }
+  const record = await webRecord(page);
+  assert.equal(await page.evaluate(() => history.length), entriesBefore + ZOOMS, 'one entry a drawing');
+  for (let n = ZOOMS - 2; n >= 0; --n) {
+    await reopened(page, () => page.goBack());
+    assert.equal(page.url(), points[n].url);
+    const script = scriptOfAddress(page.url());
+    assert.ok(record.startsWith(script), `point ${n + 1}: a prefix of the session`);
+    const reference = native(script);
+    assertSameScreen(await webScreen(page), reference.pixels, `point ${n + 1}`);
+    assert.deepEqual(await webState(page), reference.state);
+    assertSameScreen(points[n].screen, reference.pixels, `point ${n + 1} as it was first shown`);
+  }
+  await reopened(page, () => page.goBack());
+  assert.equal(page.url(), start);
+  assertSameScreen(await webScreen(page), native('').pixels, 'the start');
+  assert.ok(await page.locator('#back').isDisabled());
+  await reopened(page, () => page.locator('#forward').click());
+  assert.equal(page.url(), points[0].url);
+  assertSameScreen(await webScreen(page), points[0].screen, 'Forward to the first point');
+  await context.close();
+});
+
+test('history: input after a point is the live entry, kept current, and Back returns to the point; after EXIT too', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const page = await context.newPage();
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+  await settled(page);
+  await press(page, 's');
+  await page.waitForFunction(() => history.state?.egabrot?.index === 1);
+  const drawn = page.url();
+  await typeText(page, 'x40\n');
+  await page.waitForFunction(() => history.state?.egabrot?.live === true);
+  await page.waitForTimeout(1100);
+  assert.equal(scriptOfAddress(page.url()), await webRecord(page), 'the address follows the record');
+  // A reload resumes.
+  const state = await webState(page);
+  await reopened(page, () => page.reload());
+  assert.deepEqual(await webState(page), state);
+  await press(page, 'e');
+  await page.waitForFunction(() => window.egabrot.state().exited);
+  await page.waitForTimeout(1100);
+  assert.match(scriptOfAddress(page.url()), /key e\n$/);
+  await reopened(page, () => page.locator('#back').click());
+  assert.equal(page.url(), drawn, 'Back after EXIT: the view before');
+  assert.equal((await webState(page)).exited, false);
+  // A link pasted over the address opens as an entry of its own.
+  const pasted = 'key g\n';
+  await reopened(page, () => page.evaluate((f) => { location.hash = f; }, '#s=' + deflateRawSync(pasted).toString('base64url')));
+  assertSameScreen(await webScreen(page), native(pasted).pixels, 'a pasted link');
+  await reopened(page, () => page.goBack());
+  assert.equal(page.url(), drawn);
+  await context.close();
+});
+
+test('a screenshot opened on the page replays its session as a new entry; one without a session is refused', async () => {
+  const script = 'key i\ntype 30\nkey enter\nkey g\nkey s\n';
+  const reference = native(script);
+  const shot = readFileSync(join(work, `run${runs}.png`));
+  const page = await openPage();
+  await press(page, 'g');
+  const entries = await page.evaluate(() => history.length);
+  await reopened(page, () => page.setInputFiles('#open', { name: 'shot.png', mimeType: 'image/png', buffer: shot }));
+  assertSameScreen(await webScreen(page), reference.pixels, 'the screenshot opened');
+  assert.deepEqual(await webState(page), reference.state);
+  assert.equal(await page.evaluate(() => history.length), entries + 1);
+
+  const bare = Buffer.from(shot);
+  bare.write('xxxx', bare.indexOf('zTXt'), 'latin1'); // the session chunk made unknown
+  const before = await webScreen(page);
+  await page.setInputFiles('#open', { name: 'bare.png', mimeType: 'image/png', buffer: bare });
+  await page.waitForFunction(() => /^egabrot: bare\.png: /.test(document.getElementById('status').textContent));
+  assertSameScreen(await webScreen(page), before, 'the page keeps its screen');
   await page.close();
 });
 

@@ -17,6 +17,17 @@ function fromBase64url(text) {
   return Uint8Array.from(binary, (c) => c.charCodeAt(0));
 }
 
+// The #s= fragment's text for a record given as a zlib stream (RFC 1950, as
+// a screenshot's session chunk holds it): its raw DEFLATE data, without the
+// two-byte head and the checksum. Throws for a stream that is not zlib's.
+export function fragmentOfZlib(stream) {
+  const [cmf, flg] = stream;
+  const deflate = (cmf & 0x0F) === 8, dictionary = (flg & 0x20) !== 0;
+  if (stream.length < 6 || !deflate || dictionary || ((cmf << 8) | flg) % 31 !== 0)
+    throw new Error('the screenshot\'s session is damaged');
+  return base64url(stream.subarray(2, stream.length - 4));
+}
+
 // The link that replays `script` on this page.
 export async function linkFor(script) {
   const packed = await squeeze(new TextEncoder().encode(script), 'deflate-raw');

@@ -9,11 +9,13 @@
 //   screenshot.js the indexed PNG
 //   links.js      #s= links, both ways
 //   open.js       the link at start, played and dropped scripts
+//   history.js    the browser's history: an entry a view, Back and Forward
 //   messages.js   the status line, warnings, the ended state
 //   workers.js    the Web Workers that compute a drawing's counts
 //   speed.js      the machine the drawings paint at: the menu and ?speed=
 //   movie.js      Save movie: the session replayed into an animated PNG
 import * as explorer from './explorer.js';
+import { installHistory } from './history.js';
 import { installInput } from './input.js';
 import { installIntro } from './intro.js';
 import { installLayout } from './layout.js';
@@ -87,16 +89,21 @@ barButton('link', async () => {
 // A fresh explorer: the page's address without the session it was opened with.
 barButton('again', () => location.assign(location.pathname + location.search));
 
+// Resolves once the link the page was opened at (if any) is handed to the
+// explorer: until then a settled explorer is only the one before its replay.
+let linkOpened;
+const opened = new Promise((resolve) => { linkOpened = resolve; });
+installHistory(opened);
 explorer.on('started', () => {
   installSpeed(document.getElementById('speed'), params.get('speed'), focusScreen);
   focusScreen();
-  openLink();
+  openLink().finally(linkOpened);
 });
 
 window.egabrot = {
   state: explorer.state,
   screen: explorer.screen,
-  whenSettled: explorer.whenSettled,
+  whenSettled: () => opened.then(explorer.whenSettled),
   play: explorer.play,
   // The session so far as a headless script, and the link that replays it.
   record: explorer.record,

@@ -4,8 +4,9 @@
 // into the explorer behind the input already waiting.
 import * as explorer from './explorer.js';
 import { SCRIPT_MAX_BYTES } from './explorer.js';
-import { scriptOfLink } from './links.js';
+import { fragmentOfZlib, scriptOfLink } from './links.js';
 import { say } from './messages.js';
+import { isPng, sessionOfPng } from './screenshot.js';
 
 const cancel = document.getElementById('cancel-play');
 let reading = null; // the script whose progress the status line shows
@@ -47,8 +48,22 @@ async function* filePieces(file) {
   }
 }
 
+// A screenshot opens its session as a link does: a new entry of the
+// browser's history, replayed afresh. A damaged or foreign one is refused
+// before the page leaves what it shows.
+async function openScreenshot(file) {
+  try {
+    const fragment = fragmentOfZlib(sessionOfPng(new Uint8Array(await file.arrayBuffer())));
+    await scriptOfLink(fragment);
+    location.hash = '#s=' + fragment;
+  } catch (e) {
+    say('egabrot: ' + file.name + ': ' + e.message);
+  }
+}
+
 async function playFile(file) {
   if (file.size > SCRIPT_MAX_BYTES) { say('egabrot: ' + file.name + ' is larger than 64 MiB'); return; }
+  if (isPng(new Uint8Array(await file.slice(0, 8).arrayBuffer()))) { await openScreenshot(file); return; }
   await playOrSay(filePieces(file), file.size, file.name);
 }
 
@@ -67,9 +82,6 @@ export function installOpen() {
     const file = e.dataTransfer.files[0];
     if (file) playFile(file);
   });
-  // A link pasted over this page's address changes only the fragment; the
-  // session it holds replays from the start, in a fresh explorer.
-  window.addEventListener('hashchange', () => { if (location.hash.startsWith('#s=')) location.reload(); });
 }
 
 // Plays the session of the link the page was opened at, if any.
