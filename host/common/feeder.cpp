@@ -59,6 +59,7 @@ struct Feeder {
     FeederRecordSink recordSink = nullptr;
     FeederSettled settledHook = nullptr;
     uint32_t creditMost = POLL_CREDIT_DEFAULT_MOST;
+    std::string scriptName = "script";
 };
 
 Feeder feed;
@@ -223,7 +224,7 @@ static bool queue_key(BiosKey key, int line) {
         text += std::to_string(FEEDER_PENDING_KEYS_MAX);
         text += " typed keys wait for the explorer; keys beyond them are dropped";
         const ScriptError error{line, text};
-        std::fprintf(stderr, "egabrot: %s\n", script_error_text(error).c_str());
+        std::fprintf(stderr, "egabrot: %s\n", script_error_text(error, feed.scriptName).c_str());
     }
     return false;
 }
@@ -376,7 +377,8 @@ static FeederWait feed_settled_wait(HostWait why) {
             const ScriptError dropped{
                 feed.pendingLine, "the key queue stayed full; " +
                                       std::to_string(feed.pendingKeys.size()) + " keys dropped"};
-            std::fprintf(stderr, "egabrot: %s\n", script_error_text(dropped).c_str());
+            std::fprintf(stderr, "egabrot: %s\n",
+                         script_error_text(dropped, feed.scriptName).c_str());
         } else {
             ++feed.fullDropsLater;
             feed.fullDroppedLater += feed.pendingKeys.size();
@@ -452,4 +454,8 @@ void feeder_finish() {
 
 void feeder_count_polls(uint64_t n) {
     feed.polls += n;
+}
+
+void feeder_name_script(std::string name) {
+    feed.scriptName = std::move(name);
 }

@@ -138,6 +138,11 @@ FeederMark feeder_mark();
 // Puts such counts back; the waiting commands stay as they are.
 void feeder_restore(const FeederMark& mark);
 
+// The name the feeder's warnings give the script whose lines they cite
+// ("session.txt:2: ..."); "script" until a host names it, and again after
+// feeder_reset.
+void feeder_name_script(std::string name);
+
 // At the end of a run: typed keys that a full console queue dropped are
 // told at the first wait that drops them, and the rest only counted (a
 // `repeat` of a million keys at a wait that reads none would otherwise be a

@@ -69,13 +69,16 @@ static bool write_screenshot(const std::string& path,
     return false;
 }
 
+// The name messages give the script: its file, or what stood for one.
+static std::string scriptName;
+
 // A `back` or `forward` with no point to go to changes nothing and says so.
 static void move_in_history(const ScriptCommand& cmd) {
     const bool back = cmd.action == ScriptAction::Back;
     if (back ? history_back() : history_forward()) return;
     const ScriptError nowhere{cmd.line, back ? "nothing to go back to; back ignored"
                                              : "nothing to go forward to; forward ignored"};
-    std::fprintf(stderr, "egabrot: %s\n", script_error_text(nowhere).c_str());
+    std::fprintf(stderr, "egabrot: %s\n", script_error_text(nowhere, scriptName).c_str());
 }
 
 // The run as a movie, its last frame the screen now, with a screenshot's chunks.
@@ -269,6 +272,8 @@ static int run_headless(const HostOptions& options) {
     // The commands go straight into the feeder, so a long script is held
     // once; nothing runs before the whole of it has been read.
     feeder_reset();
+    scriptName = script_source(options);
+    feeder_name_script(scriptName);
     ScriptError error;
     std::optional<ScriptError> cut;
     bool shots = !options.screenshot.empty() || !options.screenshot4x3.empty();
@@ -285,13 +290,10 @@ static int run_headless(const HostOptions& options) {
             },
             error, &cut)) {
         feeder_reset();
-        std::fprintf(stderr, "egabrot: %s\n",
-                     script_error_text(error, script_source(options)).c_str());
+        std::fprintf(stderr, "egabrot: %s\n", script_error_text(error, scriptName).c_str());
         return EXIT_USAGE;
     }
-    if (cut)
-        std::fprintf(stderr, "egabrot: %s\n",
-                     script_error_text(*cut, script_source(options)).c_str());
+    if (cut) std::fprintf(stderr, "egabrot: %s\n", script_error_text(*cut, scriptName).c_str());
     text = {};
     if (!outputs_have_folders(options, scriptOutputs)) {
         feeder_reset();

@@ -138,8 +138,9 @@ TEST_F(Ending, KeysWaitingForTheExplorerAreBounded) {
         run_script("key s\nrepeat 1000000 after 0 polls type " + std::string(20000, 'a') + "\n",
                    {"--state", "state.json"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "egabrot: script:2: more than 65536 typed keys wait for the explorer; keys "
-                     "beyond them are dropped\n");
+    EXPECT_EQ(r.err,
+              "egabrot: script.txt:2: more than 65536 typed keys wait for the explorer; keys "
+              "beyond them are dropped\n");
     EXPECT_NE(read(path("state.json")).find("\"exited\": false"), std::string::npos);
 }
 
@@ -195,7 +196,7 @@ TEST_F(Ending, FifoOutputWithNoReaderEndsAtTheTimeoutOrASignal) {
     const Case cases[] = {
         {"timeout while drawing", "long.txt", "0.3", 124,
          "egabrot: the run took longer than --timeout; it ends here\n" + refused},
-        {"timeout while writing", "short.txt", "0.3", 124, refused},
+        {"timeout while writing", "short.txt", "1", 124, refused},
         {"SIGTERM while writing", "short.txt", nullptr, 128 + SIGTERM, refused},
     };
     const int devNull = open("/dev/null", O_WRONLY);

@@ -126,9 +126,9 @@ TEST_F(HistoryE2e, NewInputDropsThePointsAheadAndNowhereIsTold) {
                                    outputs_at("end") + "back\nback\nback\nforward\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(outputs("end"), grid);
-    EXPECT_EQ(r.err, "egabrot: script:1: nothing to go back to; back ignored\n"
-                     "egabrot: script:10: nothing to go forward to; forward ignored\n"
-                     "egabrot: script:15: nothing to go back to; back ignored\n");
+    EXPECT_EQ(r.err, "egabrot: script.txt:1: nothing to go back to; back ignored\n"
+                     "egabrot: script.txt:10: nothing to go forward to; forward ignored\n"
+                     "egabrot: script.txt:15: nothing to go back to; back ignored\n");
 }
 
 // A session goes on from a point it went back to as a fresh run of the

@@ -141,10 +141,11 @@ export function press(button) { if (mod) { mod._web_press(button); poke(); } }
 // the explorer has settled after it. Throws on a script that does not parse.
 export function play(text) {
   if (!mod) throw new Error('egabrot: the explorer has not started yet');
-  cancelPlaying();
   const bytes = new TextEncoder().encode(text);
   if (bytes.length > SCRIPT_MAX_BYTES) throw new Error('egabrot: the script is larger than 64 MiB');
   if (bytes.includes(0)) throw new Error('egabrot: the script holds a NUL byte');
+  // The module reads one script at a time: this one ends a reading in slices.
+  cancelPlaying();
   const error = withBytes(bytes, (ptr) => readString(mod._web_play(ptr)));
   if (error) throw new Error('egabrot: ' + error);
   poke();
