@@ -14,7 +14,7 @@ const std::string& options_usage() {
     static const std::string text =
         std::string("usage: ") + OPTIONS_HEADLESS_FORM +
         " [--screenshot-4x3 OUT.png] [--timeout SECONDS] [--threads N]\n"
-        "               [--movie OUT.png] [--movie-4x3 OUT.png] --speed PRESET [--fps N]\n"
+        "               [--movie OUT.png] [--movie-4x3 OUT.png] [--speed PRESET] [--fps N]\n"
         "       egabrot [--speed PRESET] [--no-mouse] [--square-pixels] [--scale N] "
         "[--fullscreen]\n"
         "               [--record FILE] [--screenshot-dir DIR] [--threads N] [--resume | FILE]\n"
@@ -26,7 +26,8 @@ const std::string& options_usage() {
         "  --no-mouse            the mouse driver reports no mouse; ZOOM then takes the\n"
         "                        arrow keys\n"
         "  --threads N           worker threads for the drawing (default: all cores)\n"
-        "  --speed PRESET        draw at the pace of a period machine: " +
+        "  --speed PRESET        draw at the pace of a period machine, one of\n"
+        "                        " +
         period_names() +
         "\n"
         "                        (xt: PC/XT with 8087, 4.77 MHz; at6, at8: AT with 287;\n"

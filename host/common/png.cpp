@@ -180,6 +180,21 @@ bool png_read_indexed(const std::string& path, IndexedImage& image, std::string&
     return png_decode_indexed(bytes, path, image, error);
 }
 
+std::string png_next_chunk(std::string_view bytes, size_t& pos, PngChunkView& chunk) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (pos > bytes.size() || bytes.size() - pos < 12) return "truncated chunk";
+    const uint32_t length = get_u32(data + pos);
+    if (length > PNG_MAX_CHUNK || length > bytes.size() - pos - 12) return "truncated chunk";
+    const std::string_view type = bytes.substr(pos + 4, 4);
+    if (!valid_chunk_type(type)) return "bad chunk type";
+    const uLong crc = crc32(0, data + pos + 4, length + 4);
+    if (get_u32(data + pos + 8 + length) != static_cast<uint32_t>(crc))
+        return "bad CRC in chunk '" + std::string(type) + "'";
+    chunk = PngChunkView{type, bytes.substr(pos + 8, length)};
+    pos += 12 + size_t{length};
+    return {};
+}
+
 bool png_decode_indexed(std::string_view bytes, const std::string& label, IndexedImage& image,
                         std::string& error) {
     image = IndexedImage{};
@@ -192,23 +207,16 @@ bool png_decode_indexed(std::string_view bytes, const std::string& label, Indexe
         std::memcmp(bytes.data(), PNG_SIGNATURE_BYTES, sizeof PNG_SIGNATURE_BYTES) != 0)
         return fail("not a PNG file");
 
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     size_t pos = sizeof PNG_SIGNATURE_BYTES;
     uint32_t width = 0, height = 0;
     bool haveHeader = false, haveEnd = false;
     std::string packed;
     while (!haveEnd) {
-        if (bytes.size() - pos < 12) return fail("truncated chunk");
-        uint32_t length = get_u32(data + pos);
-        if (length > PNG_MAX_CHUNK || length > bytes.size() - pos - 12)
-            return fail("truncated chunk");
-        std::string type(bytes, pos + 4, 4);
-        const uint8_t* body = data + pos + 8;
-        uLong crc = crc32(0, data + pos + 4, length + 4);
-        if (get_u32(body + length) != static_cast<uint32_t>(crc))
-            return fail("bad CRC in chunk '" + type + "'");
-        if (!valid_chunk_type(type)) return fail("bad chunk type");
-        pos += 12 + length;
+        PngChunkView chunk;
+        if (std::string why = png_next_chunk(bytes, pos, chunk); !why.empty()) return fail(why);
+        const std::string type(chunk.type);
+        const auto* body = reinterpret_cast<const uint8_t*>(chunk.data.data());
+        const auto length = static_cast<uint32_t>(chunk.data.size());
 
         if (!haveHeader && type != "IHDR") return fail("IHDR is not the first chunk");
         if (type == "IHDR") {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Indexed PNG images of the screen: written by the hosts' screenshots, read
-// back by the tests. 8-bit palette indexes, one palette entry per colour number.
+// back by the window's icon and the tests, and walked chunk by chunk by the
+// session files (session_file.h). 8-bit palette indexes, one palette entry
+// per colour number.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +54,17 @@ bool png_read_indexed(const std::string& path, IndexedImage& image, std::string&
 // The same from the file's bytes; `label` names them in the reason.
 bool png_decode_indexed(std::string_view bytes, const std::string& label, IndexedImage& image,
                         std::string& error);
+
+// One chunk of a PNG file's bytes, as png_next_chunk finds it.
+struct PngChunkView {
+    std::string_view type;
+    std::string_view data;
+};
+// The chunk at `pos` of a PNG file's bytes (the first stands at
+// sizeof PNG_SIGNATURE_BYTES), `pos` moved past it: its length bounded by the
+// file, its type checked before it is ever quoted, then its CRC. Empty, or
+// why not: "truncated chunk", "bad chunk type", "bad CRC in chunk 'TYPE'".
+std::string png_next_chunk(std::string_view bytes, size_t& pos, PngChunkView& chunk);
 
 // Appends v as PNG writes its numbers: four bytes, most significant first.
 // Inline, so that the web page's screenshot chunks have it without the

@@ -9,10 +9,10 @@
 #include <zlib.h>
 
 #include "host/common/file_read.h"
+#include "host/common/png.h"
 #include "host/common/quote.h"
 #include "host/common/script.h"
 
-static constexpr uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // zTXt's only compression method: a zlib stream.
 static constexpr char ZTXT_METHOD_ZLIB = 0;
 // Window bits for inflateInit2: 15 with the zlib wrapper, -15 for raw DEFLATE.
@@ -25,10 +25,6 @@ static constexpr const char* UTF8_BOM = "\xEF\xBB\xBF";
 
 static std::string cap_text() {
     return std::to_string(SESSION_FILE_MAX_BYTES >> 20) + " MiB";
-}
-
-static uint32_t get_u32(const unsigned char* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
 static bool is_blank(char c) {
@@ -64,8 +60,8 @@ bool session_file_is_link(std::string_view text) {
 }
 
 SessionKind session_file_kind(std::string_view bytes) {
-    if (bytes.size() >= sizeof PNG_SIGNATURE &&
-        std::memcmp(bytes.data(), PNG_SIGNATURE, sizeof PNG_SIGNATURE) == 0)
+    if (bytes.size() >= sizeof PNG_SIGNATURE_BYTES &&
+        std::memcmp(bytes.data(), PNG_SIGNATURE_BYTES, sizeof PNG_SIGNATURE_BYTES) == 0)
         return SessionKind::Png;
     return session_file_is_link(bytes) ? SessionKind::Link : SessionKind::Script;
 }
@@ -147,31 +143,17 @@ static SessionFile checked(std::string record, const std::string& label, Session
     return file;
 }
 
-// A chunk's type is four ASCII letters.
-static bool chunk_type_valid(std::string_view type) {
-    for (char c : type)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-    return true;
-}
-
 // The chunks of a PNG up to IEND, each with its CRC checked; the record is
 // the one zTXt chunk with the session keyword.
 static SessionFile decode_png(std::string_view bytes, const std::string& label) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::string keyword = std::string(SESSION_CHUNK_KEYWORD) + '\0';
-    size_t pos = sizeof PNG_SIGNATURE;
+    size_t pos = sizeof PNG_SIGNATURE_BYTES;
     std::optional<std::string_view> packed;
     for (;;) {
-        if (bytes.size() - pos < 12) return refused(label, "damaged PNG: truncated chunk");
-        const uint32_t length = get_u32(data + pos);
-        if (length > bytes.size() - pos - 12) return refused(label, "damaged PNG: truncated chunk");
-        const std::string_view type = bytes.substr(pos + 4, 4);
-        const std::string_view body = bytes.substr(pos + 8, length);
-        if (!chunk_type_valid(type)) return refused(label, "damaged PNG: bad chunk type");
-        const uLong crc = crc32(0, data + pos + 4, length + 4);
-        if (get_u32(data + pos + 8 + length) != static_cast<uint32_t>(crc))
-            return refused(label, "damaged PNG: bad CRC in chunk '" + std::string(type) + "'");
-        pos += 12 + size_t{length};
+        PngChunkView chunk;
+        if (std::string why = png_next_chunk(bytes, pos, chunk); !why.empty())
+            return refused(label, "damaged PNG: " + why);
+        const std::string_view type = chunk.type, body = chunk.data;
         if (type == "IEND") break;
         if (type != "zTXt" || body.substr(0, keyword.size()) != keyword) continue;
         if (packed) return refused(label, "the PNG holds two session records");

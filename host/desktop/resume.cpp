@@ -4,42 +4,33 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "host/common/quote.h"
+#include "host/desktop/xdg_folder.h"
 
 // The state folder holds what the user did: for the user alone, as the XDG
 // base directory rules ask.
 static constexpr mode_t FOLDER_MODE = 0700;
 
-static bool absolute(const char* path) {
-    return path && path[0] == '/';
-}
-
 ResumeEnv resume_env() {
-    ResumeEnv env{std::getenv("XDG_STATE_HOME"), std::getenv("HOME")};
-    if (!absolute(env.home)) {
-        const passwd* user = getpwuid(getuid());
-        env.home = user && absolute(user->pw_dir) ? user->pw_dir : nullptr;
-    }
-    return env;
+    return ResumeEnv{std::getenv("XDG_STATE_HOME"), xdg_home()};
 }
 
-static std::string without_trailing_slashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path == "/" ? "" : path;
+// The folder's path as a prefix: the root becomes empty, so that "/" and a
+// name join without a doubled slash.
+static std::string folder_prefix(const char* path) {
+    std::string folder = xdg_without_trailing_slashes(path);
+    return folder == "/" ? "" : folder;
 }
 
 std::string resume_session_path(const ResumeEnv& env, std::string& error) {
     std::string state;
     // A relative XDG_STATE_HOME is invalid and ignored, as the rules say.
-    if (absolute(env.stateHome))
-        state = without_trailing_slashes(env.stateHome);
-    else if (absolute(env.home))
-        state = without_trailing_slashes(env.home) + "/.local/state";
+    if (xdg_absolute(env.stateHome))
+        state = folder_prefix(env.stateHome);
+    else if (xdg_absolute(env.home))
+        state = folder_prefix(env.home) + "/.local/state";
     else {
         error = "no state folder to keep the session in (neither XDG_STATE_HOME nor HOME is set)";
         return {};
@@ -49,19 +40,7 @@ std::string resume_session_path(const ResumeEnv& env, std::string& error) {
 
 bool resume_make_folder(const std::string& sessionPath, std::string& error) {
     const std::string folder = sessionPath.substr(0, sessionPath.rfind('/'));
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at < folder.size() && folder[at] != '/') continue;
-        const std::string part = folder.substr(0, at);
-        if (::mkdir(part.c_str(), FOLDER_MODE) == 0 || errno == EEXIST) continue;
-        error = "cannot make the folder " + quote_path(part) + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        error = "cannot keep the session in " + quote_path(folder) + ": not a folder";
-        return false;
-    }
-    return true;
+    return xdg_make_folder(folder, FOLDER_MODE, "cannot keep the session in", error);
 }
 
 SessionFile resume_open(const std::string& sessionPath) {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <pwd.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,31 +16,16 @@
 #include "host/common/png.h"
 #include "host/common/quote.h"
 #include "host/common/session_file.h"
+#include "host/desktop/xdg_folder.h"
 
 // user-dirs.dirs is a few lines; anything larger is not one.
 static constexpr size_t USER_DIRS_MAX_BYTES = size_t{64} << 10;
 // As mkdir -p makes folders for a user whose umask is the usual 022.
 static constexpr mode_t FOLDER_MODE = 0755;
 
-static bool absolute(const char* path) {
-    return path && path[0] == '/';
-}
-
 ScreenshotEnv screenshot_env() {
-    ScreenshotEnv env{std::getenv("XDG_PICTURES_DIR"), std::getenv("XDG_CONFIG_HOME"),
-                      std::getenv("HOME")};
-    if (!absolute(env.home)) {
-        const passwd* user = getpwuid(getuid());
-        env.home = user && absolute(user->pw_dir) ? user->pw_dir : nullptr;
-    }
-    return env;
-}
-
-// A path without its trailing slashes, the root excepted.
-static std::string without_trailing_slashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
+    return ScreenshotEnv{std::getenv("XDG_PICTURES_DIR"), std::getenv("XDG_CONFIG_HOME"),
+                         xdg_home()};
 }
 
 // The path a `"$HOME/..."` or `"/..."` value stands for; empty for any other
@@ -75,7 +59,7 @@ static std::string user_dirs_value(std::string_view value, const std::string& ho
             path.push_back(c);
         }
     }
-    return without_trailing_slashes(path);
+    return xdg_without_trailing_slashes(path);
 }
 
 std::string screenshot_user_dirs_pictures(const std::string& text, const std::string& home) {
@@ -99,7 +83,7 @@ std::string screenshot_user_dirs_pictures(const std::string& text, const std::st
 // The XDG_PICTURES_DIR of the user's user-dirs.dirs, if it has a usable one.
 static std::string user_dirs_pictures(const ScreenshotEnv& env, const std::string& home) {
     std::string file;
-    if (absolute(env.configHome))
+    if (xdg_absolute(env.configHome))
         file = std::string(env.configHome) + "/user-dirs.dirs";
     else if (!home.empty())
         file = home + "/.config/user-dirs.dirs";
@@ -122,11 +106,11 @@ std::string screenshot_folder(const std::string& optionDir, const ScreenshotEnv&
             error = "cannot find the folder " + quote_path(optionDir) + ": " + ec.message();
             return {};
         }
-        return without_trailing_slashes(path.lexically_normal().string());
+        return xdg_without_trailing_slashes(path.lexically_normal().string());
     }
-    const std::string home = absolute(env.home) ? without_trailing_slashes(env.home) : "";
+    const std::string home = xdg_absolute(env.home) ? xdg_without_trailing_slashes(env.home) : "";
     std::string pictures;
-    if (absolute(env.picturesDir)) pictures = without_trailing_slashes(env.picturesDir);
+    if (xdg_absolute(env.picturesDir)) pictures = xdg_without_trailing_slashes(env.picturesDir);
     if (pictures.empty()) pictures = user_dirs_pictures(env, home);
     if (pictures.empty() && !home.empty()) pictures = home + "/Pictures";
     if (pictures.empty()) {
@@ -137,19 +121,7 @@ std::string screenshot_folder(const std::string& optionDir, const ScreenshotEnv&
 }
 
 bool screenshot_make_folder(const std::string& folder, std::string& error) {
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at < folder.size() && folder[at] != '/') continue;
-        const std::string part = folder.substr(0, at);
-        if (::mkdir(part.c_str(), FOLDER_MODE) == 0 || errno == EEXIST) continue;
-        error = "cannot make the folder " + quote_path(part) + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        error = "cannot write into " + quote_path(folder) + ": not a folder";
-        return false;
-    }
-    return true;
+    return xdg_make_folder(folder, FOLDER_MODE, "cannot write into", error);
 }
 
 // A file written whole into the folder before it has a name: anonymous

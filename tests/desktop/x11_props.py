@@ -6,8 +6,9 @@ class) and the size of each icon in its _NET_WM_ICON, one line each:
     icon 64x64
 Usage: x11_props.py WINDOW_ID"""
 import ctypes
-import ctypes.util
 import sys
+
+from x11lib import load_x11, open_display
 
 ANY_PROPERTY_TYPE = 0
 SUCCESS = 0
@@ -19,11 +20,7 @@ class XClassHint(ctypes.Structure):
 
 def main():
     window = int(sys.argv[1], 0)
-    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11 = load_x11()
     x11.XGetClassHint.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XClassHint)]
     x11.XGetWindowProperty.argtypes = [
         ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
@@ -31,10 +28,7 @@ def main():
         ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
         ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
     x11.XFree.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(None)
-    if not display:
-        sys.exit("x11_props.py: cannot open the display")
+    display = open_display(x11, "x11_props.py")
     hint = XClassHint()
     if x11.XGetClassHint(display, window, ctypes.byref(hint)):
         print("class", hint.res_name.decode(), hint.res_class.decode())

@@ -5,55 +5,22 @@ drag and drop does: the XDND protocol from the source's side, through libX11.
 Usage: xdnd_drop.py WINDOW_ID file PATH | text TEXT
 Exit 0 once the window said it finished with the drop, 1 otherwise."""
 import ctypes
-import ctypes.util
 import sys
 import time
 
+from x11lib import CLIENT_MESSAGE, NO_EVENT_MASK, XEvent, load_x11, open_display, \
+    send_client_message
+
 SELECTION_REQUEST = 30
 SELECTION_NOTIFY = 31
-CLIENT_MESSAGE = 33
-NO_EVENT_MASK = 0
 PROP_MODE_REPLACE = 0
 CURRENT_TIME = 0
 XDND_VERSION = 5
 TIMEOUT_S = 10
 
 
-class XClientMessageEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
-
-
-class XSelectionRequestEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                ("owner", ctypes.c_ulong), ("requestor", ctypes.c_ulong),
-                ("selection", ctypes.c_ulong), ("target", ctypes.c_ulong),
-                ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
-
-
-class XSelectionEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                ("requestor", ctypes.c_ulong), ("selection", ctypes.c_ulong),
-                ("target", ctypes.c_ulong), ("property", ctypes.c_ulong),
-                ("time", ctypes.c_ulong)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("xclient", XClientMessageEvent),
-                ("xselectionrequest", XSelectionRequestEvent),
-                ("xselection", XSelectionEvent), ("pad", ctypes.c_long * 24)]
-
-
-def load_x11():
-    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+def load_xdnd_calls():
+    x11 = load_x11()
     x11.XDefaultRootWindow.restype = ctypes.c_ulong
     x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     x11.XCreateSimpleWindow.restype = ctypes.c_ulong
@@ -61,25 +28,19 @@ def load_x11():
         [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
     x11.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
                                        ctypes.c_ulong]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(XEvent)]
     x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
                                     ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_char_p,
                                     ctypes.c_int]
     x11.XPending.argtypes = [ctypes.c_void_p]
     x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
     return x11
 
 
 def main():
     target = int(sys.argv[1], 0)
     kind, payload = sys.argv[2], sys.argv[3]
-    x11 = load_x11()
-    display = x11.XOpenDisplay(None)
-    if not display:
-        print("xdnd_drop.py: cannot open the display", file=sys.stderr)
-        return 1
+    x11 = load_xdnd_calls()
+    display = open_display(x11, "xdnd_drop.py")
     atom = lambda name: x11.XInternAtom(display, name.encode(), 0)
     source = x11.XCreateSimpleWindow(display, x11.XDefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)
     offered = atom("text/uri-list" if kind == "file" else "text/plain")
@@ -87,14 +48,7 @@ def main():
     x11.XSetSelectionOwner(display, atom("XdndSelection"), source, CURRENT_TIME)
 
     def send(message, *values):
-        event = XEvent()
-        event.xclient.type = CLIENT_MESSAGE
-        event.xclient.window = target
-        event.xclient.message_type = atom(message)
-        event.xclient.format = 32
-        for i, value in enumerate((source,) + values):
-            event.xclient.l[i] = value
-        x11.XSendEvent(display, target, 0, NO_EVENT_MASK, ctypes.byref(event))
+        send_client_message(x11, display, target, atom(message), (source,) + values)
         x11.XFlush(display)
 
     send("XdndEnter", XDND_VERSION << 24, offered, 0, 0)

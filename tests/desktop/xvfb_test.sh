@@ -21,6 +21,8 @@ set -euo pipefail
 egabrot=$(realpath "${1:?usage: xvfb_test.sh path/to/egabrot}")
 here=$(cd "$(dirname "$0")" && pwd)
 origin=$PWD
+# The X11 helpers import x11lib.py beside them: no bytecode cache in the tree.
+export PYTHONDONTWRITEBYTECODE=1
 
 for tool in Xvfb xdotool python3; do
     if ! command -v "$tool" >/dev/null; then

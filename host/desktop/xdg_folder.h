@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// The folder handling the desktop's per-user files share (resume.h keeps the
+// session under XDG_STATE_HOME, screenshot.h and movie_file.h write under the
+// pictures folder): which home the user has, the XDG rule that only an
+// absolute path counts, and making a folder as mkdir -p does.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+// An XDG variable counts only as an absolute path; null or relative is unset.
+bool xdg_absolute(const char* path);
+// HOME when it is absolute, else the password database's home; null when
+// neither is.
+const char* xdg_home();
+// A path without its trailing slashes, the root excepted.
+std::string xdg_without_trailing_slashes(std::string path);
+// Makes `folder` as mkdir -p would, each missing folder on the way with
+// `mode` (less the umask), an existing one taken as it is. False with a
+// one-line reason: the mkdir that failed, or "`lead` FOLDER: not a folder"
+// when something else stands there.
+bool xdg_make_folder(const std::string& folder, mode_t mode, std::string_view lead,
+                     std::string& error);
