@@ -14,6 +14,7 @@
 // pasted over the address is a new entry and opens the same way.
 import * as explorer from './explorer.js';
 import { linkFor } from './links.js';
+import { warn } from './messages.js';
 
 const LIVE_MS = 1000;
 // Entries this page has made in this tab (Forward is offered below it), and
@@ -88,20 +89,26 @@ async function follow() {
   setEntry(await linkFor(record), !live, true);
 }
 
+// Runs a history change after those before it; one that fails is told, and
+// the next ones still run.
+function queued(change) {
+  queue = queue.then(change).catch((e) => warn('egabrot: the history could not keep this view: ' + e.message));
+}
+
 function settled() {
   const now = explorer.drawingsEnded();
   if (now !== drawings) {
     drawings = now;
     clearTimeout(liveTimer);
     liveTimer = null;
-    queue = queue.then(point);
+    queued(point);
     return;
   }
   if (liveTimer !== null) return;
   liveTimer = setTimeout(() => {
     liveTimer = null;
     lastLive = performance.now();
-    queue = queue.then(follow);
+    queued(follow);
   }, Math.max(0, lastLive + LIVE_MS - performance.now()));
 }
 
