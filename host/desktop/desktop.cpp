@@ -381,9 +381,8 @@ int desktop_main(const HostOptions& opt) {
             std::fprintf(stderr, "egabrot: cannot resume: %s\n", opened.error.c_str());
             return EXIT_USAGE;
         }
-        if (!opened.warning.empty())
-            std::fprintf(stderr, "egabrot: %s: %s\n", dk.sessionPath.c_str(),
-                         opened.warning.c_str());
+        // The warning names the session file and the line already.
+        if (!opened.warning.empty()) std::fprintf(stderr, "egabrot: %s\n", opened.warning.c_str());
     } else if (!opt.open.empty()) {
         opened = session_file_open(opt.open);
         if (!opened.ok) {

@@ -451,6 +451,8 @@ kill -KILL "$egabrot_pid"
 wait "$egabrot_pid" 2>/dev/null || true
 egabrot_pid=
 cp "$XDG_STATE_HOME/egabrot/session.txt" killed-session.txt
+# A last line cut short is left out, with one warning that names the file once.
+printf 'clik' >>"$XDG_STATE_HOME/egabrot/session.txt"
 "$egabrot" --resume >resumed.out 2>resumed.err &
 egabrot_pid=$!
 resumed_window() { [ -n "$(xdotool search --name '^egabrot' 2>/dev/null | head -n1)" ]; }
@@ -469,6 +471,8 @@ python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
 wait_for 30 ended || fail "egabrot did not end when its window was closed"
 wait "$egabrot_pid" || fail "the resumed session ended badly: $(cat resumed.err)"
 egabrot_pid=
+grep -qx "egabrot: $XDG_STATE_HOME/egabrot/session.txt:[0-9]*: the last line is cut short (unknown command 'clik'); replayed up to it" resumed.err ||
+    fail "the resumed session's cut line was not told once: $(cat resumed.err)"
 grep -qx 'key g' "$XDG_STATE_HOME/egabrot/session.txt" &&
     fail "the session file was not cut back to view 1 by Back"
 [ "$(stat -c %a "$XDG_STATE_HOME/egabrot")" = 700 ] || fail "the state folder is not the user's alone"
