@@ -26,6 +26,9 @@ const RING_CHUNKS = 512;
 // iteration limit): some hundred microseconds of work, against a few
 // microseconds for its two messages.
 const BATCH_STEPS = 1 << 20;
+// And at most this many chunks, so that cheap rows (the start-up view's)
+// still reach the drawing loop a few at a time.
+const BATCH_CHUNKS = 8;
 // Batches sent to one worker and not yet answered. The page's thread reads
 // answers only when the drawing loop gives the browser a turn, so each
 // worker keeps work in hand meanwhile.
@@ -133,7 +136,8 @@ export function startWorkers(count, { kernelUrl = 'egabrot-kernel.wasm', workerU
       if (failed || ready === 0) return 0;
       const width = Math.max(1, Math.min(params.chunkSamples, params.numX - 2));
       job = { gen: ++gen, params, next: 1, consumed: 0, results: new Map(),
-              batch: Math.max(1, Math.floor(BATCH_STEPS / (width * Math.max(1, params.iterations)))),
+              batch: Math.max(1, Math.min(BATCH_CHUNKS,
+                                          Math.floor(BATCH_STEPS / (width * Math.max(1, params.iterations))))),
               waiter: null, waitingFor: -1 };
       fromWorkers = 0;
       dispatch();
