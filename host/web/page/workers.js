@@ -72,7 +72,10 @@ export function startWorkers(count, { kernelUrl = 'egabrot-kernel.wasm', workerU
       let best = null;
       for (const w of workers) if (w.ready && (!best || w.queued < best.queued)) best = w;
       if (!best || best.queued >= QUEUED_PER_WORKER) return;
-      const count = Math.min(job.batch, limit - job.next);
+      // The first round gives each worker one chunk, so the drawing loop's
+      // first wait is for one chunk, not for a batch.
+      const batch = job.next <= workers.length ? 1 : job.batch;
+      const count = Math.min(batch, limit - job.next);
       best.worker.postMessage({ gen: job.gen, job: job.params, first: job.next, count });
       ++best.queued;
       job.next += count;
