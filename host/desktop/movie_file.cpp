@@ -14,6 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/common/png.h"
+#include "host/common/quote.h"
+#include "host/common/session_file.h"
 #include "host/desktop/screenshot.h"
 
 extern char** environ;
@@ -48,21 +51,30 @@ static std::string claim_name(const std::string& folder, std::string& error) {
             return path;
         }
         if (errno == EEXIST) continue;
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = "cannot write " + quote_path(path) + ": " + std::strerror(errno);
         return {};
     }
-    error = "no free movie name in " + folder +
+    error = "no free movie name in " + quote_path(folder) +
             " (egabrot-movie-0001.png to egabrot-movie-9999.png all taken)";
     return {};
 }
 
-// The record in an anonymous file, read from its start; -1 on failure.
+// The record in an anonymous file, read from its start; -1 on failure. It
+// goes as a screenshot carries it (a 1x1 PNG with its session chunk), not as
+// a script: the record's screenshot and state lines name files of the
+// session it came from (a file opened, a link), and a replay of a session
+// file writes nothing but its movie, where a script's lines would be
+// written.
 static int record_file(const std::string& record) {
     const int fd = memfd_create("egabrot-record", MFD_CLOEXEC);
     if (fd < 0) return -1;
+    const EgaRgb black{};
+    std::string png = png_start_indexed(1, 1, &black, 1);
+    png_put_chunk(png, "zTXt", session_file_chunk(record).data);
+    png_put_chunk(png, "IEND", "");
     size_t done = 0;
-    while (done < record.size()) {
-        const ssize_t n = ::write(fd, record.data() + done, record.size() - done);
+    while (done < png.size()) {
+        const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ::close(fd);

@@ -524,6 +524,25 @@ egabrot_pid=
 python3 "$here/png_indexes.py" "$(sed -n 1p paced.out)" paced-replay.png ||
     fail "the paced session's record, replayed unpaced, ends on another screen"
 
+# A movie of a session opened from a file replays its record without writing
+# the files the record's own state and screenshot lines name.
+printf '# egabrot session; replay: egabrot --headless --script FILE\nkey g\nstate %s\n' \
+    "$work/foreign.json" >foreign.txt
+XDG_PICTURES_DIR="$work/foreign" "$egabrot" foreign.txt >foreign.out 2>foreign.err &
+egabrot_pid=$!
+wait_for 60 any_window || fail "no egabrot window appeared for the file with a state line"
+win=$(xdotool search --name '^egabrot' | head -n1)
+timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
+wait_idle 60
+xdotool key ctrl+F6
+foreign_movie() { [ -s "$(sed -n 1p foreign.out)" ]; }
+wait_for 60 foreign_movie || fail "Ctrl+F6 printed no movie path: $(cat foreign.err)"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end after the movie of an opened file"
+wait "$egabrot_pid" || fail "the opened file's session ended badly: $(cat foreign.err)"
+egabrot_pid=
+[ ! -e "$work/foreign.json" ] || fail "the movie's replay wrote a file the opened record names"
+
 # A record that cannot be written stops the program before any window opens.
 status=0
 timeout 20 "$egabrot" --record no/such/folder/rec.txt 2>norecord.err || status=$?
