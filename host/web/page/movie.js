@@ -8,7 +8,7 @@
 // deflate and sums every chunk.
 import createEgabrot from './egabrot.js';
 import * as explorer from './explorer.js';
-import { crc32, squeeze } from './screenshot.js';
+import { pngChunk, squeeze } from './screenshot.js';
 
 export const FPS = 10;
 
@@ -42,16 +42,6 @@ function replay(record, speed, mouse, warn) {
   });
 }
 
-function chunk(type, data) {
-  const out = new Uint8Array(12 + data.length);
-  const view = new DataView(out.buffer);
-  view.setUint32(0, data.length);
-  for (let i = 0; i < 4; ++i) out[4 + i] = type.charCodeAt(i);
-  out.set(data, 8);
-  view.setUint32(8 + data.length, crc32(out.subarray(4, 8 + data.length)));
-  return out;
-}
-
 // The module's file finished: each IDAT and fdAT (after its sequence
 // number) deflated, every chunk summed.
 async function finish(bytes) {
@@ -69,7 +59,7 @@ async function finish(bytes) {
       whole.set(packed, 4);
       data = whole;
     }
-    parts.push(chunk(type, data));
+    parts.push(pngChunk(type, data));
     pos += 12 + length;
   }
   return new Blob(parts, { type: 'image/png' });

@@ -26,7 +26,8 @@ export function crc32(bytes) {
   return (c ^ 0xFFFFFFFF) >>> 0;
 }
 
-function chunk(type, data) {
+// One PNG chunk: length, type, data and the CRC over type and data.
+export function pngChunk(type, data) {
   const out = new Uint8Array(12 + data.length);
   const view = new DataView(out.buffer);
   view.setUint32(0, data.length);
@@ -56,9 +57,9 @@ export async function screenshotPng() {
   const session = explorer.recordChunk();
   const zTXt = new Uint8Array(await new Blob([session.head, await squeeze(session.record, 'deflate')]).arrayBuffer());
   const parts = [new Uint8Array(SIGNATURE),
-                 chunk('IHDR', header), chunk('PLTE', explorer.palette()), chunk('pHYs', pHYs),
-                 chunk('tEXt', tEXt), chunk('zTXt', zTXt), chunk('IDAT', await squeeze(raw, 'deflate')),
-                 chunk('IEND', new Uint8Array(0))];
+                 pngChunk('IHDR', header), pngChunk('PLTE', explorer.palette()), pngChunk('pHYs', pHYs),
+                 pngChunk('tEXt', tEXt), pngChunk('zTXt', zTXt), pngChunk('IDAT', await squeeze(raw, 'deflate')),
+                 pngChunk('IEND', new Uint8Array(0))];
   return new Blob(parts, { type: 'image/png' });
 }
 
