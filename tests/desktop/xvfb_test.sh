@@ -77,6 +77,16 @@ egabrot_pid=$!
 
 window_id() { xdotool search --name '^egabrot$' 2>/dev/null | head -n1; }
 has_window() { [ -n "$(window_id)" ]; }
+# A window whatever its title says: waited for, its id in $win, focused
+# unless asked not to ("no focus" before the words for the message).
+any_window() { [ -n "$(xdotool search --name '^egabrot' 2>/dev/null | head -n1)" ]; }
+find_window() {
+    local focus=1
+    [ "$1" = "no focus" ] && { focus=0; shift; }
+    wait_for 60 any_window || fail "no egabrot window appeared $1"
+    win=$(xdotool search --name '^egabrot' | head -n1)
+    [ "$focus" = 0 ] || timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
+}
 wait_for 60 has_window || fail "no egabrot window appeared"
 win=$(window_id)
 timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
@@ -223,9 +233,7 @@ python3 "$here/png_indexes.py" "$shot" reopened.png ||
     fail "the screenshot reopened headless ends on another screen"
 XDG_PICTURES_DIR="$work/opened" "$egabrot" --record opened.txt "$shot" >opened.out 2>opened.err &
 egabrot_pid=$!
-any_window() { [ -n "$(xdotool search --name '^egabrot' 2>/dev/null | head -n1)" ]; }
-wait_for 60 any_window || fail "no egabrot window appeared for the screenshot"
-win=$(xdotool search --name '^egabrot' | head -n1)
+find_window "no focus" "for the screenshot"
 # The window opens before the replay has caught up; the title tells of the
 # opening once it has (after the view the replay reached).
 opened_title() {
@@ -307,9 +315,7 @@ python3 "$here/png_indexes.py" "$shot" dropped-replay.png ||
 { cat opened-prefix.txt; printf 'key ent'; } >cut.txt
 XDG_PICTURES_DIR="$work/cut" "$egabrot" cut.txt >cut.out 2>cut.err &
 egabrot_pid=$!
-wait_for 60 any_window || fail "no egabrot window appeared for the cut record"
-win=$(xdotool search --name '^egabrot' | head -n1)
-timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
+find_window "for the cut record"
 wait_idle 120
 xdotool key ctrl+F5
 cut_shot() { [ -s "$work/cut/egabrot/egabrot-0001.png" ]; }
@@ -455,9 +461,7 @@ cp "$XDG_STATE_HOME/egabrot/session.txt" killed-session.txt
 printf 'clik' >>"$XDG_STATE_HOME/egabrot/session.txt"
 "$egabrot" --resume >resumed.out 2>resumed.err &
 egabrot_pid=$!
-resumed_window() { [ -n "$(xdotool search --name '^egabrot' 2>/dev/null | head -n1)" ]; }
-wait_for 60 resumed_window || fail "no egabrot window appeared for --resume"
-win=$(xdotool search --name '^egabrot' | head -n1)
+find_window "no focus" "for --resume"
 wait_for 60 title_is "egabrot: view 2 of 2" || fail "the title says '$(title)' after resuming"
 timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
 xdotool key ctrl+F5
@@ -484,9 +488,7 @@ grep -qx 'key g' "$XDG_STATE_HOME/egabrot/session.txt" &&
 # movie. The record replays unpaced, headless, to the window's screen.
 XDG_PICTURES_DIR="$work/paced" "$egabrot" --speed 386-25 --record paced.txt >paced.out 2>paced.err &
 egabrot_pid=$!
-wait_for 60 any_window || fail "no egabrot window appeared for --speed"
-win=$(xdotool search --name '^egabrot' | head -n1)
-timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
+find_window "for --speed"
 # The machine, after the view when there is one.
 machine_title() {
     local now
@@ -530,9 +532,7 @@ printf '# egabrot session; replay: egabrot --headless --script FILE\nkey g\nstat
     "$work/foreign.json" >foreign.txt
 XDG_PICTURES_DIR="$work/foreign" "$egabrot" foreign.txt >foreign.out 2>foreign.err &
 egabrot_pid=$!
-wait_for 60 any_window || fail "no egabrot window appeared for the file with a state line"
-win=$(xdotool search --name '^egabrot' | head -n1)
-timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
+find_window "for the file with a state line"
 wait_idle 60
 xdotool key ctrl+F6
 foreign_movie() { [ -s "$(sed -n 1p foreign.out)" ]; }
