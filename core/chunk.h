@@ -44,10 +44,16 @@ void chunk_warm_up(Kernel kernel);
 // A drawing starts: the host may compute chunks 1 .. job.chunks - 1 (the
 // first is the loop's own). False: it computes none of them.
 bool host_chunks_begin(const ChunkJob& job);
+// What the host gives for a chunk the loop asks for.
+enum class HostChunk {
+    Given, // its counts are in counts
+    Late,  // not yet, and long overdue: the loop computes this one itself
+    Lost,  // they will not come (the host lost its workers): the loop
+           // computes this chunk and the rest itself
+};
 // The counts of `chunk` into counts (CHUNK_SAMPLES of room); the host may let
-// the browser run until they come. False: they will not come (the host lost
-// its workers), and the loop computes this chunk and the rest itself.
-bool host_chunk_take(int64_t chunk, int16_t* counts);
+// the browser run until they come, or until it gives up on them.
+HostChunk host_chunk_take(int64_t chunk, int16_t* counts);
 // The loop has drawn `chunk`: the host may compute one further ahead.
 void host_chunk_done(int64_t chunk);
 // The drawing has ended (done, stopped, or unwound through a poll).

@@ -238,8 +238,11 @@ struct JobScope {
         }
 #if EGABROT_HOST_CHUNKS
         // No threads here: what the host does not give, the loop computes.
-        if (hostChunks && host_chunk_take(chunk, slot.counts)) return slot.counts;
-        hostChunks = false;
+        if (hostChunks) {
+            const HostChunk given = host_chunk_take(chunk, slot.counts);
+            if (given == HostChunk::Given) return slot.counts;
+            if (given == HostChunk::Lost) hostChunks = false;
+        }
         compute_chunk(pool.job, chunk, slot.counts);
         return slot.counts;
 #endif
@@ -348,6 +351,34 @@ static bool poll_stop(ExplorerState& state, uint32_t samplePolls, PollHold& hold
 // The sample loops, with or without the poll after each sample. Escape counts
 // come from the pool, in the loops' own order; the polls and pixel writes are
 // made here, one sample at a time, as if each count had just been computed.
+// One row's samples [j, last) of a chunk, or as many of them as the hold's
+// credit covers the polls of, drawn with no call to the host: returns the
+// first sample not drawn (whose poll must be made), or last. Kept out of
+// render_samples so that a host that unwinds the explorer at a poll (the
+// web page's Asyncify instruments every function on the way to one) leaves
+// this loop as the compiler made it.
+template <bool Poll>
+[[gnu::noinline]] static int draw_covered(const int16_t* counts, int first, int j, int last,
+                                          int16_t iterations, int16_t pixelStepX, int16_t pixelY,
+                                          uint32_t samplePolls, PollHold& hold) {
+    for (; j < last; ++j) {
+        const int escapeCount = counts[j - first];
+        if constexpr (Poll) {
+            if (hold.credit < samplePolls) return j;
+            hold.credit -= samplePolls;
+            hold.skipped += samplePolls;
+            ++renderProgress.total.samples;
+            renderProgress.total.steps += escapeCount;
+        }
+        if (escapeCount <= iterations - 2) {
+            gfx_set_color(static_cast<int16_t>(escapeCount % COLOUR_CYCLE + FIRST_SET_COLOUR));
+            gfx_set_pixel(static_cast<int16_t>(j * pixelStepX + RENDER_ORIGIN_X), pixelY);
+            if constexpr (Poll) ++renderProgress.total.pixels;
+        }
+    }
+    return j;
+}
+
 template <bool Poll> static void render_samples(ExplorerState& state) {
     const ViewWindow& window = state.current;
     const int numX = state.params.numX;
@@ -387,18 +418,21 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
             const int16_t* counts = scope.take(chunk);
             const int last = std::min(first + job.chunkSamples, numX - 1);
             for (int j = first; j < last; ++j) {
+                // What the credit covers needs no poll made; the sample at j
+                // then takes a real one.
+                j = draw_covered<Poll>(counts, first, j, last, iterations, pixelStepX, pixelY,
+                                       samplePolls, hold);
+                if (!Poll || j == last) break;
                 const int16_t pixelX = static_cast<int16_t>(j * pixelStepX + RENDER_ORIGIN_X);
                 const int escapeCount = counts[j - first];
-                if constexpr (Poll) {
-                    ++renderProgress.total.samples;
-                    renderProgress.total.steps += escapeCount;
-                    if (poll_stop(state, samplePolls, hold)) return;
-                }
+                ++renderProgress.total.samples;
+                renderProgress.total.steps += escapeCount;
+                if (poll_stop(state, samplePolls, hold)) return;
                 if (escapeCount <= iterations - 2) {
                     gfx_set_color(
                         static_cast<int16_t>(escapeCount % COLOUR_CYCLE + FIRST_SET_COLOUR));
                     gfx_set_pixel(pixelX, pixelY);
-                    if constexpr (Poll) ++renderProgress.total.pixels;
+                    ++renderProgress.total.pixels;
                 }
             }
             JobScope::done(chunk);

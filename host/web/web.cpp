@@ -73,7 +73,8 @@ EM_JS(int, page_chunks_begin,
 EM_JS(int, page_chunk_take, (int chunk, int16_t* counts),
       { return Module.egabrotWorkers.take(chunk, HEAP16, counts >> 1); });
 
-// Lets the browser run until the chunk's counts come, or the workers fail.
+// Lets the browser run until the chunk's counts come, the pool gives up on
+// them, or the workers fail.
 EM_ASYNC_JS(void, page_chunk_wait, (int chunk), { await Module.egabrotWorkers.wait(chunk); });
 
 EM_JS(void, page_chunk_done, (int chunk), { Module.egabrotWorkers.done(chunk); });
@@ -263,11 +264,15 @@ bool host_chunks_begin(const ChunkJob& job) {
 }
 
 // Asking for a chunk that is not there yet sleeps in the browser (Asyncify)
-// until a worker's message brings it: the page's thread never spins.
-bool host_chunk_take(int64_t chunk, int16_t* counts) {
-    for (;;) {
+// until a worker's message brings it, or until the pool gives up on it (a
+// worker the system has not let run for a while): the page's thread never
+// spins, and one stalled worker does not hold the drawing up.
+HostChunk host_chunk_take(int64_t chunk, int16_t* counts) {
+    for (bool waited = false;; waited = true) {
         const int got = page_chunk_take(static_cast<int>(chunk), counts);
-        if (got != 0) return got > 0;
+        if (got > 0) return HostChunk::Given;
+        if (got < 0) return HostChunk::Lost;
+        if (waited) return HostChunk::Late;
         page_chunk_wait(static_cast<int>(chunk));
     }
 }

@@ -864,6 +864,19 @@ test('a worker that fails mid-drawing: the page\'s thread draws the rest, the sa
   await page.context().close();
 });
 
+test('workers that never answer: the page\'s thread draws what they hold, the same pixels', async () => {
+  // They start and then swallow every piece, as a worker the system never
+  // lets run again would; the drawing still ends, with no warning.
+  const silent = "onmessage = (e) => { if (e.data.module) postMessage({ ready: true }); };";
+  const page = await openEngine('?workers=2', { workerBody: silent });
+  await page.waitForFunction(() => window.egabrot.workers.ready === 2);
+  await page.evaluate((s) => window.egabrot.play(s), HEAVY + 'key s\n');
+  assertSameScreen(await webScreen(page), native(HEAVY + 'key s\n').pixels, 'with silent workers');
+  assert.deepEqual(await workersOf(page), { ready: 2, chunks: 0 });
+  assert.equal(await page.locator('#warning').textContent(), '');
+  await page.context().close();
+});
+
 // The peak resident memory of the renderer processes a page started, from
 // /proc (the workers are threads of the page's renderer).
 async function rendererPeak(open) {

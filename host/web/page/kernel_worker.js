@@ -3,15 +3,17 @@
 // module (egabrot-kernel.wasm, host/web/chunk_kernel.h) on the chunks the
 // page sends, and posts their escape counts back.
 //
-// Messages in: { module } once, the compiled kernel module; then batches
+// Messages in: { module } once, the compiled kernel module; then pieces
 // { gen, job, first, count }: chunks first .. first + count - 1 of the
-// drawing numbered gen. Out: { ready } or { failed: text } after the module,
-// and for each batch { gen, first, count, counts }, chunk i's counts at
+// drawing numbered gen, whose job comes with the first piece of it this
+// worker gets. Out: { ready } or { failed: text } after the module, and for
+// each piece { gen, first, count, counts }, chunk i's counts at
 // i * job.chunkSamples (the array is transferred, not copied).
 'use strict';
 
 let kernel = null;
 let jobGen = -1;
+let stride = 0;
 
 function setJob(job) {
   return kernel.web_kernel_job(job.numX, job.iterations, job.threshold, job.baseRe, job.baseIm,
@@ -19,12 +21,14 @@ function setJob(job) {
                                job.chunks, job.kernel) === 1;
 }
 
-function batch({ gen, job, first, count }) {
-  if (gen !== jobGen) {
+function piece({ gen, job, first, count }) {
+  if (job) {
     if (!setJob(job)) throw new Error('a drawing job the kernel refuses');
     jobGen = gen;
+    stride = job.chunkSamples;
   }
-  const stride = job.chunkSamples;
+  // A piece of a drawing whose job this worker never had.
+  if (gen !== jobGen) throw new Error('a piece of drawing ' + gen + ' without its job');
   const counts = new Int16Array(count * stride);
   for (let i = 0; i < count; ++i) {
     const size = kernel.web_kernel_chunk(first + i);
@@ -48,7 +52,7 @@ onmessage = (e) => {
     return;
   }
   try {
-    batch(message);
+    piece(message);
   } catch (error) {
     postMessage({ failed: String(error) });
   }
