@@ -420,9 +420,11 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
             for (int j = first; j < last; ++j) {
                 // What the credit covers needs no poll made; the sample at j
                 // then takes a real one.
-                j = draw_covered<Poll>(counts, first, j, last, iterations, pixelStepX, pixelY,
-                                       samplePolls, hold);
-                if (!Poll || j == last) break;
+                if (!Poll || hold.credit >= samplePolls) {
+                    j = draw_covered<Poll>(counts, first, j, last, iterations, pixelStepX, pixelY,
+                                           samplePolls, hold);
+                    if (!Poll || j == last) break;
+                }
                 const int16_t pixelX = static_cast<int16_t>(j * pixelStepX + RENDER_ORIGIN_X);
                 const int escapeCount = counts[j - first];
                 ++renderProgress.total.samples;

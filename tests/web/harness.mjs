@@ -33,8 +33,14 @@ export const CSP = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; st
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
                 '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml' };
 
-// Serves the page folder; resolves to { origin, close() }.
-export async function startServer() {
+// The headers that make a page cross-origin isolated, as a host that can
+// set them would send: the page's workers then share memory with it.
+export const ISOLATION = { 'Cross-Origin-Opener-Policy': 'same-origin',
+                           'Cross-Origin-Embedder-Policy': 'require-corp' };
+
+// Serves the page folder, cross-origin isolated if `isolated`; resolves to
+// { origin, close() }.
+export async function startServer({ isolated = false } = {}) {
   const server = createServer((req, res) => {
     let file = null;
     try {
@@ -48,7 +54,7 @@ export async function startServer() {
       return;
     }
     res.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream',
-                         'Content-Security-Policy': CSP });
+                         'Content-Security-Policy': CSP, ...(isolated ? ISOLATION : {}) });
     res.end(readFileSync(file));
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));

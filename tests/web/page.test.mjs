@@ -18,7 +18,7 @@ const WIDTH = 640, HEIGHT = 350;
 const AT = { start: [488, 245], stop: [488, 301], zoom: [544, 301], clr: [600, 245],
              xmin: [544, 175], xmax: [544, 189], ymin: [544, 204], ymax: [544, 218] };
 
-let server, origin, browser, work;
+let server, origin, isolatedServer, browser, work;
 
 before(async () => {
   assert.ok(existsSync(join(pageDir, 'egabrot.wasm')), `no web build in ${pageDir}`);
@@ -26,12 +26,14 @@ before(async () => {
   work = mkdtempSync(join(tmpdir(), 'egabrot-web-'));
   server = await startServer();
   origin = server.origin;
+  isolatedServer = await startServer({ isolated: true });
   browser = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
   await server?.close();
+  await isolatedServer?.close();
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
@@ -808,7 +810,7 @@ const HEAVY = `click ${AT.xmin.join(' ')}\ntype -0.7445\nkey enter\nclick ${AT.x
               'type 0.13215\nkey enter\nkey i\ntype 1000\nkey enter\n';
 const workersOf = (page) => page.evaluate(() => window.egabrot.workers);
 
-async function openEngine(query, { noWorker = false, workerBody = null } = {}) {
+async function openEngine(query, { noWorker = false, workerBody = null, isolated = false } = {}) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
   if (noWorker) await context.addInitScript(() => { delete window.Worker; });
   if (workerBody) {
@@ -816,7 +818,7 @@ async function openEngine(query, { noWorker = false, workerBody = null } = {}) {
       route.fulfill({ contentType: 'text/javascript', body: workerBody }));
   }
   const page = await context.newPage();
-  await page.goto(`${origin}/index.html${query}`);
+  await page.goto(`${isolated ? isolatedServer.origin : origin}/index.html${query}`);
   await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
   await settled(page);
   return page;
@@ -835,6 +837,8 @@ test('drawing workers: the native pixels and STOP point whatever their number, t
     { what: 'three workers', query: '?workers=3', workers: 3 },
     { what: '?workers=0', query: '?workers=0', workers: 0 },
     { what: 'no Worker in the browser', query: '', workers: 0, noWorker: true },
+    { what: 'one a core, sharing memory (cross-origin isolated)', query: '', workers: true, isolated: true },
+    { what: 'three workers, sharing memory', query: '?workers=3', workers: 3, isolated: true },
   ];
   for (const c of cases) {
     await t.test(c.what, async () => {
@@ -843,8 +847,9 @@ test('drawing workers: the native pixels and STOP point whatever their number, t
       else if (c.workers) await page.waitForFunction((n) => window.egabrot.workers.ready === n, c.workers);
       await page.evaluate((s) => window.egabrot.play(s), HEAVY + 'key s\n');
       assertSameScreen(await webScreen(page), whole.pixels, c.what);
-      const { chunks } = await workersOf(page);
+      const { chunks, shared } = await workersOf(page);
       assert.ok(c.workers ? chunks > 0 : chunks === 0, `${chunks} chunks came from workers`);
+      assert.equal(shared, !!c.isolated && c.workers !== 0, 'the workers share memory only where the page is isolated');
       await page.evaluate((s) => window.egabrot.play(s), stop);
       assertSameScreen(await webScreen(page), stopped.pixels, c.what + ', stopped');
       assert.deepEqual(await webState(page), stopped.state);
@@ -872,7 +877,7 @@ test('workers that never answer: the page\'s thread draws what they hold, the sa
   await page.waitForFunction(() => window.egabrot.workers.ready === 2);
   await page.evaluate((s) => window.egabrot.play(s), HEAVY + 'key s\n');
   assertSameScreen(await webScreen(page), native(HEAVY + 'key s\n').pixels, 'with silent workers');
-  assert.deepEqual(await workersOf(page), { ready: 2, chunks: 0 });
+  assert.deepEqual(await workersOf(page), { ready: 2, chunks: 0, shared: false });
   assert.equal(await page.locator('#warning').textContent(), '');
   await page.context().close();
 });

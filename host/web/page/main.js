@@ -11,7 +11,8 @@
 //   open.js       the link at start, played and dropped scripts
 //   history.js    the browser's history: an entry a view, Back and Forward
 //   messages.js   the status line, warnings, the ended state
-//   workers.js    the Web Workers that compute a drawing's counts
+//   workers.js    the Web Workers that compute a drawing's counts (shared_ring.js,
+//                 shared_pool.js: the same, sharing memory, where the page is isolated)
 //   speed.js      the machine the drawings paint at: the menu and ?speed=
 //   movie.js      Save movie: the session replayed into an animated PNG
 import * as explorer from './explorer.js';
@@ -116,9 +117,9 @@ window.egabrot = {
   // machine (the 486DX2-66 at max).
   movie: () => moviePng(movieSpeed().name, warn),
   get firstFrameMs() { return explorer.firstFrame(); },
-  // The drawing workers: how many are ready, and how many chunks of the
-  // last drawing they computed.
-  get workers() { return { ready: workers.ready, chunks: workers.fromWorkers }; },
+  // The drawing workers: how many are ready, how many chunks of the last
+  // drawing they computed, and whether they share memory with the page.
+  get workers() { return { ready: workers.ready, chunks: workers.fromWorkers, shared: workers.shared }; },
 };
 
 explorer.start(mouse, mouse && touchOnly, workers).catch((e) => say('egabrot could not start: ' + e));

@@ -23,6 +23,13 @@
 // fails (or a kernel module this browser cannot compile: no wasm SIMD) ends
 // the pool: the chunk the loop waits for and all later ones are then
 // computed on the page's thread, with the same pixels.
+//
+// Where the page is cross-origin isolated, the workers share a ring of
+// counts with the loop instead (shared_ring.js, shared_pool.js): they claim
+// chunks one at a time as the native worker threads do, and the loop's
+// thread handles no message at all.
+import { ringPool } from './shared_pool.js';
+import { RING_BYTES, sharingAvailable } from './shared_ring.js';
 
 // Counts computed ahead of the drawing loop at most: 2 MiB of them, as the
 // native ring's 512 chunks of 2048, whatever the grid. A drawing's chunks
@@ -66,6 +73,7 @@ export function workerCount(params) {
 export function startWorkers(count, { kernelUrl = 'egabrot-kernel.wasm', workerUrl = 'kernel_worker.js',
                                       onFailure = () => {} } = {}) {
   const workers = [];
+  const ringBuffer = count > 0 && sharingAvailable() ? new SharedArrayBuffer(RING_BYTES) : null;
   let ready = 0;
   let failed = false;
   let gen = 0;
@@ -138,7 +146,7 @@ export function startWorkers(count, { kernelUrl = 'egabrot-kernel.wasm', workerU
     for (let n = 0; n < count && !failed; ++n) {
       let worker;
       try {
-        worker = new Worker(workerUrl);
+        worker = new Worker(workerUrl, { type: 'module' });
       } catch (error) {
         fail('the drawing workers cannot start: ' + error.message);
         return;
@@ -147,7 +155,7 @@ export function startWorkers(count, { kernelUrl = 'egabrot-kernel.wasm', workerU
       worker.onmessage = (e) => answer(w, e.data);
       worker.onerror = (e) => { e.preventDefault(); fail('a drawing worker failed: ' + (e.message || 'error')); };
       worker.onmessageerror = () => fail('a drawing worker\'s message could not be read');
-      worker.postMessage({ module });
+      worker.postMessage({ module, ring: ringBuffer });
       workers.push(w);
     }
   }
@@ -158,8 +166,10 @@ export function startWorkers(count, { kernelUrl = 'egabrot-kernel.wasm', workerU
   let turnWaiter = null;
   turnChannel.port1.onmessage = () => { if (turnWaiter) turnWaiter(); };
 
+  if (ringBuffer) return ringPool(ringBuffer, { failed: () => failed, ready: () => ready });
   return {
     get ready() { return ready; },
+    shared: false,
     get fromWorkers() { return fromWorkers; },
     // A drawing starts; its chunks 1 and on go to the workers ready now.
     // 0: no worker is ready, and the loop computes every chunk itself.
