@@ -2,9 +2,10 @@
 // The web page's figures, as a benchmark rather than a test, all from one
 // run: page start to the first frame; the default and the heavy view drawn
 // in the page (its Web Workers, one a core), on one worker and on the page's
-// thread alone, against the native headless host on all cores and on one;
-// and the longest task while the page reads a 60 MiB script. Each time is
-// the best of several runs: the machine may be shared.
+// thread alone, the same served cross-origin isolated (the workers then
+// share memory with the page), against the native headless host on all
+// cores and on one; and the longest task while the page reads a 60 MiB
+// script. Each time is the best of several runs: the machine may be shared.
 //
 //   node bench.mjs [RUNS]     (after scripts/test.sh or scripts/web.sh built both)
 import { execFileSync } from 'node:child_process';
@@ -29,6 +30,7 @@ const VIEWS = {
 
 const work = mkdtempSync(join(tmpdir(), 'egabrot-bench-'));
 const server = await startServer();
+const isolatedServer = await startServer({ isolated: true });
 const browser = await launchBrowser();
 try {
   // The page: each way of drawing in a page of its own, its workers ready,
@@ -36,9 +38,10 @@ try {
   // as the native run below.
   const firstFrames = [];
   const page = {};
-  const ways = { workers: '', 'one worker': '?workers=1', 'page thread': '?workers=0' };
-  for (const [way, query] of Object.entries(ways)) {
-    const tab = await openPage(browser, `${server.origin}/index.html${query}`);
+  const ways = { workers: [server, ''], 'one worker': [server, '?workers=1'], 'page thread': [server, '?workers=0'],
+                 'workers, isolated': [isolatedServer, ''], 'one worker, isolated': [isolatedServer, '?workers=1'] };
+  for (const [way, [host, query]] of Object.entries(ways)) {
+    const tab = await openPage(browser, `${host.origin}/index.html${query}`);
     if (query !== '?workers=0') await tab.waitForFunction(() => window.egabrot.workers.ready > 0);
     if (way === 'workers') firstFrames.push(await tab.evaluate(() => window.egabrot.firstFrameMs));
     for (const [view, setup] of Object.entries(VIEWS)) {
@@ -107,6 +110,9 @@ try {
     console.log(`${view} view, page, workers           ${ms(w)}`);
     console.log(`${view} view, page, one worker        ${ms(one)}  (workers ${ratio(one, w)} faster)`);
     console.log(`${view} view, page thread alone       ${ms(solo)}  (workers ${ratio(solo, w)} faster)`);
+    const wi = page[`${view}, workers, isolated`], onei = page[`${view}, one worker, isolated`];
+    console.log(`${view} view, page isolated, workers  ${ms(wi)}  (page ${ratio(wi, all)} of native on all cores)`);
+    console.log(`${view} view, page isolated, one      ${ms(onei)}  (workers ${ratio(onei, wi)} faster)`);
     console.log(`${view} view, native, ${allCores} threads      ${ms(all)}  (page ${ratio(w, all)} of it)`);
     console.log(`${view} view, native, 1 thread        ${ms(nativeOne)}  (page ${ratio(w, nativeOne)} of it)`);
   }
@@ -116,5 +122,6 @@ try {
 } finally {
   await browser.close();
   await server.close();
+  await isolatedServer.close();
   rmSync(work, { recursive: true, force: true });
 }

@@ -11,7 +11,7 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, w
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createDeflateRaw, deflateRawSync, inflateRawSync, inflateSync } from 'node:zlib';
-import { binary, launchBrowser, openPage as openAt, pageDir, startServer } from './harness.mjs';
+import { ISOLATION, binary, launchBrowser, openPage as openAt, pageDir, startServer } from './harness.mjs';
 
 const WIDTH = 640, HEIGHT = 350;
 // The panel's buttons and fields, by their rectangles' middles.
@@ -815,7 +815,8 @@ async function openEngine(query, { noWorker = false, workerBody = null, isolated
   if (noWorker) await context.addInitScript(() => { delete window.Worker; });
   if (workerBody) {
     await context.route('**/kernel_worker.js', (route) =>
-      route.fulfill({ contentType: 'text/javascript', body: workerBody }));
+      // An isolated page's workers must be isolated too.
+      route.fulfill({ contentType: 'text/javascript', body: workerBody, headers: isolated ? ISOLATION : {} }));
   }
   const page = await context.newPage();
   await page.goto(`${isolated ? isolatedServer.origin : origin}/index.html${query}`);
@@ -869,17 +870,33 @@ test('a worker that fails mid-drawing: the page\'s thread draws the rest, the sa
   await page.context().close();
 });
 
-test('workers that never answer: the page\'s thread draws what they hold, the same pixels', async () => {
+test('workers that never answer: the page\'s thread draws what they hold, the same pixels', async (t) => {
+  const whole = native(HEAVY + 'key s\n').pixels;
   // They start and then swallow every piece, as a worker the system never
-  // lets run again would; the drawing still ends, with no warning.
+  // lets run again would.
   const silent = "onmessage = (e) => { if (e.data.module) postMessage({ ready: true }); };";
-  const page = await openEngine('?workers=2', { workerBody: silent });
-  await page.waitForFunction(() => window.egabrot.workers.ready === 2);
-  await page.evaluate((s) => window.egabrot.play(s), HEAVY + 'key s\n');
-  assertSameScreen(await webScreen(page), native(HEAVY + 'key s\n').pixels, 'with silent workers');
-  assert.deepEqual(await workersOf(page), { ready: 2, chunks: 0, shared: false });
-  assert.equal(await page.locator('#warning').textContent(), '');
-  await page.context().close();
+  // Sharing memory: each claims one chunk of every drawing and never stores it.
+  const claimer = "import * as ring from './shared_ring.js';\n" +
+    'onmessage = (e) => { if (!e.data.module) return; postMessage({ ready: true });\n' +
+    '  const shared = ring.sharedRing(e.data.ring); let seen = 0;\n' +
+    '  for (;;) { Atomics.wait(shared.ints, ring.GEN, seen); seen = Atomics.load(shared.ints, ring.GEN);\n' +
+    '    Atomics.add(shared.ints, shared.base(seen & 1) + ring.NEXT, 1); } };';
+  const cases = [
+    { what: 'by messages', body: silent },
+    { what: 'sharing memory, never claiming', body: silent, isolated: true },
+    { what: 'sharing memory, claiming and never storing', body: claimer, isolated: true },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const page = await openEngine('?workers=2', { workerBody: c.body, isolated: c.isolated });
+      await page.waitForFunction(() => window.egabrot.workers.ready === 2);
+      await page.evaluate((s) => window.egabrot.play(s), HEAVY + 'key s\n');
+      assertSameScreen(await webScreen(page), whole, c.what);
+      assert.deepEqual(await workersOf(page), { ready: 2, chunks: 0, shared: !!c.isolated });
+      assert.equal(await page.locator('#warning').textContent(), '');
+      await page.context().close();
+    });
+  }
 });
 
 // The peak resident memory of the renderer processes a page started, from

@@ -73,12 +73,15 @@ export function ringPool(buffer, { failed, ready }) {
       ++fromWorkers;
       return 1;
     },
-    // Resolves when a worker has stored the chunk, or when it is late.
+    // Resolves when a worker has stored the chunk, or when it is late. A
+    // chunk no worker has claimed yet (they are all busy, or still waking)
+    // the loop claims and computes at once, as the native loop does.
     wait(chunk) {
       if (failed() || !job) return Promise.resolve();
       const slot = chunk % job.slots;
       const held = Atomics.load(job.ready, slot);
       if (held === chunk) return Promise.resolve();
+      if (Atomics.compareExchange(ints, job.b + ring.NEXT, chunk, chunk + 1) === chunk) return Promise.resolve();
       const waiting = Atomics.waitAsync(job.ready, slot, held, LATE_MS);
       if (!waiting.async) return Promise.resolve();
       const mine = job;
