@@ -79,6 +79,14 @@ EM_ASYNC_JS(void, page_chunk_wait, (int chunk), { await Module.egabrotWorkers.wa
 
 EM_JS(void, page_chunk_done, (int chunk), { Module.egabrotWorkers.done(chunk); });
 
+// A chunk ahead that no worker has yet, now the loop's to compute while it
+// waits for `chunk`, or -1 (`chunk` has come, or none is free).
+EM_JS(int, page_chunk_help, (int chunk), { return Module.egabrotWorkers.help(chunk); });
+
+// The counts of a chunk the loop computed for the pool (page_chunk_help).
+EM_JS(void, page_chunk_put, (int chunk, const int16_t* counts, int size),
+      { Module.egabrotWorkers.put(chunk, HEAP16.subarray(counts >> 1, (counts >> 1) + size)); });
+
 EM_JS(void, page_chunks_end, (), { Module.egabrotWorkers.end(); });
 
 // A module the page starts to make a movie (page/movie.js) has a `movie`
@@ -254,10 +262,15 @@ void host_wait(HostWait why) {
     feeder_wait_more(why);
 }
 
+// The drawing the workers compute chunks of, for the chunks the loop
+// computes for them while it waits.
+static ChunkJob chunkJob;
+
 // A drawing's chunks by the page's workers. A chunk number fits an int:
 // at most 16 chunks a row of 32765 rows.
 bool host_chunks_begin(const ChunkJob& job) {
     if (job.chunks > INT_MAX) return false;
+    chunkJob = job;
     return page_chunks_begin(job.numX, job.iterations, job.threshold, job.baseRe, job.baseIm,
                              job.planeStepX, job.planeStepY, job.chunkSamples, job.chunksPerRow,
                              static_cast<int>(job.chunks), static_cast<int>(job.kernel)) != 0;
@@ -268,11 +281,17 @@ bool host_chunks_begin(const ChunkJob& job) {
 // worker the system has not let run for a while): the page's thread never
 // spins, and one stalled worker does not hold the drawing up.
 HostChunk host_chunk_take(int64_t chunk, int16_t* counts) {
+    static int16_t helped[CHUNK_SAMPLES];
     for (bool waited = false;; waited = true) {
         const int got = page_chunk_take(static_cast<int>(chunk), counts);
         if (got > 0) return HostChunk::Given;
         if (got < 0) return HostChunk::Lost;
         if (waited) return HostChunk::Late;
+        // Meanwhile the loop computes chunks ahead that no worker has, as
+        // the native loop does, up to the browser's next turn.
+        for (int ahead; emscripten_get_now() < web.nextTurn &&
+                        (ahead = page_chunk_help(static_cast<int>(chunk))) >= 0;)
+            page_chunk_put(ahead, helped, chunk_counts(chunkJob, ahead, helped));
         page_chunk_wait(static_cast<int>(chunk));
     }
 }

@@ -60,7 +60,7 @@ export function ringPool(buffer, { failed, ready }) {
       Atomics.store(ints, ring.GEN, g);
       Atomics.notify(ints, ring.GEN);
       job = { r, b, slots, chunkSamples: params.chunkSamples, chunks: params.chunks,
-              ready: shared.ready[r], counts: shared.counts[r], lateHeld: [] };
+              ready: shared.ready[r], counts: shared.counts[r], lateHeld: [], own: new Set() };
       fromWorkers = 0;
       return 1;
     },
@@ -70,8 +70,28 @@ export function ringPool(buffer, { failed, ready }) {
       if (Atomics.load(job.ready, slot) !== chunk) return 0;
       const at = slot * job.chunkSamples;
       heap16.set(job.counts.subarray(at, at + job.chunkSamples), offset);
-      ++fromWorkers;
+      if (!job.own.delete(chunk)) ++fromWorkers;
       return 1;
+    },
+    // A chunk ahead for the loop to compute while it waits for `chunk`,
+    // claimed as a worker claims one; -1 once `chunk` is there, or when none
+    // may be claimed now.
+    help(chunk) {
+      if (failed() || !job) return -1;
+      if (Atomics.load(job.ready, chunk % job.slots) === chunk) return -1;
+      for (;;) {
+        const next = Atomics.load(ints, job.b + ring.NEXT);
+        if (next >= job.chunks || next >= Atomics.load(ints, job.b + ring.LIMIT)) return -1;
+        if (Atomics.compareExchange(ints, job.b + ring.NEXT, next, next + 1) === next) return next;
+      }
+    },
+    // The loop's counts of a chunk help() gave it, into the ring.
+    put(chunk, counts) {
+      if (!job) return;
+      const slot = chunk % job.slots;
+      job.counts.set(counts, slot * job.chunkSamples);
+      Atomics.store(job.ready, slot, chunk);
+      job.own.add(chunk);
     },
     // Resolves when a worker has stored the chunk, or when it is late. A
     // chunk no worker has claimed yet (they are all busy, or still waking)

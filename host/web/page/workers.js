@@ -182,7 +182,7 @@ export function startWorkers(count, { kernelUrl = 'egabrot-kernel.wasm', workerU
       const team = workers.filter((w) => w.ready);
       job = { gen: ++gen, params, team, size, ahead: Math.max(1, Math.floor(AHEAD_COUNTS / params.chunkSamples)),
               next: 1, consumed: 0, results: [], waiter: null, waitingFor: -1, lateUntil: 0, pieceEnds: [],
-              blocked: false };
+              blocked: false, helped: -1, own: new Set() };
       fromWorkers = 0;
       // Round by round, so that the first pieces are spread over all of
       // them. A worker may still hold pieces of an earlier drawing.
@@ -198,8 +198,24 @@ export function startWorkers(count, { kernelUrl = 'egabrot-kernel.wasm', workerU
       if (!counts) return 0;
       heap16.set(counts, offset);
       job.results[chunk] = undefined;
-      ++fromWorkers;
+      if (!job.own.delete(chunk)) ++fromWorkers;
       return 1;
+    },
+    // A chunk no worker was given, for the loop to compute before it waits
+    // for `chunk`: one a wait, since the workers' answers, which may hold
+    // `chunk`, are read only once the loop lets the browser run.
+    help(chunk) {
+      if (failed || !job || job.results[chunk] || job.helped === chunk) return -1;
+      const limit = Math.min(job.params.chunks, job.consumed + job.ahead);
+      if (job.next >= limit) return -1;
+      job.helped = chunk;
+      job.pieceEnds[job.next] = job.next + 1;
+      return job.next++;
+    },
+    put(chunk, counts) {
+      if (!job) return;
+      job.results[chunk] = counts.slice();
+      job.own.add(chunk);
     },
     // Resolves when the chunk comes, or when it is late (take() still has
     // nothing then).
