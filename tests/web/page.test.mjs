@@ -870,6 +870,25 @@ test('a worker that fails mid-drawing: the page\'s thread draws the rest, the sa
   await page.context().close();
 });
 
+test('drawings stopped and started in quick turns: the native screen, with and without shared memory', async (t) => {
+  // Each STOP lands a few polls into its drawing, while workers still hold
+  // chunks of it: the next drawings must never read what they write.
+  let script = HEAVY;
+  for (let n = 1; n <= 6; ++n) script += `key s\nafter ${n * 997} polls key t\n`;
+  script += 'key s\n';
+  const reference = native(script);
+  for (const isolated of [false, true]) {
+    await t.test(isolated ? 'sharing memory' : 'by messages', async () => {
+      const page = await openEngine('', { isolated });
+      await page.waitForFunction(() => window.egabrot.workers.ready > 0);
+      await page.evaluate((s) => window.egabrot.play(s), script);
+      assertSameScreen(await webScreen(page), reference.pixels, 'after quick stops');
+      assert.deepEqual(await webState(page), reference.state);
+      await page.context().close();
+    });
+  }
+});
+
 test('workers that never answer: the page\'s thread draws what they hold, the same pixels', async (t) => {
   const whole = native(HEAVY + 'key s\n').pixels;
   // They start and then swallow every piece, as a worker the system never
