@@ -348,9 +348,6 @@ static bool poll_stop(ExplorerState& state, uint32_t samplePolls, PollHold& hold
     return stopped;
 }
 
-// The sample loops, with or without the poll after each sample. Escape counts
-// come from the pool, in the loops' own order; the polls and pixel writes are
-// made here, one sample at a time, as if each count had just been computed.
 // One row's samples [j, last) of a chunk, or as many of them as the hold's
 // credit covers the polls of, drawn with no call to the host: returns the
 // first sample not drawn (whose poll must be made), or last. Kept out of
@@ -379,6 +376,9 @@ template <bool Poll>
     return j;
 }
 
+// The sample loops, with or without the poll after each sample. Escape counts
+// come from the pool, in the loops' own order; the polls and pixel writes are
+// made here, one sample at a time, as if each count had just been computed.
 template <bool Poll> static void render_samples(ExplorerState& state) {
     const ViewWindow& window = state.current;
     const int numX = state.params.numX;
