@@ -250,26 +250,27 @@ export function setSpeed(name) {
 // The default palette as 16 RGB triples.
 export function palette() { return heap().slice(mod._web_palette(), mod._web_palette() + 48); }
 
+// Calls `fill(firstSize, secondSize)`, a module export that writes two int
+// sizes and returns where two runs of bytes of those sizes lie back to back;
+// gives copies of both runs.
+function twoParts(fill) {
+  const sizes = mod._malloc(8);
+  const data = fill(sizes, sizes + 4);
+  const view = new DataView(heap().buffer);
+  const first = view.getInt32(sizes, true);
+  const second = view.getInt32(sizes + 4, true);
+  mod._free(sizes);
+  return [heap().slice(data, data + first), heap().slice(data + first, data + first + second)];
+}
+
 // A screenshot's pHYs and tEXt chunk data, as the other hosts write them.
 export function screenshotChunks() {
-  const sizes = mod._malloc(8);
-  const extra = mod._web_png_chunks(sizes, sizes + 4);
-  const view = new DataView(heap().buffer);
-  const physSize = view.getInt32(sizes, true);
-  const textSize = view.getInt32(sizes + 4, true);
-  mod._free(sizes);
-  return { pHYs: heap().slice(extra, extra + physSize),
-           tEXt: heap().slice(extra + physSize, extra + physSize + textSize) };
+  const [pHYs, tEXt] = twoParts(mod._web_png_chunks);
+  return { pHYs, tEXt };
 }
 
 // The session's record chunk before compression: the zTXt head and the record's bytes.
 export function recordChunk() {
-  const sizes = mod._malloc(8);
-  const data = mod._web_record_chunk(sizes, sizes + 4);
-  const view = new DataView(heap().buffer);
-  const headSize = view.getInt32(sizes, true);
-  const recordSize = view.getInt32(sizes + 4, true);
-  mod._free(sizes);
-  return { head: heap().slice(data, data + headSize),
-           record: heap().slice(data + headSize, data + headSize + recordSize) };
+  const [head, record] = twoParts(mod._web_record_chunk);
+  return { head, record };
 }
