@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "core/render.h"
-#include "host/common/feeder.h"
-#include "host/common/history.h"
-#include "host/common/script.h"
+#include "host/session/feeder.h"
+#include "host/session/history.h"
+#include "host/session/script.h"
 #include "platform/host.h"
 #include "tests/support/test_host.h"
 

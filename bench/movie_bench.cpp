@@ -17,8 +17,8 @@
 
 #include "core/explorer.h"
 #include "core/render.h"
-#include "host/common/movie.h"
-#include "host/common/period.h"
+#include "host/pace/period.h"
+#include "host/picture/movie.h"
 #include "tests/support/test_host.h"
 
 namespace {

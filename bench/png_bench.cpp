@@ -26,7 +26,7 @@
 
 #include "core/explorer.h"
 #include "core/render.h"
-#include "host/common/png.h"
+#include "host/picture/png.h"
 #include "tests/support/test_host.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <new>
 #include <string>
 
-#include "host/common/feeder.h"
-#include "host/common/script.h"
+#include "host/session/feeder.h"
+#include "host/session/script.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include <string>
 
-#include "host/common/png.h"
-#include "host/common/script.h"
-#include "host/common/session_file.h"
+#include "host/picture/png.h"
+#include "host/session/script.h"
+#include "host/session/session_file.h"
 
 namespace {
 

@@ -33,7 +33,7 @@ extern ExplorerState explorerState;
 void explorer_main();
 // explorer_main's command loop, entered afresh: each event's command, until
 // EXIT. A host that has put back the whole module state of an earlier wait of
-// this loop (host/common/history.h) goes on from there by calling it.
+// this loop (host/session/history.h) goes on from there by calling it.
 void explorer_command_loop();
 
 void init_explorer(ExplorerState& state);

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/common/script.h"
-#include "host/common/session_file.h"
+#include "host/session/script.h"
+#include "host/session/session_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -18,7 +18,7 @@
 
 #include "core/render.h"
 #include "fuzz/session_script.h"
-#include "host/common/options.h"
+#include "host/cli/options.h"
 #include "host/headless/headless.h"
 #include "mouse/mouse.h"
 #include "platform/ega_adapter.h"

@@ -7,7 +7,7 @@
 
 #include "core/render.h"
 #include "egabrot_version.h"
-#include "host/common/options.h"
+#include "host/cli/options.h"
 #include "host/headless/headless.h"
 #include "host/host_kind.h"
 #ifdef EGABROT_HAVE_DESKTOP

@@ -35,7 +35,7 @@ struct ConKey {
 };
 
 // The console's whole state: the key queue, the input stream and the counts.
-// Plain data, so a host can keep a copy and put it back (host/common/history.h).
+// Plain data, so a host can keep a copy and put it back (host/session/history.h).
 struct Console {
     ConKey queue[CON_KEY_QUEUE];
     int head; // next key to read

@@ -13,9 +13,6 @@
 #include <vector>
 
 #include "core/explorer.h"
-#include "host/common/feeder.h"
-#include "host/common/history.h"
-#include "host/common/quote.h"
 #include "host/desktop/events.h"
 #include "host/desktop/icon.h"
 #include "host/desktop/pace.h"
@@ -23,6 +20,9 @@
 #include "host/desktop/resume.h"
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
+#include "host/session/feeder.h"
+#include "host/session/history.h"
+#include "host/text/quote.h"
 #include "mouse/mouse.h"
 #include "platform/console.h"
 #include "platform/ega_adapter.h"

@@ -7,7 +7,7 @@
 // What it does, file by file:
 // - desktop: the window's life, the clock, and the two host calls;
 // - events: keys (keymap) and the pointer and buttons as live input for the
-//   feeder (host/common/feeder.h), the host's own keys Alt+Enter (full
+//   feeder (host/session/feeder.h), the host's own keys Alt+Enter (full
 //   screen) and Ctrl+F5 (screenshot), the host pointer following the
 //   program's;
 // - present, frame, view: the 640x350 screen at the 4:3 shape of its
@@ -16,10 +16,10 @@
 // - --record writes what the feeder handed over as a headless script that
 //   replays the session to the same screen; Alt+Left, Alt+Right and the
 //   mouse's back and forward buttons walk the session's history
-//   (host/common/history.h), the title telling the view, the record cut back
+//   (host/session/history.h), the title telling the view, the record cut back
 //   with it;
 // - FILE, or a file dropped on the window, opens a session
-//   (host/common/session_file.h): the explorer starts afresh, its record is
+//   (host/session/session_file.h): the explorer starts afresh, its record is
 //   replayed without presenting until caught up, then the input is the
 //   user's; every screenshot carries the record that led to its screen;
 // - closing the window ends the run with status 0.
@@ -35,8 +35,8 @@
 
 #include <string>
 
-#include "host/common/options.h"
-#include "host/common/session_file.h"
+#include "host/cli/options.h"
+#include "host/session/session_file.h"
 #include "platform/host.h"
 
 int desktop_main(const HostOptions& options);

@@ -7,11 +7,6 @@
 #include <sys/stat.h>
 
 #include "core/explorer.h"
-#include "host/common/feeder.h"
-#include "host/common/history.h"
-#include "host/common/period.h"
-#include "host/common/quote.h"
-#include "host/common/session_file.h"
 #include "host/desktop/desktop.h"
 #include "host/desktop/fullscreen.h"
 #include "host/desktop/keymap.h"
@@ -21,6 +16,11 @@
 #include "host/desktop/screenshot.h"
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
+#include "host/pace/period.h"
+#include "host/session/feeder.h"
+#include "host/session/history.h"
+#include "host/session/session_file.h"
+#include "host/text/quote.h"
 #include "platform/host.h"
 #include "platform/mouse_driver.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The window's events: keys, text and the pointer become live input for
-// the feeder (host/common/feeder.h); the host's own keys and the window's
+// the feeder (host/session/feeder.h); the host's own keys and the window's
 // changes are handled here.
 //
 // - Keys and text become BIOS key words (keymap.h), one `key` each.
@@ -13,7 +13,7 @@
 // - When the program sets the pointer (driver function 4), the host pointer
 //   goes there too while the window has the keyboard.
 // - A file dropped on the window (or a link's text) is opened as a session
-//   (host/common/session_file.h) in place of the one running
+//   (host/session/session_file.h) in place of the one running
 //   (desktop_open); one that cannot be opened is refused with its reason in
 //   the title and on stderr, and the session goes on as it was.
 // - Closing the window ends the run with HostStop{0}.

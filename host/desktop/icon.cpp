@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "egabrot_icon.h"
-#include "host/common/png.h"
+#include "host/picture/png.h"
 
 void icon_name_window() {
     SDL_SetHint(SDL_HINT_APP_NAME, "egabrot");

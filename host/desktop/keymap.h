@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/common/bios_keys.h"
+#include "host/session/bios_keys.h"
 
 enum class HostKey {
     None,

@@ -14,10 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/common/png.h"
-#include "host/common/quote.h"
-#include "host/common/session_file.h"
 #include "host/desktop/screenshot.h"
+#include "host/picture/png.h"
+#include "host/session/session_file.h"
+#include "host/text/quote.h"
 
 extern char** environ;
 

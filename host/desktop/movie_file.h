@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Ctrl+F6's movies: the session so far, replayed headless into an animated
-// PNG (host/common/movie.h) at the window's machine, egabrot-movie-NNNN.png
+// PNG (host/picture/movie.h) at the window's machine, egabrot-movie-NNNN.png
 // in Ctrl+F5's folder under the first number free, never overwriting a file.
 //
 // The explorer and its machine are this process's one instance, so the

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "core/render.h"
-#include "host/common/feeder.h"
-#include "host/common/pacer.h"
 #include "host/desktop/title.h"
+#include "host/pace/pacer.h"
+#include "host/session/feeder.h"
 
 namespace {
 

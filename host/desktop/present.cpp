@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "host/desktop/present.h"
 
-#include "host/common/frame.h"
 #include "host/desktop/view.h"
+#include "host/picture/frame.h"
 #include "platform/ega_adapter.h"
 
 namespace {

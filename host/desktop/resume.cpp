@@ -6,8 +6,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "host/common/quote.h"
 #include "host/desktop/xdg_folder.h"
+#include "host/text/quote.h"
 
 // The state folder holds what the user did: for the user alone, as the XDG
 // base directory rules ask.

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "host/common/session_file.h"
+#include "host/session/session_file.h"
 
 // What the choice reads from the process; null or empty for unset.
 struct ResumeEnv {

@@ -12,11 +12,11 @@
 #include <unistd.h>
 #include <utility>
 
-#include "host/common/file_read.h"
-#include "host/common/png.h"
-#include "host/common/quote.h"
-#include "host/common/session_file.h"
 #include "host/desktop/xdg_folder.h"
+#include "host/files/file_read.h"
+#include "host/picture/png.h"
+#include "host/session/session_file.h"
+#include "host/text/quote.h"
 
 // user-dirs.dirs is a few lines; anything larger is not one.
 static constexpr size_t USER_DIRS_MAX_BYTES = size_t{64} << 10;

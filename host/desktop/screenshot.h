@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The desktop's screenshots (Ctrl+F5): in one folder, egabrot-NNNN.png, the
 // exact screen, and beside it egabrot-NNNN-4x3.png, its 4:3 copy
-// (host/common/screen_4x3.h), under the first number free for both, never
+// (host/picture/screen_4x3.h), under the first number free for both, never
 // overwriting a file.
 //
 // The exact image is the headless host's indexed PNG of the screen (no
 // cursor), with a pHYs chunk that gives the pixels their 4:3 shape; the copy
 // has square pixels. Both carry a tEXt chunk with the window and the sampling
-// parameters the picture was drawn from (host/common/screenshot_chunks.h).
+// parameters the picture was drawn from (host/picture/screenshot_chunks.h).
 //
 // The folder is --screenshot-dir's, else `egabrot` in the user's pictures
 // folder: XDG_PICTURES_DIR from the environment, else the XDG_PICTURES_DIR
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/explorer.h"
-#include "host/common/screenshot_chunks.h"
+#include "host/picture/screenshot_chunks.h"
 
 constexpr int SCREENSHOT_MAX_NUMBER = 9999;
 

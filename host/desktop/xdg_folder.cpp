@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/common/quote.h"
+#include "host/text/quote.h"
 
 bool xdg_absolute(const char* path) {
     return path && path[0] == '/';

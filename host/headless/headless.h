@@ -5,18 +5,18 @@
 //           [--screenshot-4x3 OUT.png] [--timeout SECONDS]
 //           [--movie OUT.png] [--movie-4x3 OUT.png] [--speed PRESET] [--fps N]
 //
-// Supports: the script commands of host/common/script.h, handed over by the
-// feeder (host/common/feeder.h): keys through the console's queue, mouse
+// Supports: the script commands of host/session/script.h, handed over by the
+// feeder (host/session/feeder.h): keys through the console's queue, mouse
 // moves and presses through the driver; PNG screenshots (with the pHYs and
-// tEXt of host/common/screenshot_chunks.h) and JSON state at any wait and at
+// tEXt of host/picture/screenshot_chunks.h) and JSON state at any wait and at
 // the end, and the screen's 4:3 copy at the end; the run as an animated PNG
-// painting at a period machine's pace (host/common/movie.h), written at the end. No window, no
+// painting at a period machine's pace (host/picture/movie.h), written at the end. No window, no
 // clock: input is handed over only at the explorer's waits (and, for `after`, at its polls), so a
 // run is the same every time.
 //
 // The whole script is checked before the explorer starts. The run ends at
 // EXIT or at the first wait with nothing left to deliver, once the explorer
-// has settled there (host/common/wait_settle.h); then --screenshot,
+// has settled there (host/session/wait_settle.h); then --screenshot,
 // --screenshot-4x3 and --state are written. --timeout, SIGINT and SIGTERM end
 // it at the next poll or wait, and the outputs of that moment are written.
 // Exit status 0, 1 when an output could not be written, 2 for a bad or
@@ -24,7 +24,7 @@
 // SIGTERM.
 #pragma once
 
-#include "host/common/options.h"
+#include "host/cli/options.h"
 #include "platform/host.h"
 
 int headless_main(const HostOptions& options);

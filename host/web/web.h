@@ -3,17 +3,17 @@
 //
 // What it does:
 // - presents the 640x350 screen into the page's canvas, with the mouse
-//   driver's cursor drawn into the frame only (host/common/frame);
+//   driver's cursor drawn into the frame only (host/picture/frame);
 // - takes keys, the pointer and its buttons (and taps) from the page
 //   (page/input.js) through exported functions, makes the keys BIOS words by
-//   the common table (host/common/bios_keys) and pushes each as live input
-//   into the feeder (host/common/feeder), which hands it over;
+//   the common table (host/session/bios_keys) and pushes each as live input
+//   into the feeder (host/session/feeder), which hands it over;
 // - plays a headless script (a shared link, a dropped file) by pushing its
 //   commands into the feeder, and keeps the feeder's record of the session,
 //   which the page turns into a link;
 // - gives the page the state JSON, the screen's colour numbers and the
 //   screenshot's extra PNG chunks;
-// - paces drawings at a period machine the page chooses (host/common/pacer):
+// - paces drawings at a period machine the page chooses (host/pace/pacer):
 //   a paced poll sleeps in the page's sleep, which input ends at once.
 //
 // The explorer runs as it does everywhere, one loop that polls. Asyncify
@@ -71,7 +71,7 @@ const uint8_t* web_png_chunks(int* physSize, int* textSize);
 // and *recordSize. The page appends the record as a zlib stream.
 const uint8_t* web_record_chunk(int* headSize, int* recordSize);
 const uint8_t* web_palette();
-// The period machines (host/common/period.h) as JSON, slowest first:
+// The period machines (host/pace/period.h) as JSON, slowest first:
 // [{"name": "xt", "machine": "PC/XT 8088 + 8087, 4.77 MHz"}, ...].
 const char* web_speed_table();
 // Draws at the pace of the machine of this name from now on (mid-drawing

@@ -14,9 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/common/screen_4x3.h"
-#include "host/common/session_file.h"
 #include "host/desktop/screenshot.h"
+#include "host/picture/screen_4x3.h"
+#include "host/session/session_file.h"
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"
 #include "tests/support/test_host.h"

@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "host/common/png.h"
+#include "host/picture/png.h"
 #include "tests/support/temp_dir.h"
 
 struct RunResult {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/movie.h"
-#include "host/common/period.h"
+#include "host/pace/period.h"
+#include "host/picture/movie.h"
 #include "tests/e2e/e2e.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // standard output and devices included, and a failed write is an error.
 #include "tests/e2e/e2e.h"
 
-#include "host/common/screen_4x3.h"
+#include "host/picture/screen_4x3.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 // refused before anything runs.
 #include "tests/e2e/e2e.h"
 
-#include "host/common/session_file.h"
+#include "host/session/session_file.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 // Output files: replaced whole where a file is, written in place where a
 // device, FIFO or socket is, through symbolic links, and never a temporary
 // left behind, whatever ends the write.
-#include "host/common/atomic_file.h"
+#include "host/files/atomic_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

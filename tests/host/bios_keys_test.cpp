@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/bios_keys.h"
-#include "host/common/script.h"
+#include "host/session/bios_keys.h"
+#include "host/session/script.h"
 
 #include <gtest/gtest.h>
 

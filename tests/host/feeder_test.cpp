@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The feeder: live input handed to the machine one per poll or settled
 // wait, the record of what the machine took, and a script's waiting keys.
-#include "host/common/feeder.h"
+#include "host/session/feeder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/common/frame.h"
+#include "host/picture/frame.h"
 #include "mouse/mouse.h"
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The movie's frame cap: told once, the screen no longer taken, the final
 // screen still the last frame.
-#include "host/common/movie.h"
+#include "host/picture/movie.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "core/explorer.h"
 #include "core/render.h"
-#include "host/common/period.h"
+#include "host/pace/period.h"
 #include "platform/ega_adapter.h"
 #include "tests/support/test_host.h"
 

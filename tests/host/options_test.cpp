@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Both hosts' command lines through the one parser.
-#include "host/common/options.h"
+#include "host/cli/options.h"
 
 #include <gtest/gtest.h>
 

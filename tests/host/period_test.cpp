@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The period machines: the model's figures for the default view, and the
 // pacing measured on a clock the test owns, so no slow machine is needed.
-#include "host/common/pacer.h"
+#include "host/pace/pacer.h"
 
 #include <gtest/gtest.h>
 
 #include "core/explorer.h"
 #include "core/render.h"
-#include "host/common/feeder.h"
+#include "host/session/feeder.h"
 #include "panel/layout.h"
 #include "tests/support/test_host.h"
 

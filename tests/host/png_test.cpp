@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/png.h"
+#include "host/picture/png.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A screenshot's pHYs and tEXt, and the 4:3 copy's pixels against the screen.
-#include "host/common/screenshot_chunks.h"
+#include "host/picture/screenshot_chunks.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
-#include "host/common/number_text.h"
-#include "host/common/screen_4x3.h"
+#include "host/picture/screen_4x3.h"
+#include "host/text/number_text.h"
 #include "platform/ega_adapter.h"
 
 static uint32_t be32(const std::string& s, size_t at) {

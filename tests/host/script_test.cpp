@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/script.h"
+#include "host/session/script.h"
 
 #include <gtest/gtest.h>
 

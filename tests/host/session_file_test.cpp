@@ -2,7 +2,7 @@
 // Sessions from files: a screenshot's record chunk written and read back, page
 // links and their fragments, scripts; and every damaged or hostile input
 // refused with its reason.
-#include "host/common/session_file.h"
+#include "host/session/session_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <iterator>
 #include <zlib.h>
 
-#include "host/common/script.h"
+#include "host/session/script.h"
 #include "tests/support/temp_dir.h"
 
 static const std::string RECORD = script_record_header(true) + "key i\ntype 30\nkey enter\nkey s\n";

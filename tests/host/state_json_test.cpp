@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/state_json.h"
+#include "host/text/state_json.h"
 
 #include <gtest/gtest.h>
 

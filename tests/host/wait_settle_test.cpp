@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/wait_settle.h"
+#include "host/session/wait_settle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // "Save movie": the session so far, replayed into an animated PNG at the
 // page's machine (at max, the 486DX2-66), by the same movie writer as the
-// headless host's --movie (host/common/movie.h). The replay runs in a module
+// headless host's --movie (host/picture/movie.h). The replay runs in a module
 // of its own, started with a `movie` request in its hooks, so the session on
 // the screen goes on untouched. That module has no zlib: its frames come raw
 // with CRCs of 0, and this file deflates each frame with the browser's own

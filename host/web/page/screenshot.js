@@ -7,7 +7,7 @@ import * as explorer from './explorer.js';
 import { WIDTH, HEIGHT } from './explorer.js';
 
 const SIGNATURE = [0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A];
-// The zTXt chunk that carries the session (host/common/session_file.h).
+// The zTXt chunk that carries the session (host/session/session_file.h).
 const SESSION_KEYWORD = 'egabrot-session';
 
 const crcTable = (() => {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/explorer.h"
-#include "host/common/png.h"
+#include "host/picture/png.h"
 
 enum class ScreenshotPixels {
     Screen, // the exact 640x350 screen: each pixel as tall as 4:3 makes it

@@ -11,7 +11,7 @@
 // `--name=value`, each at most once, a flag without a value. An option of
 // the one host given to the other is refused, as is anything unknown. The
 // window takes one argument that is no option: a session to open (a script,
-// a screenshot or a page link, host/common/session_file.h).
+// a screenshot or a page link, host/session/session_file.h).
 #pragma once
 
 #include <string>
@@ -45,7 +45,7 @@ struct HostOptions {
     // both
     bool noMouse = false;
     int threads = 0; // 0: as many as the machine has cores
-    // --speed: the period machine paced at (host/common/period.h), -1 when
+    // --speed: the period machine paced at (host/pace/period.h), -1 when
     // not given (the window then runs at max; a movie needs one).
     int speed = -1;
 };

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/common/png.h"
+#include "host/picture/png.h"
 
 #ifndef __EMSCRIPTEN__
 #include <zlib.h>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/script.h"
+#include "host/session/script.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
-#include "host/common/quote.h"
+#include "host/text/quote.h"
 
 static_assert(sizeof(ScriptCommand) <= 32, "a command of a long script must stay small");
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/history.h"
+#include "host/session/history.h"
 
 #include <zlib.h>
 
@@ -13,9 +13,9 @@
 
 #include "core/explorer.h"
 #include "core/render.h"
-#include "host/common/atomic_file.h"
-#include "host/common/feeder.h"
-#include "host/common/quote.h"
+#include "host/files/atomic_file.h"
+#include "host/session/feeder.h"
+#include "host/text/quote.h"
 #include "mouse/mouse.h"
 #include "panel/fields.h"
 #include "platform/console.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/state_json.h"
+#include "host/text/state_json.h"
 
 #include <cmath>
 
-#include "host/common/number_text.h"
+#include "host/text/number_text.h"
 
 // JSON has no infinities or NaN; they are written as strings so that a
 // reader sees what the explorer holds rather than a parse error.

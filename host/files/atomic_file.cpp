@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/atomic_file.h"
+#include "host/files/atomic_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "host/common/quote.h"
+#include "host/text/quote.h"
 
 // The kernel's own limit on links followed in one path lookup (ELOOP).
 static constexpr int SYMLINK_MAX_HOPS = 40;

@@ -34,8 +34,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/common/script.h"
-#include "host/common/wait_settle.h"
+#include "host/session/script.h"
+#include "host/session/wait_settle.h"
 #include "platform/host.h"
 
 // Live inputs that may wait at once; a push beyond it is refused.
@@ -115,7 +115,7 @@ FeederWait feeder_wait_more(HostWait why);
 
 // Called at every settled wait with no typed keys left over, before anything
 // is handed over there: where a host takes note of the explorer's state at a
-// wait (host/common/history.h).
+// wait (host/session/history.h).
 using FeederSettled = void (*)(HostWait why, const WaitView& wait);
 void feeder_on_settled(FeederSettled hook);
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/screen_4x3.h"
+#include "host/picture/screen_4x3.h"
 
 #include <algorithm>
 #include <cstddef>

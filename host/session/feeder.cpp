@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/feeder.h"
+#include "host/session/feeder.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "host/common/wait_settle.h"
+#include "host/session/wait_settle.h"
 #include "platform/console.h"
 #include "platform/mouse_driver.h"
 #include "platform/poll_credit.h"

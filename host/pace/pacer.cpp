@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/pacer.h"
+#include "host/pace/pacer.h"
 
 #include <algorithm>
 
-#include "host/common/feeder.h"
+#include "host/session/feeder.h"
 
 int pacer_machine(const Pacer& pacer) {
     return pacer.turbo ? PERIOD_MAX : pacer.machine;

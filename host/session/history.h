@@ -24,7 +24,7 @@
 // The record is kept here (and written to the record files as it goes: one
 // write(2) a line, so a kill loses at most the line being handed over).
 // After a Back or Forward it is the point's record, and each record file is
-// replaced by it whole (host/common/atomic_file.h), then appended to again:
+// replaced by it whole (host/files/atomic_file.h), then appended to again:
 // a kill at any moment leaves the old record or the new one. A record file
 // that is no regular file (a FIFO, a device) cannot be taken back: it stops
 // at the first Back or Forward, with a warning.

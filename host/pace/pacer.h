@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "core/render.h"
-#include "host/common/period.h"
+#include "host/pace/period.h"
 
 // A window's pacing: the machine chosen, turbo, and the point its period
 // clock and the wall clock were last set equal.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/movie.h"
+#include "host/picture/movie.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,10 +9,10 @@
 #ifndef __EMSCRIPTEN__
 #include <zlib.h>
 
-#include "host/common/atomic_file.h"
+#include "host/files/atomic_file.h"
 #endif
-#include "host/common/period.h"
-#include "host/common/screen_4x3.h"
+#include "host/pace/period.h"
+#include "host/picture/screen_4x3.h"
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
 #include "platform/mouse_driver.h"

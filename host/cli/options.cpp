@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/options.h"
+#include "host/cli/options.h"
 
 #include <charconv>
 #include <string_view>
 
-#include "host/common/period.h"
-#include "host/common/quote.h"
+#include "host/pace/period.h"
+#include "host/text/quote.h"
 
 const char* const OPTIONS_HEADLESS_FORM =
     "egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json] [--no-mouse]";

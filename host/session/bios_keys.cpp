@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/bios_keys.h"
+#include "host/session/bios_keys.h"
 
 #include <array>
 #include <charconv>

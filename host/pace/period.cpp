@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/period.h"
+#include "host/pace/period.h"
 
 #include <limits>
 

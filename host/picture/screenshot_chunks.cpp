@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/screenshot_chunks.h"
+#include "host/picture/screenshot_chunks.h"
 
 #include <string>
 
-#include "host/common/number_text.h"
+#include "host/text/number_text.h"
 
 // Pixels per unit across and down, unit unknown: a pixel is 48/35 = 1.3714
 // times as tall as it is wide, which is 480/350, the 4:3 shape of 640x350.

@@ -24,7 +24,7 @@
 //   screenshot PATH    the screen as a PNG; PATH is the rest of the line
 //   state PATH         the explorer's state as JSON
 //   back, forward      the session's previous or next history point
-//                      (host/common/history.h); no input, so never recorded
+//                      (host/session/history.h); no input, so never recorded
 //   repeat N COMMAND   COMMAND N times (0..1000000 in all), each at its own wait
 //   after N polls COMMAND
 //                      COMMAND once the explorer has asked for input N times
@@ -45,7 +45,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/common/bios_keys.h"
+#include "host/session/bios_keys.h"
 
 constexpr uint32_t SCRIPT_MAX_REPEAT = 1000000;
 constexpr uint64_t SCRIPT_MAX_POLLS = 1000000000;

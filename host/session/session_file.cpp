@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/session_file.h"
+#include "host/session/session_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,10 +8,10 @@
 #include <optional>
 #include <zlib.h>
 
-#include "host/common/file_read.h"
-#include "host/common/png.h"
-#include "host/common/quote.h"
-#include "host/common/script.h"
+#include "host/files/file_read.h"
+#include "host/picture/png.h"
+#include "host/session/script.h"
+#include "host/text/quote.h"
 
 // zTXt's only compression method: a zlib stream.
 static constexpr char ZTXT_METHOD_ZLIB = 0;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/frame.h"
+#include "host/picture/frame.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/png.h"
+#include "host/picture/png.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,10 +7,10 @@
 #include <string_view>
 #include <zlib.h>
 
-#include "host/common/atomic_file.h"
-#include "host/common/file_read.h"
-#include "host/common/quote.h"
-#include "host/common/screen_4x3.h"
+#include "host/files/atomic_file.h"
+#include "host/files/file_read.h"
+#include "host/picture/screen_4x3.h"
+#include "host/text/quote.h"
 
 static constexpr int PNG_MAX_PALETTE = 256;
 // Bounds for reading: far above any screen, low enough that a forged header

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/number_text.h"
+#include "host/text/number_text.h"
 
 #include <charconv>
 #include <cmath>

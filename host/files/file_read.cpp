@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/file_read.h"
+#include "host/files/file_read.h"
 
 #include <cerrno>
 #include <cstring>

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/common/png.h"
+#include "host/picture/png.h"
 
 // The cap on a script, a record, and on what a compressed one inflates to:
 // far above any session typed by hand, low enough that a wrong path (a disk

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/quote.h"
+#include "host/text/quote.h"
 
 #include <cstdint>
 

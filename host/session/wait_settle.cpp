@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/common/wait_settle.h"
+#include "host/session/wait_settle.h"
 
 WaitView wait_settle(WaitSettle& settle, HostWait why, uint64_t polls, uint64_t deliveries) {
     const uint64_t span = polls - settle.pollsAtLastWait;
