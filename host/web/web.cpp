@@ -241,6 +241,53 @@ void host_polls_skipped(uint32_t polls) {
     web.pollCountdown -= static_cast<int>(polls);
 }
 
+// What the page tells a visitor about the wait the explorer settled in,
+// from what the explorer asked of the machine since its wait before: the
+// rubber band's loops look for no key, and its second one reads the pointer
+// every pass (the command loop looks for keys; fields and the keyboard zoom
+// block on one). And how the last drawing ended: stopped when it polled for
+// fewer samples than its grid has (the parameters cannot change between its
+// end and the first settled wait after it).
+namespace {
+struct SettledView {
+    int selection = 0; // 0 none, 1 the first corner awaited, 2 the opposite one
+    int drawing = 0;   // 0 none yet, 2 drawn, 3 stopped
+    uint64_t drawingsEnded = 0;
+};
+SettledView settledView;
+uint32_t keyChecksSeen, positionReadsSeen;
+} // namespace
+
+static void note_wait(HostWait why, bool settled) {
+    const uint32_t keyChecks = con_key_checks(), positionReads = mdrv_position_reads();
+    const bool looksForKeys = keyChecks != keyChecksSeen,
+               readsPointer = positionReads != positionReadsSeen;
+    keyChecksSeen = keyChecks;
+    positionReadsSeen = positionReads;
+    if (!settled) return;
+    settledView.selection = why == HostWait::Blocked || looksForKeys ? 0 : readsPointer ? 2 : 1;
+    if (render_drawings_ended() != settledView.drawingsEnded) {
+        settledView.drawingsEnded = render_drawings_ended();
+        const RenderParams& p = explorerState.params;
+        const int64_t grid = p.numX < 3 || p.numY < 3 ? 0 : int64_t{p.numX - 2} * (p.numY - 2);
+        const int64_t polled = (renderProgress.total - renderProgress.atStart).samples;
+        settledView.drawing = polled < grid ? 3 : 2;
+    }
+}
+
+static void note_settled_wait(HostWait why) {
+    note_wait(why, true);
+}
+
+const char* web_panel() {
+    static std::string json;
+    static const char* const drawings[] = {"none", "drawing", "drawn", "stopped"};
+    json = std::string("{\"selection\":") + std::to_string(settledView.selection) +
+           ",\"pointer\":[" + std::to_string(mdrv.x) + "," + std::to_string(mdrv.y) +
+           "],\"drawing\":\"" + drawings[renderProgress.drawing ? 1 : settledView.drawing] + "\"}";
+    return json.c_str();
+}
+
 // Input is handed over at the waits where the explorer has settled, by the
 // feeder's rules, as in the other hosts. Before that, or once something was
 // handed over, the explorer goes on at once and the browser still gets its
@@ -252,10 +299,12 @@ void host_wait(HostWait why) {
         return;
     }
     if (feeder_wait(why) != FeederWait::Empty) {
+        note_wait(why, false);
         if (emscripten_get_now() >= web.nextTurn) take_turn();
         return;
     }
     present_if_changed();
+    note_settled_wait(why);
     page_settled();
     page_sleep(QUIET_SLEEP_MS);
     web.nextTurn = emscripten_get_now() + TURN_MS;

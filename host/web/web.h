@@ -63,6 +63,11 @@ double web_drawings_ended();
 // since a history point that asks something of the explorer, moves aside.
 double web_actions();
 const char* web_state();
+// What the page's guide and its reader's mirror of the panel say, as JSON:
+// "selection" (0 none, 1 the rubber band awaits its first corner, 2 the
+// opposite one, as of the last settled wait), "pointer" ([x, y], the
+// driver's), "drawing" ("none", "drawing", "drawn", "stopped").
+const char* web_panel();
 const uint8_t* web_screen();
 // pHYs data, then the tEXt data; sizes in *physSize and *textSize.
 const uint8_t* web_png_chunks(int* physSize, int* textSize);

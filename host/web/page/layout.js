@@ -4,10 +4,12 @@
 // pixel edges, and full screen.
 //
 // Scaling, by how many device pixels a screen column gets:
-// - two or more: the width is cut to a whole multiple (even columns), and
-//   the canvas holds the 640x350 screen itself, scaled by the browser with
+// - two or more, and the room's width within NEAREST_CUT of a whole
+//   multiple: the width is cut to that multiple (even columns), and the
+//   canvas holds the 640x350 screen itself, scaled by the browser with
 //   nearest-neighbour sampling: every device pixel is one of the 16 colours;
-// - fewer (most laptops at a ratio of 1 to 1.5): sharp bilinear. The canvas
+// - otherwise (most laptops at a ratio of 1 to 1.5, and a room between two
+//   multiples, which a cut would leave a third black): sharp bilinear. The canvas
 //   holds one device pixel per canvas pixel; a frame is first scaled up by
 //   whole multiples across and down (nearest) to just above the canvas's
 //   size, then down to it with bilinear filtering, so blending stays in a
@@ -17,6 +19,8 @@
 import { WIDTH, HEIGHT } from './explorer.js';
 
 const SHOWN_HEIGHT = 480; // the 4:3 shape of the monitors the screen was made for
+// The share of the room's width a cut to a whole multiple may leave unused.
+const NEAREST_CUT = 0.04;
 
 export function installLayout(canvas, stage, app) {
   const context = canvas.getContext('2d', { alpha: false });
@@ -47,7 +51,7 @@ export function installLayout(canvas, stage, app) {
     const w = stage.clientWidth, h = stage.clientHeight;
     let deviceW = Math.floor(Math.min(w, h * WIDTH / SHOWN_HEIGHT) * ratio);
     const across = Math.floor(deviceW / WIDTH);
-    sharpBilinear = across < 2;
+    sharpBilinear = across < 2 || across * WIDTH < deviceW * (1 - NEAREST_CUT);
     if (!sharpBilinear) deviceW = across * WIDTH;
     const deviceH = Math.round(deviceW * SHOWN_HEIGHT / WIDTH);
     const [canvasW, canvasH] = sharpBilinear ? [Math.max(deviceW, 1), Math.max(deviceH, 1)] : [WIDTH, HEIGHT];
