@@ -56,11 +56,14 @@ test('sharp at device pixel ratios 1, 1.25, 1.5 and 2 (1366x768), using the room
   // nearest-neighbour: every device pixel exact. Elsewhere sharp bilinear
   // fills the room and keeps the blending to one device pixel at an edge;
   // plain bilinear leaves some 15 % blended.
-  const cases = [{ ratio: 1, share: 0.87 }, { ratio: 1.25, share: 0.88 }, { ratio: 1.5, share: 0.88 },
-                 { ratio: 2, share: 0.88 }, { ratio: 2, share: 1, viewport: { width: 640, height: 900 } }];
-  for (const { ratio, share, viewport = { width: 1366, height: 768 } } of cases) {
-    await t.test(`${ratio}x at ${viewport.width}x${viewport.height}`, async () => {
+  const cases = [{ ratio: 1, share: 0.88 }, { ratio: 1.25, share: 0.88 }, { ratio: 1.5, share: 0.88 },
+                 { ratio: 2, share: 0.88 }, { ratio: 2, share: 0.88, folded: true },
+                 { ratio: 1.25, share: 0.88, folded: true, viewport: { width: 1920, height: 1080 } },
+                 { ratio: 2, share: 1, viewport: { width: 640, height: 900 } }];
+  for (const { ratio, share, folded, viewport = { width: 1366, height: 768 } } of cases) {
+    await t.test(`${ratio}x at ${viewport.width}x${viewport.height}${folded ? ', the introduction folded' : ''}`, async () => {
       const context = await browser.newContext({ viewport, deviceScaleFactor: ratio });
+      if (folded) await context.addInitScript(() => localStorage.setItem('egabrot.intro', 'folded'));
       const page = await context.newPage();
       await page.goto(`${origin}/index.html`);
       await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
@@ -123,4 +126,29 @@ test('the key strip is captioned; the minus key types into a window field on a t
   assertSameScreen(await webScreen(page), reference.pixels, 'minus by the strip');
   assert.equal(await arrowShown(), true, 'the arrow where the finger was');
   await context.close();
+});
+
+test('phones held sideways: the screen inside the viewport, 60 % of its height or more, START in view; the rest scrolls', async (t) => {
+  for (const viewport of [{ width: 844, height: 390 }, { width: 740, height: 360 }, { width: 667, height: 375 }]) {
+    await t.test(`${viewport.width}x${viewport.height}`, async () => {
+      const context = await browser.newContext({ viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+      const page = await context.newPage();
+      await page.goto(`${origin}/index.html`);
+      await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+      await settled(page);
+      const inView = (box) => box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width + 0.5 &&
+                              box.y + box.height <= viewport.height + 0.5;
+      const screen = await page.locator('#screen').boundingBox();
+      assert.ok(inView(screen), `the screen at ${JSON.stringify(screen)}`);
+      assert.ok(screen.height >= 0.6 * viewport.height, `the screen ${screen.height} CSS pixels high`);
+      assert.ok(inView(await page.locator('#keys').getByRole('button', { name: 'START' }).boundingBox()), 'START in view');
+      // The keys, the bar and the introduction beside the screen scroll; the screen stays.
+      await page.locator('#intro-hide').scrollIntoViewIfNeeded();
+      assert.ok(await page.evaluate(() => document.getElementById('app').scrollTop) > 0, 'the column scrolls');
+      assert.ok(inView(await page.locator('#intro-hide').boundingBox()), 'the introduction\'s end in view');
+      const after = await page.locator('#screen').boundingBox();
+      assert.ok(Math.abs(after.y - screen.y) < 1 && after.x === screen.x, 'the screen stays put');
+      await context.close();
+    });
+  }
 });
