@@ -24,10 +24,9 @@
 #include "host/session/session_file.h"
 #include "host/text/state_json.h"
 #include "mouse/mouse.h"
-#include "platform/console.h"
 #include "platform/ega_adapter.h"
-#include "platform/mouse_driver.h"
 #include "platform/poll_credit.h"
+#include "state/machine_state.h"
 
 // The page side of the host (page/explorer.js defines Module.egabrotPage).
 
@@ -545,8 +544,7 @@ static int film() {
         std::fprintf(stderr, "egabrot: the movie's %s\n", script_error_text(error).c_str());
         film_done(false);
     }
-    con_reset();
-    mdrv_install(web.mouse);
+    machine_state_reset(web.mouse);
     feeder_set_output(ignore_output);
     movie_start(machine, std::clamp(page_movie_fps(), 1, 60), true, false);
     filming = true;
@@ -563,8 +561,7 @@ int main() {
     if (page_movie_wanted()) return film();
     frame_watch_reset();
     frame_keep_cursor_out(page_cursor_after_pointer() != 0);
-    con_reset();
-    mdrv_install(web.mouse);
+    machine_state_reset(web.mouse);
     feeder_reset();
     feeder_record(true);
     feeder_set_output(ignore_output);
