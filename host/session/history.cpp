@@ -16,7 +16,6 @@
 #include "host/files/atomic_file.h"
 #include "host/session/feeder.h"
 #include "host/text/quote.h"
-#include "mouse/mouse.h"
 #include "platform/host.h"
 #include "state/machine_state.h"
 
@@ -246,22 +245,16 @@ static void add_point(bool start) {
     if (!historyJumpPending) trim();
 }
 
-// Polls a pass of the command loop's wait makes: a press query (only with a
-// mouse; without one mouse_presses asks nothing) and a key query. Every other
-// idle loop of the explorer (the rubber band's) asks for presses alone, and
-// the field editors and the keyboard zoom block: so a steady idle wait of
-// this span after a drawing is the command loop's.
-static uint64_t command_loop_polls() {
-    return mousePresent ? 2 : 1;
-}
-
-static void on_settled(HostWait why, const WaitView& wait) {
+static void on_settled(HostWait, const WaitView& wait) {
     const uint64_t drawings = render_drawings_ended();
     const bool drew = drawings != h.drawingsSeen;
     h.drawingsSeen = drawings;
     const bool first = !h.settledOnce;
     h.settledOnce = true;
-    if (why != HostWait::Idle || !wait.steady || wait.span != command_loop_polls()) return;
+    // A point is the command loop's own wait, as the explorer marks it, once
+    // steady: its feeder mark then brings the loop, entered afresh, back to
+    // the very same wait one pass later.
+    if (!wait.steady || !explorer_awaiting_command()) return;
     if (drew)
         add_point(false);
     else if (first && feeder_actions() == 0)
