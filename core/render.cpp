@@ -87,7 +87,7 @@ std::atomic<int64_t> chunksComputed{0};
 bool hostChunks = false; // the host computes the chunks after the first (chunk.h)
 #endif
 int threadsWanted = 0; // 0: one per processor
-Kernel kernelInUse = kernel_best();
+Kernel kernelInUse = kernel_default();
 
 } // namespace
 
