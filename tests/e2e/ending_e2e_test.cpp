@@ -17,8 +17,9 @@ namespace {
 
 class Ending : public E2eTest {
   protected:
-    // A drawing of hours: 2000x2000 samples at 30000 iterations.
-    const std::string longDrawing = "key x\ntype 2000\nkey enter\nkey y\ntype 2000\nkey enter\n"
+    // A drawing of seconds on all cores of a fast machine, of hours on one
+    // slow one: 6000x6000 samples at 30000 iterations.
+    const std::string longDrawing = "key x\ntype 6000\nkey enter\nkey y\ntype 6000\nkey enter\n"
                                     "key i\ntype 30000\nkey enter\nkey s\n";
 
     // Starts egabrot --headless in the test's folder with stdout on `out`,
@@ -70,7 +71,7 @@ class Ending : public E2eTest {
     void expect_outputs() {
         EXPECT_EQ(screen("screen.png").width, 640);
         const std::string json = read(path("state.json"));
-        EXPECT_NE(json.find("\"numX\": 2000"), std::string::npos) << json;
+        EXPECT_NE(json.find("\"numX\": 6000"), std::string::npos) << json;
         EXPECT_NE(json.find("\"exited\": false"), std::string::npos) << json;
     }
 
