@@ -108,8 +108,12 @@ static void write_output(const ScriptCommand& cmd) {
 
 // A session opened from a screenshot or a link names files of another
 // machine in its screenshot and state lines: they write nothing here, and
-// take their wait, so that the replay keeps the session's timing.
-static void ignore_output(const ScriptCommand&) {}
+// take their wait, so that the replay keeps the session's timing. Its back
+// and forward lines go through the history as a script's do.
+static void replay_output(const ScriptCommand& cmd) {
+    if (cmd.action == ScriptAction::Back || cmd.action == ScriptAction::Forward)
+        move_in_history(cmd);
+}
 
 // The signal that asks the run to end (SIGALRM: --timeout ran out), 0 for
 // none; the first one counts. The handlers only set it; the run ends at the
@@ -317,7 +321,7 @@ static int run_headless(const HostOptions& options) {
         return EXIT_OUTPUT_FAILED;
     }
     scriptOutputs = {};
-    feeder_set_output(fromFile ? ignore_output : write_output);
+    feeder_set_output(fromFile ? replay_output : write_output);
     history_start(shots, shots ? script_record_header(mouse) : std::string());
     runStatus = EXIT_OK;
     jumped = false;
