@@ -289,11 +289,22 @@ static void close_window() {
     dk.window = nullptr;
 }
 
+// An opened session's back and forward lines go through the history as in a
+// headless run (with nowhere to go, the title says so); its screenshot and
+// state lines name files of the run that made it and write nothing.
+static void replay_output(const ScriptCommand& cmd) {
+    const bool back = cmd.action == ScriptAction::Back;
+    if (!back && cmd.action != ScriptAction::Forward) return;
+    if (!(back ? history_back() : history_forward()))
+        title_message(back ? "No earlier view" : "No later view", SDL_GetTicks64());
+}
+
 // The machine as the program finds it when it starts, and the session's
 // input: the opened record first (when there is one), then the user's.
 static void start_session(bool mouse, const SessionFile& opened) {
     machine_state_reset(mouse);
     feeder_reset();
+    feeder_set_output(replay_output);
     history_start(true, script_record_header(mouse));
     events_session(mouse);
     present_invalidate();
