@@ -24,10 +24,8 @@
 #include "host/session/feeder.h"
 #include "host/session/history.h"
 #include "host/text/quote.h"
-#include "mouse/mouse.h"
-#include "platform/console.h"
 #include "platform/ega_adapter.h"
-#include "platform/mouse_driver.h"
+#include "state/machine_state.h"
 
 namespace {
 
@@ -310,10 +308,7 @@ static void replay_output(const ScriptCommand& cmd) {
 // The machine as the program finds it when it starts, and the session's
 // input: the opened record first (when there is one), then the user's.
 static void start_session(bool mouse, const SessionFile& opened) {
-    con_reset();
-    mdrv_install(mouse);
-    mousePresent = 0;
-    cursorShown = 0;
+    machine_state_reset(mouse);
     feeder_reset();
     feeder_set_output(replay_output);
     history_start(true, script_record_header(mouse));
