@@ -66,10 +66,11 @@ ctest --test-dir build-ld64 --output-on-failure -j "$jobs"
 #   build-tsan/           clang's ThreadSanitizer: the core tests (the drawing's workers).
 # All five at once, each with -j 3; a failure shows its log.
 cross_one() {
-  # Under qemu the core tests run once: their reruns with one thread and
-  # without poll credit try no other arithmetic.
+  # Under qemu the core tests run once: their reruns with one thread, without
+  # poll credit and with each kernel forced try no other arithmetic (the
+  # kernels' own tests run every kernel the machine has).
   local target=$1 dir=build-cross/$1 built=(test_core egabrot) emulator=()
-  local tests=(-L core -E '^core_(one_thread|no_credit)$')
+  local tests=(-L core -E '^core_(one_thread|no_credit|kernel_.*)$')
   case "$target" in
     aarch64) emulator=(qemu-aarch64) ;;
     s390x) emulator=(qemu-s390x) ;;

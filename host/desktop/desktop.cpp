@@ -24,10 +24,8 @@
 #include "host/session/feeder.h"
 #include "host/session/history.h"
 #include "host/text/quote.h"
-#include "mouse/mouse.h"
-#include "platform/console.h"
 #include "platform/ega_adapter.h"
-#include "platform/mouse_driver.h"
+#include "state/machine_state.h"
 
 namespace {
 
@@ -291,14 +289,22 @@ static void close_window() {
     dk.window = nullptr;
 }
 
+// An opened session's back and forward lines go through the history as in a
+// headless run (with nowhere to go, the title says so); its screenshot and
+// state lines name files of the run that made it and write nothing.
+static void replay_output(const ScriptCommand& cmd) {
+    const bool back = cmd.action == ScriptAction::Back;
+    if (!back && cmd.action != ScriptAction::Forward) return;
+    if (!(back ? history_back() : history_forward()))
+        title_message(back ? "No earlier view" : "No later view", SDL_GetTicks64());
+}
+
 // The machine as the program finds it when it starts, and the session's
 // input: the opened record first (when there is one), then the user's.
 static void start_session(bool mouse, const SessionFile& opened) {
-    con_reset();
-    mdrv_install(mouse);
-    mousePresent = 0;
-    cursorShown = 0;
+    machine_state_reset(mouse);
     feeder_reset();
+    feeder_set_output(replay_output);
     history_start(true, script_record_header(mouse));
     events_session(mouse);
     present_invalidate();
