@@ -78,11 +78,11 @@ test('focus: a click on the bars gives the screen the keys; Tab and Shift+Tab le
 
   // Out by Tab through every control of the bar and back to the screen by Shift+Tab.
   const visited = [];
-  for (let i = 0; i < 8; ++i) {
+  for (let i = 0; i < 10; ++i) {
     await page.keyboard.press('Tab');
     visited.push(await page.evaluate(() => document.activeElement.id));
   }
-  for (const id of ['help', 'fullscreen', 'shot', 'link', 'play']) assert.ok(visited.includes(id), `${id} by Tab`);
+  for (const id of ['help', 'fullscreen', 'shot', 'link', 'view-link', 'play']) assert.ok(visited.includes(id), `${id} by Tab`);
   await page.locator('#bar button:enabled:visible').first().focus();
   await page.keyboard.press('Shift+Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
