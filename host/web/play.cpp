@@ -32,13 +32,14 @@ static bool play_lines(std::string_view text) {
     static constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
     std::string behindLineEnd;
     int before = playing.lines;
-    if (playing.lines > 0 &&
+    // The part's own lines, not the line end put before it.
+    playing.lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    if (before > 0 &&
         (text.substr(0, byteOrderMark.size()) == byteOrderMark || text.substr(0, 1) == "#")) {
         behindLineEnd = "\n" + std::string(text);
         text = behindLineEnd;
         --before;
     }
-    playing.lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     ScriptError parseError, refused;
     const bool ok = script_parse_each(
         text,
