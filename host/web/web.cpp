@@ -12,9 +12,8 @@
 #include "host/session/feeder.h"
 #include "host/web/movie_replay.h"
 #include "mouse/mouse.h"
-#include "platform/console.h"
 #include "platform/ega_adapter.h"
-#include "platform/mouse_driver.h"
+#include "state/machine_state.h"
 
 // The page side of the host (page/explorer.js defines Module.egabrotPage).
 
@@ -192,8 +191,7 @@ int main() {
     if (movie_replay_wanted()) movie_replay_main(web.mouse);
     frame_watch_reset();
     frame_keep_cursor_out(page_cursor_after_pointer() != 0);
-    con_reset();
-    mdrv_install(web.mouse);
+    machine_state_reset(web.mouse);
     feeder_reset();
     feeder_record(true);
     feeder_set_output(web_ignore_output);

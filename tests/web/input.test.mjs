@@ -81,13 +81,21 @@ test('zoom by pointer, CLR, START; the copied link replays to the same screen', 
 });
 
 test('STOP by t in the middle of a drawing; the record replays with after N polls', async () => {
-  const page = await openPage();
-  await typeText(page, 'i30000\n'); // a drawing of seconds, even natively
+  // A drawing of minutes on one worker whatever the machine: 2000x2000
+  // samples at the set's edge at the highest ITERATION. t comes once a frame
+  // shows the drawing under way.
+  const page = await openPage('?workers=1');
+  await page.evaluate((s) => window.egabrot.play(s),
+    `click ${AT.xmin.join(' ')}\ntype -0.7445\nkey enter\nclick ${AT.xmax.join(' ')}\ntype -0.7425\n` +
+    `key enter\nclick ${AT.ymin.join(' ')}\ntype 0.13065\nkey enter\nclick ${AT.ymax.join(' ')}\n` +
+    'type 0.13215\nkey enter\nkey x\ntype 2000\nkey enter\nkey y\ntype 2000\nkey enter\n' +
+    'key i\ntype 32767\nkey enter\n');
+  const before = Array.from(await webScreen(page));
   await page.keyboard.press('s');
-  await page.waitForTimeout(200);
+  await page.waitForFunction((was) => window.egabrot.screen().some((p, i) => p !== was[i]), before);
   await press(page, 't');
   const record = await webRecord(page);
-  assert.match(record, /after \d+ polls key t/);
+  assert.match(record, /key s\nafter \d+ polls key t\n$/);
   await assertRecordReplays(page, 'STOP');
   await page.close();
 });
