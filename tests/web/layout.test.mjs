@@ -93,7 +93,7 @@ test('the key strip is captioned; the minus key types into a window field on a t
   // canvas (the bare 640x350 frame at this ratio) shows the screen alone.
   const palette = native('').palette;
   const arrowShown = async () => page.evaluate(([screen, palette]) => {
-    const canvas = document.getElementById('screen');
+    const canvas = /** @type {HTMLCanvasElement} */ (document.getElementById('screen'));
     const frame = canvas.getContext('2d').getImageData(0, 0, 640, 350).data;
     for (let i = 0; i < 640 * 350; ++i) {
       for (let k = 0; k < 3; ++k) if (frame[i * 4 + k] !== palette[screen[i] * 3 + k]) return true;

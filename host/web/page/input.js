@@ -116,7 +116,9 @@ export function installInput(canvas, stage) {
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
   // The key strip.
-  for (const button of document.querySelectorAll('#keys button[data-char], #keys button[data-key]')) {
+  /** @type {NodeListOf<HTMLButtonElement>} */
+  const keyButtons = document.querySelectorAll('#keys button[data-char], #keys button[data-key]');
+  for (const button of keyButtons) {
     button.addEventListener('pointerdown', (e) => e.preventDefault()); // the canvas keeps the focus
     button.addEventListener('click', () => {
       if (button.dataset.char) explorer.typeChar(button.dataset.char.charCodeAt(0));

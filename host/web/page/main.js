@@ -82,7 +82,7 @@ barButton('link', async () => {
   try {
     await navigator.clipboard.writeText(link);
     say('Link copied (' + link.length + ' characters).');
-  } catch (e) {
+  } catch {
     window.prompt('Copy this link:', link);
   }
 });
