@@ -7,6 +7,7 @@
 # - `--record rec.txt rec.txt` killed (SIGKILL, SIGTERM) while it catches up
 #   leaves rec.txt as it was, and no temporary beside it; caught up, the file
 #   holds the same record and goes on with the user's input;
+# - a FIFO with a reader gets the record line by line;
 # - a record file that cannot take the record (/dev/full) is told once, and the
 #   session goes on, ending with status 1.
 #
@@ -162,6 +163,23 @@ close_window
 [ "$status" -eq 0 ] || fail "the caught-up session ended with status $status: $(cat err.txt)"
 [ "$(head -n -1 rec.txt)" = "$(cat fixture.txt)" ] || fail "the record lost its start: $(cat rec.txt)"
 no_temporaries "caught up"
+
+# A FIFO with a reader takes the record as it comes, as a file does.
+cat fifo >fifo.txt &
+reader_pid=$!
+"$egabrot" --record fifo 2>err.txt &
+egabrot_pid=$!
+wait_for 60 has_window || fail "no window with --record to a FIFO: $(cat err.txt)"
+wait_idle 60
+timeout 20 xdotool windowfocus --sync "$(window_id)" || fail "the window did not take the focus"
+xdotool key x
+read_x() { [ "$(tail -n1 fifo.txt)" = "key x" ]; }
+wait_for 30 read_x || fail "the FIFO's reader got: $(cat fifo.txt)"
+close_window
+[ "$status" -eq 0 ] || fail "the session recorded to a FIFO ended with status $status: $(cat err.txt)"
+wait "$reader_pid" || fail "the FIFO's reader did not end with the session"
+[ "$(head -n1 fifo.txt)" = "# egabrot session 2; replay: egabrot --headless --script FILE" ] ||
+    fail "the FIFO's record has no header: $(cat fifo.txt)"
 
 # A device that takes nothing: told once, the session goes on, status 1.
 "$egabrot" --record /dev/full 2>err.txt &

@@ -6,4 +6,6 @@ interface Window {
   before: boolean | undefined;      // harness.mjs: set on the page before a reload
   refused: string[];                // hosting.test.mjs: the directives a policy refused
   statusSeen: string[];             // links.test.mjs: the status lines shown
+  readerSeen: string[];             // access.test.mjs: what the screen reader's region said
+  axe: any;                         // access.test.mjs: axe-core, put in by the test
 }
