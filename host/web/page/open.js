@@ -105,10 +105,10 @@ export async function linkScript(fragment) {
       try {
         await scriptOfLink(fragment.slice(0, -1));
       } catch (shorter) {
-        throw new Error(linkTrouble(shorter));
+        throw new Error(linkTrouble(shorter), { cause: shorter });
       }
     }
-    throw new Error(linkTrouble(e));
+    throw new Error(linkTrouble(e), { cause: e });
   }
 }
 
