@@ -66,7 +66,7 @@ test('a visitor by link gets a one-line welcome, and Help', async () => {
 
 test('focus: a click on the bars gives the screen the keys; Tab and Shift+Tab lead out; every control has a name', async () => {
   const page = await openPage();
-  await page.evaluate(() => document.activeElement.blur());
+  await page.evaluate(() => /** @type {HTMLElement} */ (document.activeElement).blur());
   const stage = await page.locator('#stage').boundingBox();
   const screen = await page.locator('#screen').boundingBox();
   await page.mouse.click(stage.x + (screen.x - stage.x) / 2, stage.y + stage.height / 2); // the black bar

@@ -174,6 +174,8 @@ export function cancelPlaying() {
 // with a CancelledError once cancelPlaying() or another play came first:
 // nothing of a refused or cancelled script is played. The bytes go in as
 // they are, as the headless host reads a script file.
+/** @param {Iterable<Uint8Array> | AsyncIterable<Uint8Array>} pieces
+    @param {{ onProgress?: (read: number) => void }} [options] */
 export async function playPieces(pieces, { onProgress = () => {} } = {}) {
   if (!mod) throw new Error('egabrot: the explorer has not started yet');
   cancelPlaying();

@@ -51,9 +51,11 @@ function entryIndex() { return history.state?.egabrot?.index ?? 0; }
 function entriesKnown() { return stored(ENTRIES_KEY) ?? 0; }
 function setEntriesKnown(n) { store(ENTRIES_KEY, n); }
 
+function button(id) { return /** @type {HTMLButtonElement} */ (document.getElementById(id)); }
+
 function updateButtons() {
-  document.getElementById('back').disabled = entryIndex() === 0;
-  document.getElementById('forward').disabled = entryIndex() + 1 >= entriesKnown();
+  button('back').disabled = entryIndex() === 0;
+  button('forward').disabled = entryIndex() + 1 >= entriesKnown();
 }
 
 // The entry shown becomes `url`; `push` makes it a new entry after the one

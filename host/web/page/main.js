@@ -54,7 +54,7 @@ installOpen();
 installIntro(() => layout.refit());
 if (mouse) canvas.classList.add('mouse');
 // Without a mouse the panel's window fields take no press.
-for (const field of document.querySelectorAll('#keys button[data-field]')) field.hidden = !mouse;
+for (const field of document.querySelectorAll('#keys button[data-field]')) /** @type {HTMLElement} */ (field).hidden = !mouse;
 
 // The switch to the explorer without a mouse (and back): a fresh session,
 // as a record made with a mouse replays differently without one.
@@ -100,7 +100,7 @@ barButton('link', async () => {
   try {
     await navigator.clipboard.writeText(link);
     say('Link copied (' + link.length + ' characters).');
-  } catch (e) {
+  } catch {
     window.prompt('Copy this link:', link);
   }
 });

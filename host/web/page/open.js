@@ -71,8 +71,9 @@ export function installOpen() {
   cancel.addEventListener('click', () => explorer.cancelPlaying());
   document.getElementById('play').addEventListener('click', () => document.getElementById('open').click());
   document.getElementById('open').addEventListener('change', (e) => {
-    if (e.target.files[0]) playFile(e.target.files[0]);
-    e.target.value = '';
+    const input = /** @type {HTMLInputElement} */ (e.target);
+    if (input.files[0]) playFile(input.files[0]);
+    input.value = '';
   });
   document.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dropping'); });
   document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
