@@ -52,8 +52,8 @@ struct Web {
 };
 
 Web web;
-// The period machine the page draws at (period.h). Apart from `web`, which
-// main resets: the page may choose the machine before main runs.
+// The period machine the page draws at (period_machines.h). Apart from
+// `web`, which main resets: the page may choose the machine before main runs.
 Pacer pacer;
 
 } // namespace
