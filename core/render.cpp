@@ -142,12 +142,15 @@ void Pool::start_workers(int count) {
     ringSize = count > 0 ? RING_SLOTS : 1;
     ring = std::make_unique<Slot[]>(ringSize);
     if (count == 0) return;
-    // The workers take no signal: a signal for the process (a host's timer,
-    // SIGTERM) must reach the explorer's thread, where it interrupts what
-    // that thread is blocked in. They start with every signal blocked.
+        // The workers take no signal: a signal for the process (a host's timer,
+        // SIGTERM) must reach the explorer's thread, where it interrupts what
+        // that thread is blocked in. They start with every signal blocked.
+        // (Windows has no signal mask: its handlers run on a thread of their own.)
+#ifndef _WIN32
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
+#endif
     for (int n = 0; n < count; ++n) {
         try {
             threads.emplace_back([this] { worker(); });
@@ -155,7 +158,9 @@ void Pool::start_workers(int count) {
             break; // fewer workers: the drawing loop computes what they leave
         }
     }
+#ifndef _WIN32
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+#endif
 }
 
 void render_set_threads(int threads) {

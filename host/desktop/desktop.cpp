@@ -20,6 +20,7 @@
 #include "host/desktop/resume.h"
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
+#include "host/os/stop_signals.h"
 #include "host/session/feeder.h"
 #include "host/session/history.h"
 #include "host/text/quote.h"
@@ -81,10 +82,6 @@ static constexpr int MAX_REFRESH_HZ = 240;
 static constexpr int DECORATION_W = 16;
 static constexpr int DECORATION_H = 64;
 static constexpr int EXIT_USAGE = 2;
-
-static void on_hang_up(int) {
-    hangUp = 1;
-}
 
 static void stop_if_hung_up() {
     if (hangUp) throw HostStop{0};
@@ -401,7 +398,7 @@ int desktop_main(const HostOptions& opt) {
         return 1;
     }
     hangUp = 0;
-    std::signal(SIGHUP, on_hang_up);
+    stop_hang_up_begin(&hangUp);
     if (!open_window(opt)) {
         close_window();
         history_close_files();
@@ -418,7 +415,7 @@ int desktop_main(const HostOptions& opt) {
 
     feeder_reset();
     close_window();
-    std::signal(SIGHUP, SIG_DFL);
+    stop_hang_up_end();
     if (!history_close_files() && status == 0) status = 1;
     return status;
 }

@@ -14,6 +14,7 @@
 #include "core/explorer.h"
 #include "core/render.h"
 #include "host/files/atomic_file.h"
+#include "host/os/open_flags.h"
 #include "host/session/feeder.h"
 #include "host/text/quote.h"
 #include "mouse/mouse.h"
@@ -197,14 +198,17 @@ static void rewrite_files(bool newSession) {
             file.error = EINVAL;
             continue;
         }
+        // Closed before it is replaced: Windows refuses to replace a file
+        // that is open.
+        close(file.fd);
+        file.fd = -1;
         std::string error;
         if (!atomic_file_write(file.path, record, error)) {
             std::fprintf(stderr, "egabrot: %s; the record stops here\n", error.c_str());
             file.error = EIO;
             continue;
         }
-        close(file.fd);
-        file.fd = open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        file.fd = open(file.path.c_str(), O_WRONLY | O_APPEND | OPEN_OWN);
         if (file.fd < 0) tell_file_error(file, errno, "open");
     }
 }
@@ -217,7 +221,7 @@ bool history_record_file(const std::string& path, std::string& error, bool whole
     const std::string record = history_record();
     if (whole && !atomic_file_write(path, record, error)) return false;
     const int flags =
-        whole ? O_WRONLY | O_APPEND | O_CLOEXEC : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+        whole ? O_WRONLY | O_APPEND | OPEN_OWN : O_WRONLY | O_CREAT | O_TRUNC | OPEN_OWN;
     const int fd = open(path.c_str(), flags, 0644);
     if (fd < 0) {
         error = "cannot write " + quote_path(path) + ": " + std::strerror(errno);
