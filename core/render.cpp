@@ -87,7 +87,7 @@ std::atomic<int64_t> chunksComputed{0};
 bool hostChunks = false; // the host computes the chunks after the first (chunk.h)
 #endif
 int threadsWanted = 0; // 0: one per processor
-Kernel kernelInUse = kernel_best();
+Kernel kernelInUse = kernel_default();
 
 } // namespace
 
@@ -358,27 +358,53 @@ static bool poll_stop(ExplorerState& state, uint32_t samplePolls, PollHold& hold
 // first sample not drawn (whose poll must be made), or last. Kept out of
 // render_samples so that a host that unwinds the explorer at a poll (the
 // web page's Asyncify instruments every function on the way to one) leaves
-// this loop as the compiler made it.
+// this loop as the compiler made it. Nothing here calls out, so the credit,
+// the progress counts and the colour are written back once, and a byte's
+// four planes are gathered in a word (EgaRowRun) before they are stored:
+// the writes gfx_set_color and gfx_set_pixel would make, at a few cycles a
+// sample.
 template <bool Poll>
 [[gnu::noinline]] static int draw_covered(const int16_t* counts, int first, int j, int last,
                                           int16_t iterations, int16_t pixelStepX, int16_t pixelY,
                                           uint32_t samplePolls, PollHold& hold) {
-    for (; j < last; ++j) {
-        const int escapeCount = counts[j - first];
-        if constexpr (Poll) {
-            if (hold.credit < samplePolls) return j;
-            hold.credit -= samplePolls;
-            hold.skipped += samplePolls;
-            ++renderProgress.total.samples;
-            renderProgress.total.steps += escapeCount;
-        }
-        if (escapeCount <= iterations - 2) {
-            gfx_set_color(static_cast<int16_t>(escapeCount % COLOUR_CYCLE + FIRST_SET_COLOUR));
-            gfx_set_pixel(static_cast<int16_t>(j * pixelStepX + RENDER_ORIGIN_X), pixelY);
-            if constexpr (Poll) ++renderProgress.total.pixels;
+    int end = last;
+    if constexpr (Poll) {
+        // The samples whose polls the credit covers.
+        const uint32_t covered = hold.credit / samplePolls;
+        if (covered < static_cast<uint32_t>(last - j)) end = j + static_cast<int>(covered);
+        const uint32_t polls = static_cast<uint32_t>(end - j) * samplePolls;
+        hold.credit -= polls;
+        hold.skipped += polls;
+    }
+    // Each colour's fill, by escape count mod 7.
+    static constexpr uint32_t FILLS[COLOUR_CYCLE] = {
+        EgaRowRun::spread(9),  EgaRowRun::spread(10), EgaRowRun::spread(11), EgaRowRun::spread(12),
+        EgaRowRun::spread(13), EgaRowRun::spread(14), EgaRowRun::spread(15)};
+    const int originX = gfx.originX;
+    const int drawn = iterations - 2;
+    int64_t steps = 0, pixels = 0;
+    int lastCount = -1; // the count of the last pixel set
+    {
+        EgaRowRun run(pixelY + gfx.originY);
+        for (int k = j; k < end; ++k) {
+            const int escapeCount = counts[k - first];
+            steps += escapeCount;
+            if (escapeCount <= drawn) {
+                const int16_t x = static_cast<int16_t>(k * pixelStepX + RENDER_ORIGIN_X);
+                run.put(x + originX, FILLS[escapeCount % COLOUR_CYCLE]);
+                lastCount = escapeCount;
+                ++pixels;
+            }
         }
     }
-    return j;
+    if (lastCount >= 0)
+        gfx_set_color(static_cast<int16_t>(lastCount % COLOUR_CYCLE + FIRST_SET_COLOUR));
+    if constexpr (Poll) {
+        renderProgress.total.samples += end - j;
+        renderProgress.total.steps += steps;
+        renderProgress.total.pixels += pixels;
+    }
+    return end;
 }
 
 // The sample loops, with or without the poll after each sample. Escape counts

@@ -68,10 +68,11 @@ ctest --test-dir build-ld64 --output-on-failure -j "$jobs"
 #                         the views byte for byte, the zip and the installer.
 # All six at once, each with -j 3; a failure shows its log.
 cross_one() {
-  # Under qemu the core tests run once: their reruns with one thread and
-  # without poll credit try no other arithmetic.
+  # Under qemu the core tests run once: their reruns with one thread, without
+  # poll credit and with each kernel forced try no other arithmetic (the
+  # kernels' own tests run every kernel the machine has).
   local target=$1 dir=build-cross/$1 built=(test_core egabrot) emulator=()
-  local tests=(-L core -E '^core_(one_thread|no_credit)$')
+  local tests=(-L core -E '^core_(one_thread|no_credit|kernel_.*)$')
   case "$target" in
     aarch64) emulator=(qemu-aarch64) ;;
     s390x) emulator=(qemu-s390x) ;;
@@ -183,4 +184,5 @@ done
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DEGABROT_WERROR=ON >/dev/null
 cmake --build build-web -j "$jobs"
-(cd tests/web && EGABROT_BINARY=../../build/egabrot node --test page.test.mjs)
+# One file a feature, each in a process (and a browser) of its own, four at a time.
+(cd tests/web && EGABROT_BINARY=../../build/egabrot node --test --test-concurrency=4 ./*.test.mjs)

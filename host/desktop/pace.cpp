@@ -6,10 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "core/render.h"
 #include "host/desktop/title.h"
-#include "host/pace/pacer.h"
-#include "host/session/feeder.h"
 
 namespace {
 
@@ -22,14 +19,14 @@ Pace pace;
 
 } // namespace
 
-static int64_t now_ns() {
+int64_t pace_now_ns() {
     const uint64_t ticks = SDL_GetPerformanceCounter();
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     return static_cast<int64_t>(ticks / frequency * 1'000'000'000 +
                                 ticks % frequency * 1'000'000'000 / frequency);
 }
 
-static void sleep_ns(int64_t ns) {
+void pace_sleep_ns(int64_t ns) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
 }
 
@@ -45,7 +42,7 @@ static void show_machine() {
 }
 
 static void choose(int machine, bool turbo) {
-    pacer_set(pace.pacer, machine, turbo, now_ns());
+    pacer_set(pace.pacer, machine, turbo, pace_now_ns());
     pace.named = true;
     show_machine();
 }
@@ -69,12 +66,6 @@ int pace_machine() {
     return pace.pacer.machine;
 }
 
-// A session opened from a file replays at full speed until it has caught up.
-bool pace_active() {
-    return renderProgress.drawing && pacer_machine(pace.pacer) != PERIOD_MAX && !feeder_replaying();
-}
-
-void pace_poll(int64_t frameNs, bool (*frame)()) {
-    const PacerHost host{now_ns, sleep_ns, frame, frameNs};
-    pacer_pace(pace.pacer, host);
+Pacer& pace_pacer() {
+    return pace.pacer;
 }

@@ -6,13 +6,14 @@
 // sees them and the record never holds them, and pacing only makes polls
 // wait, so the record replays to the same screen at any pace.
 //
-// desktop_poll looks at the clock at every poll while pace_active(), and
-// calls pace_poll, which sleeps off the drawing's lead over the machine in
-// pieces of at most a frame, handing each frame to `frame` (events in, the
-// screen out) and returning as soon as it says input waits.
+// The window's host loop (host/pace/host_loop.h) looks at the clock at
+// every poll of a paced drawing and sleeps off its lead over the machine
+// there (pacer_pace), in pieces of at most a frame.
 #pragma once
 
 #include <cstdint>
+
+#include "host/pace/pacer.h"
 
 // Starts at this machine (periodMachines index; -1 for none chosen: max).
 void pace_start(int machine);
@@ -21,6 +22,9 @@ void pace_step(int by);
 void pace_toggle_turbo();
 // The machine chosen (turbo aside).
 int pace_machine();
-// A drawing is under way at a period machine's pace.
-bool pace_active();
-void pace_poll(int64_t frameNs, bool (*frame)());
+// The window's pacer, for its host loop.
+Pacer& pace_pacer();
+// The window's monotonic clock, in nanoseconds.
+int64_t pace_now_ns();
+// Sleeps ns nanoseconds.
+void pace_sleep_ns(int64_t ns);

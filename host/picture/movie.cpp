@@ -57,6 +57,15 @@ Movie movie;
 
 } // namespace
 
+// The console's and the driver's counts as they are now, the next look's base.
+static void see_inputs() {
+    movie.keysSeen = con_keys_pushed();
+    movie.pressesSeen = mdrv.pressTotal;
+    movie.xSeen = mdrv.x;
+    movie.ySeen = mdrv.y;
+    movie.setPosSeen = mdrv.setPosCount;
+}
+
 void movie_start(int machine, int fps, bool screen, bool square, size_t maxFrames) {
     movie = Movie{};
     movie.maxFrames = std::max<size_t>(maxFrames, 2);
@@ -66,11 +75,7 @@ void movie_start(int machine, int fps, bool screen, bool square, size_t maxFrame
     movie.screen = screen;
     movie.square = square;
     movie.base = renderProgress.total;
-    movie.keysSeen = con_keys_pushed();
-    movie.pressesSeen = mdrv.pressTotal;
-    movie.xSeen = mdrv.x;
-    movie.ySeen = mdrv.y;
-    movie.setPosSeen = mdrv.setPosCount;
+    see_inputs();
     movie.shown.assign(SCREEN_BYTES, 0);
     movie.now.assign(SCREEN_BYTES, 0);
 }
@@ -99,11 +104,11 @@ static void count_inputs() {
                          int64_t{presses - movie.pressesSeen} * MOVIE_PRESS_PAUSE_NS +
                          (moved ? MOVIE_MOVE_PAUSE_NS : 0);
     }
-    movie.keysSeen = keys;
-    movie.pressesSeen = presses;
-    movie.xSeen = mdrv.x;
-    movie.ySeen = mdrv.y;
-    movie.setPosSeen = mdrv.setPosCount;
+    see_inputs();
+}
+
+void movie_machine_put_back() {
+    if (movie.on) see_inputs();
 }
 
 // Frame boundaries the period clock has crossed: whole seconds and the rest

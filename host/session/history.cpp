@@ -17,14 +17,8 @@
 #include "host/os/open_flags.h"
 #include "host/session/feeder.h"
 #include "host/text/quote.h"
-#include "mouse/mouse.h"
-#include "panel/fields.h"
-#include "platform/console.h"
-#include "platform/ega_adapter.h"
-#include "platform/gfx.h"
 #include "platform/host.h"
-#include "platform/mouse_driver.h"
-#include "platform/system.h"
+#include "state/machine_state.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,23 +26,12 @@
 
 namespace {
 
-// Everything a point puts back, as one block to compress.
-struct Machine {
-    ExplorerState explorer;
-    char textBuffer[TEXT_BUFFER_SIZE];
-    int16_t mousePresent, cursorShown;
-    EgaAdapter ega;
-    GfxState gfx;
-    Console con;
-    MouseDriver mdrv;
-};
-
 struct Point {
     size_t recordLength; // of the timeline
     uint64_t actions;    // the feeder's count of actions at the point
     FeederMark mark;
     bool start;
-    std::vector<unsigned char> snapshot; // a Machine, deflated
+    std::vector<unsigned char> snapshot; // machine_state_save's bytes, deflated
 };
 
 struct RecordFile {
@@ -78,8 +61,8 @@ struct History {
 };
 
 History h;
-// The scratch block for capturing and putting back: too large for a stack.
-Machine scratch;
+// The machine's saved bytes, for capturing and putting back.
+std::vector<uint8_t> scratch;
 
 } // namespace
 
@@ -90,18 +73,10 @@ bool historyJumpPending = false;
 static constexpr int SNAPSHOT_LEVEL = 1;
 
 static bool capture(std::vector<unsigned char>& out) {
-    scratch.explorer = explorerState;
-    std::memcpy(scratch.textBuffer, textBuffer, sizeof textBuffer);
-    scratch.mousePresent = mousePresent;
-    scratch.cursorShown = cursorShown;
-    scratch.ega = ega;
-    scratch.gfx = gfx;
-    scratch.con = con;
-    scratch.mdrv = mdrv;
-    uLongf size = compressBound(sizeof scratch);
+    machine_state_save(scratch);
+    uLongf size = compressBound(scratch.size());
     out.resize(size);
-    if (compress2(out.data(), &size, reinterpret_cast<const Bytef*>(&scratch), sizeof scratch,
-                  SNAPSHOT_LEVEL) != Z_OK)
+    if (compress2(out.data(), &size, scratch.data(), scratch.size(), SNAPSHOT_LEVEL) != Z_OK)
         return false;
     out.resize(size);
     out.shrink_to_fit();
@@ -109,30 +84,10 @@ static bool capture(std::vector<unsigned char>& out) {
 }
 
 static bool put_back(const std::vector<unsigned char>& snapshot) {
-    uLongf size = sizeof scratch;
-    if (uncompress(reinterpret_cast<Bytef*>(&scratch), &size, snapshot.data(), snapshot.size()) !=
-            Z_OK ||
-        size != sizeof scratch)
-        return false;
-    explorerState = scratch.explorer;
-    std::memcpy(textBuffer, scratch.textBuffer, sizeof textBuffer);
-    mousePresent = scratch.mousePresent;
-    cursorShown = scratch.cursorShown;
-    // The change counts go on forwards, so that a window sees the new screen;
-    // the count of program-set positions too, so that it does not pull the
-    // user's pointer to where the driver's was.
-    const uint32_t screenGeneration = ega.generation;
-    ega = scratch.ega;
-    ega.generation = screenGeneration + 1;
-    gfx = scratch.gfx;
-    con = scratch.con;
-    const uint32_t pointerGeneration = mdrv.generation, setPositions = mdrv.setPosCount;
-    mdrv = scratch.mdrv;
-    mdrv.generation = pointerGeneration + 1;
-    mdrv.setPosCount = setPositions;
-    // At a settled wait sys_idle has seen every key and press there was.
-    sys_idle_reset();
-    return true;
+    scratch.resize(machine_state_bytes());
+    uLongf size = scratch.size();
+    return uncompress(scratch.data(), &size, snapshot.data(), snapshot.size()) == Z_OK &&
+           size == scratch.size() && machine_state_load(scratch.data(), scratch.size());
 }
 
 // ---- The record and its files ----
@@ -294,22 +249,16 @@ static void add_point(bool start) {
     if (!historyJumpPending) trim();
 }
 
-// Polls a pass of the command loop's wait makes: a press query (only with a
-// mouse; without one mouse_presses asks nothing) and a key query. Every other
-// idle loop of the explorer (the rubber band's) asks for presses alone, and
-// the field editors and the keyboard zoom block: so a steady idle wait of
-// this span after a drawing is the command loop's.
-static uint64_t command_loop_polls() {
-    return mousePresent ? 2 : 1;
-}
-
-static void on_settled(HostWait why, const WaitView& wait) {
+static void on_settled(HostWait, const WaitView& wait) {
     const uint64_t drawings = render_drawings_ended();
     const bool drew = drawings != h.drawingsSeen;
     h.drawingsSeen = drawings;
     const bool first = !h.settledOnce;
     h.settledOnce = true;
-    if (why != HostWait::Idle || !wait.steady || wait.span != command_loop_polls()) return;
+    // A point is the command loop's own wait, as the explorer marks it, once
+    // steady: its feeder mark then brings the loop, entered afresh, back to
+    // the very same wait one pass later.
+    if (!wait.steady || !explorer_awaiting_command()) return;
     if (drew)
         add_point(false);
     else if (first && feeder_actions() == 0)

@@ -7,13 +7,10 @@
 // start (the loop's first settled wait, before any input). A point's record
 // is the session's record up to that wait: replayed headless it ends there,
 // on the same screen and state. At a point every piece of the explorer's and
-// the machine's state is module state (explorerState, textBuffer,
-// mousePresent, cursorShown, ega, gfx, con, mdrv, and the feeder's counts),
-// so the point keeps a copy of it, compressed; going back to it puts the copy
-// back and enters the command loop afresh, which comes to the very same wait
-// one pass later (feeder_mark). The field editors' currentChar is written
-// before every read and needs no copy; sys_idle's seen counts equal the
-// console's and the driver's at such a wait and are set from them.
+// the machine's state is module state (state/machine_state.h), so the point
+// keeps its save, compressed, with the feeder's counts; going back to it
+// loads the save and enters the command loop afresh, which comes to the very
+// same wait one pass later (feeder_mark).
 //
 // Back goes to the latest point before what is shown: the last one when
 // input (a key, typed text, a press) was given since it, else the one

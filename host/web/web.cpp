@@ -3,31 +3,17 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "core/chunk.h"
 #include "core/explorer.h"
 #include "core/render.h"
-#include "host/pace/pacer.h"
-#include "host/pace/period.h"
+#include "host/pace/host_loop.h"
 #include "host/picture/frame.h"
-#include "host/picture/movie.h"
-#include "host/picture/screenshot_chunks.h"
 #include "host/session/feeder.h"
-#include "host/session/session_file.h"
-#include "host/text/state_json.h"
+#include "host/web/movie_replay.h"
 #include "mouse/mouse.h"
-#include "platform/console.h"
 #include "platform/ega_adapter.h"
-#include "platform/mouse_driver.h"
-#include "platform/poll_credit.h"
+#include "state/machine_state.h"
 
 // The page side of the host (page/explorer.js defines Module.egabrotPage).
 
@@ -54,66 +40,11 @@ EM_JS(void, page_settled, (), { Module.egabrotPage.settled(); });
 
 EM_JS(void, page_ended, (), { Module.egabrotPage.ended(); });
 
-// The page's Web Workers (page/workers.js), which compute a drawing's chunks
-// with the kernel module (chunk_kernel.h). Without them (no Worker, no wasm
-// SIMD, a worker failed, ?workers=0) begin says 0 and the drawing loop
-// computes every chunk on the page's own thread.
-EM_JS(int, page_chunks_begin,
-      (int numX, int iterations, double threshold, double baseRe, double baseIm, double stepX,
-       double stepY, int chunkSamples, int chunksPerRow, int chunks, int kernel),
-      {
-          const workers = Module.egabrotWorkers;
-          return workers ? workers.begin({numX, iterations, threshold, baseRe, baseIm, stepX, stepY,
-                                          chunkSamples, chunksPerRow, chunks, kernel})
-                         : 0;
-      });
-
-// 1: the chunk's counts are copied to `counts`; 0: not there yet; -1: they
-// will not come.
-EM_JS(int, page_chunk_take, (int chunk, int16_t* counts),
-      { return Module.egabrotWorkers.take(chunk, HEAP16, counts >> 1); });
-
-// Lets the browser run until the chunk's counts come, the pool gives up on
-// them, or the workers fail.
-EM_ASYNC_JS(void, page_chunk_wait, (int chunk), { await Module.egabrotWorkers.wait(chunk); });
-
-EM_JS(void, page_chunk_done, (int chunk), { Module.egabrotWorkers.done(chunk); });
-
-// A chunk ahead that no worker has yet, now the loop's to compute while it
-// waits for `chunk`, or -1 (`chunk` has come, or none is free).
-EM_JS(int, page_chunk_help, (int chunk), { return Module.egabrotWorkers.help(chunk); });
-
-// The counts of a chunk the loop computed for the pool (page_chunk_help).
-EM_JS(void, page_chunk_put, (int chunk, const int16_t* counts, int size),
-      { Module.egabrotWorkers.put(chunk, HEAP16.subarray(counts >> 1, (counts >> 1) + size)); });
-
-EM_JS(void, page_chunks_end, (), { Module.egabrotWorkers.end(); });
-
-// A module the page starts to make a movie (page/movie.js) has a `movie`
-// request in its hooks: the session's record, the machine's name and the
-// frames a second. Strings come back in memory from malloc, for free.
-EM_JS(int, page_movie_wanted, (), { return Module.egabrotPage.movie ? 1 : 0; });
-EM_JS(char*, page_movie_text, (int which), {
-    const m = Module.egabrotPage.movie;
-    const text = which == 0 ? m.record : m.speed;
-    const size = lengthBytesUTF8(text) + 1;
-    const ptr = _malloc(size);
-    stringToUTF8(text, ptr, size);
-    return ptr;
-});
-EM_JS(int, page_movie_fps, (), { return Module.egabrotPage.movie.fps | 0; });
-// The movie's file (its image data raw, its CRCs 0: the page finishes it),
-// or nothing (size 0) when the record did not parse.
-EM_JS(void, page_movie_done, (const char* bytes, int size),
-      { Module.egabrotPage.movie.done(HEAPU8.slice(bytes, bytes + size)); });
-
 namespace {
 
 struct Web {
-    int pollCountdown;
-    int pollsPerLook; // polls from one look at the clock to the next
-    double lastLook;  // emscripten_get_now at that look
-    double nextTurn;  // when the browser gets its next turn, in ms of emscripten_get_now
+    HostLoop loop;
+    double nextTurn; // when the browser gets its next turn, in ms of emscripten_get_now
     bool mouse;
     bool exited;
     std::string record; // the session so far, as a headless script
@@ -126,31 +57,13 @@ Pacer pacer;
 
 } // namespace
 
-// A look at the clock is a call out to performance.now(), some hundreds of
-// nanoseconds, while a poll in the drawing loop takes a few (at the desktop's
-// one look in 64 polls the looks took 7 to 10 per cent of a drawing). So the
-// polls between two looks follow the polls' pace: the count doubles while
-// looks come sooner than LOOK_MS / 2 and halves while they come later than
-// twice LOOK_MS. Its ceiling bounds how late a look can come when the pace
-// drops at once (from samples that escape at once to samples of 32767 steps):
-// 512 polls are 256 samples, some milliseconds at the worst, while on the
-// default view the looks then take under 2 per cent of the drawing.
-static constexpr double LOOK_MS = 0.5;
-static constexpr int MIN_POLLS_PER_LOOK = 16;
-static constexpr int MAX_POLLS_PER_LOOK = 512;
 // The explorer gives the browser a turn this often while it runs: about one
 // display frame, so a drawing is seen as it grows and STOP is taken at once.
 static constexpr double TURN_MS = 16;
 // A quiet wait sleeps this long at most; input wakes it at once.
 static constexpr int QUIET_SLEEP_MS = 1000;
 
-// A movie module: it replays the record with a look at the movie's clock at
-// every poll and wait, as the headless host does, and ends at the first
-// settled wait with nothing left.
-static bool filming = false;
-
 static uint32_t framePixels[EGA_WIDTH * EGA_HEIGHT];
-static uint8_t screenIndexes[EGA_WIDTH * EGA_HEIGHT];
 
 // frame_build's ARGB words, 0xAARRGGBB, into a canvas's byte order: red
 // first in memory, which on little-endian wasm is the word 0xAABBGGRR.
@@ -169,12 +82,16 @@ static void present_if_changed() {
     page_present(framePixels);
 }
 
-static void take_turn() {
-    present_if_changed();
+bool web_turn_due() {
+    return emscripten_get_now() >= web.nextTurn;
+}
+
+void web_yield() {
     page_yield();
     web.nextTurn = emscripten_get_now() + TURN_MS;
 }
 
+<<<<<<< HEAD
 // A paced drawing sleeps off its lead over the machine in the page's sleep,
 // which input ends at once; the frames go on meanwhile.
 static int64_t now_ns() {
@@ -367,16 +284,29 @@ static bool play_lines(std::string_view text) {
         --before;
     }
     playing.lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    ScriptError parseError;
+    ScriptError parseError, refused;
     const bool ok = script_parse_each(
         text,
-        [before](ScriptCommand&& cmd) {
+        [before, &refused](ScriptCommand&& cmd) {
             cmd.line += before;
+            // The page's views are the browser's history entries: a played
+            // script cannot walk them, and is refused rather than played
+            // otherwise than headless.
+            if ((cmd.action == ScriptAction::Back || cmd.action == ScriptAction::Forward) &&
+                refused.line == 0)
+                refused = {cmd.line,
+                           std::string(cmd.action == ScriptAction::Back ? "back" : "forward") +
+                               " is not played on the page (its Back and Forward walk the "
+                               "views)"};
             playing.commands.push_back(std::move(cmd));
         },
         parseError);
-    if (ok) return true;
-    parseError.line += before;
+    if (!ok)
+        parseError.line += before;
+    else if (refused.line == 0)
+        return true;
+    else
+        parseError = refused;
     playing.error = script_error_text(parseError);
     playing.failed = true;
     playing.commands.clear();
@@ -516,58 +446,112 @@ static void film_poll() {
     const std::string bytes = made ? movie_bytes(false, screenshot_chunks(explorerState)) : "";
     movie_stop();
     page_movie_done(bytes.data(), static_cast<int>(bytes.size()));
+=======
+void web_sleep_for_good() {
+>>>>>>> main
     for (;;)
         page_sleep(QUIET_SLEEP_MS);
 }
 
-static void film_wait(HostWait why) {
-    movie_look();
-    if (feeder_wait(why) == FeederWait::Empty) film_done(true);
+static void take_turn() {
+    present_if_changed();
+    web_yield();
 }
 
-static std::string movie_text(int which) {
-    char* text = page_movie_text(which);
-    std::string copy = text;
-    std::free(text);
-    return copy;
+int64_t web_now_ns() {
+    return static_cast<int64_t>(emscripten_get_now() * 1e6);
 }
 
-// The movie module's run: the record into the feeder, the explorer from
-// the start, the movie of it to the page.
-static int film() {
-    const std::string record = movie_text(0);
-    int machine = period_find(movie_text(1));
-    if (machine < 0 || machine == PERIOD_MAX) machine = PERIOD_MOVIE_DEFAULT;
-    feeder_reset();
-    ScriptError error;
-    if (!script_parse_each(
-            record, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error)) {
-        std::fprintf(stderr, "egabrot: the movie's %s\n", script_error_text(error).c_str());
-        film_done(false);
+Pacer& web_pacer() {
+    return pacer;
+}
+
+bool web_mouse() {
+    return web.mouse;
+}
+
+bool web_exited() {
+    return web.exited;
+}
+
+std::string& web_record_so_far() {
+    return web.record;
+}
+
+void web_ignore_output(const ScriptCommand&) {}
+
+// The page's part of the host loop (host/pace/host_loop.h).
+struct PageLoop {
+    // A look at the clock is a call out to performance.now(), some hundreds
+    // of nanoseconds (at the window's one look in 64 polls the looks took 7
+    // to 10 per cent of a drawing). 512 polls are 256 samples, some
+    // milliseconds at the worst, while on the default view the looks then
+    // take under 2 per cent of the drawing.
+    static constexpr int MIN_POLLS_PER_LOOK = 16;
+    static constexpr int MAX_POLLS_PER_LOOK = 512;
+    static constexpr int64_t LOOK_NS = 500'000;
+
+    static int64_t now_ns() { return web_now_ns(); }
+    static void after_feeder() {}
+    // The browser's turn, when it is due.
+    static void look() {
+        if (web_turn_due()) take_turn();
     }
-    con_reset();
-    mdrv_install(web.mouse);
-    feeder_set_output(ignore_output);
-    movie_start(machine, std::clamp(page_movie_fps(), 1, 60), true, false);
-    filming = true;
-    explorer_main();
-    film_done(true);
+    static Pacer& pacer() { return ::pacer; }
+    // A paced drawing sleeps off its lead over the machine in the page's
+    // sleep, which input ends at once; the frames go on meanwhile.
+    static int64_t pace_piece_ns() { return static_cast<int64_t>(TURN_MS * 1e6); }
+    static void pace_sleep(int64_t ns) {
+        present_if_changed();
+        page_sleep(static_cast<int>((ns + 999'999) / 1'000'000));
+        web.nextTurn = emscripten_get_now() + TURN_MS;
+    }
+    static bool pace_frame() { return feeder_live_waiting(); }
+    // The browser still gets its turns.
+    static void wait_busy() {
+        if (web_turn_due()) take_turn();
+    }
+    // Sleeps until the page brings input, as the window does.
+    static void wait_settled() {
+        present_if_changed();
+        page_settled();
+        page_sleep(QUIET_SLEEP_MS);
+        web.nextTurn = emscripten_get_now() + TURN_MS;
+    }
+};
+
+void host_poll() {
+    if (movie_replaying()) {
+        movie_replay_poll();
+        return;
+    }
+    host_loop_poll<PageLoop>(web.loop);
+}
+
+void host_polls_skipped(uint32_t polls) {
+    host_loop_polls_skipped(web.loop, polls);
+}
+
+void host_wait(HostWait why) {
+    if (movie_replaying()) {
+        movie_replay_wait(why);
+        return;
+    }
+    host_loop_wait<PageLoop>(why);
 }
 
 int main() {
     web = Web{};
+    web.loop = host_loop_start<PageLoop>();
     web.mouse = page_mouse_wanted() != 0;
-    web.pollsPerLook = MIN_POLLS_PER_LOOK;
-    web.pollCountdown = web.pollsPerLook;
     web.record = script_record_header(web.mouse);
-    if (page_movie_wanted()) return film();
+    if (movie_replay_wanted()) movie_replay_main(web.mouse);
     frame_watch_reset();
     frame_keep_cursor_out(page_cursor_after_pointer() != 0);
-    con_reset();
-    mdrv_install(web.mouse);
+    machine_state_reset(web.mouse);
     feeder_reset();
     feeder_record(true);
-    feeder_set_output(ignore_output);
+    feeder_set_output(web_ignore_output);
     render_warm_up();
     // EXIT returns here; sys_exit has no way back in a build without
     // exceptions and ends the module, which the page reports the same way.

@@ -5,6 +5,8 @@
 // refused before anything runs.
 #include "tests/e2e/e2e.h"
 
+#include <zlib.h>
+
 #include "host/session/session_file.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +35,32 @@ const std::string* chunk_of(const IndexedImage& image, const std::string& type) 
     for (const PngChunk& chunk : image.chunks)
         if (chunk.type == type) return &chunk.data;
     return nullptr;
+}
+
+// A page link of this script, as any tool may make one: raw DEFLATE in
+// unpadded base64url.
+std::string link_of(const std::string& script) {
+    z_stream zs{};
+    EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string packed(deflateBound(&zs, static_cast<uLong>(script.size())), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(script.data()));
+    zs.avail_in = static_cast<uInt>(script.size());
+    zs.next_out = reinterpret_cast<Bytef*>(packed.data());
+    zs.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    packed.resize(zs.total_out);
+    deflateEnd(&zs);
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string link = "#s=";
+    uint32_t bits = 0;
+    int held = 0;
+    for (unsigned char c : packed) {
+        bits = bits << 8 | c;
+        for (held += 8; held >= 6;)
+            link.push_back(digits[bits >> (held -= 6) & 63]);
+    }
+    if (held > 0) link.push_back(digits[bits << (6 - held) & 63]);
+    return link;
 }
 
 } // namespace
@@ -90,6 +118,46 @@ TEST_F(Reopen, PageLinksReplayAsTheirScript) {
         r = run({"--script", given, "--screenshot", "link.png"});
         ASSERT_EQ(r.status, 0) << given << ": " << r.err;
         EXPECT_EQ(screen("link.png").pixels, screen("script.png").pixels) << given;
+    }
+}
+
+// `back` and `forward` in a session opened from a screenshot or a link go
+// through the history as in the same text given as a script file, warnings
+// and all; the record a replay's screenshot carries is the point's.
+TEST_F(Reopen, BackAndForwardDoTheSameFromAScriptALinkAndAScreenshot) {
+    const std::string scripts[] = {
+        "key s\nkey g\nback\n",
+        "key i\ntype 30\nkey enter\nkey s\nkey i\ntype 40\nkey enter\nkey s\nback\nback\n"
+        "forward\nkey g\n",
+        "key s\nforward\nkey z\nclick 100 100\nclick 300 250\nkey c\nkey s\nback\nkey g\n",
+    };
+    for (const std::string& script : scripts) {
+        RunResult r = run_script(script, {"--screenshot", "file.png", "--state", "file.json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string warnings = r.err;
+        std::string error;
+        const uint8_t pixels[1] = {0};
+        ASSERT_TRUE(png_write_indexed(path("given.png"), 1, 1, pixels, ega_default_palette, 16,
+                                      {session_file_chunk(script)}, error))
+            << error;
+        std::ofstream(path("link.txt")) << "http://127.0.0.1:8000/" << link_of(script) << "\n";
+        for (const std::string& given : {link_of(script), std::string("link.txt"),
+                                         std::string("given.png"), std::string("file.png")}) {
+            r = run({"--script", given, "--screenshot", "again.png", "--state", "again.json"});
+            ASSERT_EQ(r.status, 0) << given << ": " << r.err;
+            EXPECT_EQ(screen("again.png").pixels, screen("file.png").pixels) << given << script;
+            EXPECT_EQ(read(path("again.json")), read(path("file.json"))) << given << script;
+            // The same warnings, each naming its line, from the source given;
+            // the screenshot of the first run carries the point's record, which
+            // holds neither.
+            std::string told = warnings;
+            const std::string from = given == "file.png" ? std::string()
+                                     : given[0] == '#'   ? std::string("the link:")
+                                                         : given + ":";
+            for (size_t at = 0; (at = told.find("script.txt:", at)) != std::string::npos;)
+                told.replace(at, 11, from);
+            EXPECT_EQ(r.err, from.empty() ? std::string() : told) << given;
+        }
     }
 }
 
