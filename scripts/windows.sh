@@ -111,7 +111,7 @@ tests/cross/compare_views.sh windows "$out/views" build/egabrot wine "$out/egabr
 wine "$out/egabrot.exe" --version | grep -q '^egabrot ' ||
   { echo "FAIL: egabrot.exe --version printed nothing" >&2; exit 1; }
 # The zip holds what the installer installs.
-listing=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
+listing=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(n for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith("/"))))' "$zip")
 expected='LICENSE.txt
 LICENSES/MinGW-w64.txt
 LICENSES/OFL-1.1.txt

@@ -49,6 +49,8 @@ TEST_F(Ending, TimeoutEndsALongDrawingWithItsOutputs) {
 // takes the same path) ends the run with its outputs and 128 + SIGBREAK.
 TEST_F(Ending, CtrlBreakEndsTheRunWithItsOutputs) {
     std::ofstream(path("script.txt")) << longDrawing;
+    // A console's signal needs a console: the test program's, else one of its own.
+    if (!GetConsoleWindow() && !AttachConsole(ATTACH_PARENT_PROCESS)) AllocConsole();
     std::wstring line = L"\"" + wide_from_utf8(EGABROT_BINARY) +
                         L"\" --headless --script script.txt --screenshot screen.png --state "
                         L"state.json";
@@ -67,7 +69,7 @@ TEST_F(Ending, CtrlBreakEndsTheRunWithItsOutputs) {
     GetExitCodeProcess(child.hProcess, &status);
     CloseHandle(child.hProcess);
     CloseHandle(child.hThread);
-    if (!sent) GTEST_SKIP() << "no console to send Ctrl+Break in";
+    if (!sent) GTEST_SKIP() << "no console to send Ctrl+Break in (" << GetLastError() << ")";
     EXPECT_TRUE(ended);
     EXPECT_EQ(status, 128u + SIGBREAK);
     expect_outputs();
