@@ -34,7 +34,9 @@ scripts/deps.sh --windows
 
 out=$repo/build-win
 root=$out/root
-export WINEPREFIX=$out/wine WINEDEBUG=-all
+# No menu entries or file types of wine's in the user's desktop (the
+# installer's Start-menu entry would make one).
+export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
 cross=(-DCMAKE_TOOLCHAIN_FILE="$repo/cmake/windows/toolchain.cmake" -DEGABROT_WINDOWS_ROOT="$root"
   -DCMAKE_BUILD_TYPE=Release)
 mkdir -p "$root"
@@ -98,7 +100,15 @@ echo "windows: built $out/egabrot.exe, $zip and $installer"
 # ---- The Windows job: everything below runs under wine ----
 [ -x build/egabrot ] || { echo "FAIL: the views are compared with build/egabrot: build it first" >&2; exit 1; }
 # The prefix is made once, before programs start side by side in it.
-[ -d "$WINEPREFIX/drive_c" ] || quietly "$out/wineboot.log" wineboot --init
+if [ ! -d "$WINEPREFIX/drive_c" ]; then
+  quietly "$out/wineboot.log" wineboot --init
+  wineserver --wait
+  # wine links the profile's Pictures, Documents and others to $HOME: made
+  # folders of the prefix's own, so that nothing the tests write lands there.
+  for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+  done
+fi
 # Nothing of wine's is left running after the job, pass or fail.
 trap 'wineserver --kill 2>/dev/null || true' EXIT
 
