@@ -208,3 +208,18 @@ bool atomic_file_folder_exists(const std::string& path, std::string& error) {
     error = "cannot write " + quote_path(path) + ": " + quote_path(folder) + " is not a folder";
     return false;
 }
+
+bool atomic_file_can_replace(const std::string& path, std::string& error) {
+    if (path == "-" || is_device(path)) return true;
+    if (!atomic_file_folder_exists(path, error)) return false;
+    std::string why;
+    if (path.empty()) why = std::strerror(ENOENT);
+    const DWORD attributes = GetFileAttributesW(wide_from_utf8(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        why = std::strerror(EISDIR);
+    else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        why = std::strerror(EACCES);
+    if (why.empty()) return true;
+    error = "cannot write " + quote_path(path) + ": " + why;
+    return false;
+}

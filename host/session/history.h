@@ -29,6 +29,7 @@
 // A host, after feeder_reset and its feeder_set_output:
 //   history_start(true, header);        // takes the feeder's record and settled waits
 //   history_record_file(path, error);   // optional, any number of times
+//                                       // (or _later, then history_files_start)
 //   history_run();                      // instead of explorer_main()
 // and calls history_apply() after its feeder_poll and feeder_wait (and after
 // pumping window events): a Back or Forward asked for (history_back and
@@ -58,9 +59,21 @@ void history_start(bool record, std::string header);
 // (atomic_file.h) before the lines are appended: a kill meanwhile leaves the
 // file as it was.
 bool history_record_file(const std::string& path, std::string& error, bool whole = false);
-// A new session's record (after history_start) into every record file: a
-// regular file is replaced whole, a FIFO or a device gets it after the old.
-void history_files_restart();
+// Names `path` as a record file that waits for history_files_start, checked
+// now and touching nothing: a regular file (or a new name) must be writable
+// and its folder writable, for the record replaces it whole; a FIFO, a
+// device or a terminal is opened now, without blocking (a FIFO that nothing
+// reads is refused), and written from history_files_start on. False with a
+// one-line reason.
+bool history_record_file_later(const std::string& path, std::string& error);
+// Every record file waits: it takes no line until history_files_start, and
+// a regular one keeps what it has (a new session being replayed, say).
+void history_files_hold();
+// Each waiting record file takes the record so far, and then each line as
+// it comes: a regular file is replaced whole, in one rename, a FIFO or a
+// device gets it after what it had. A file that cannot take it is told on
+// stderr, and history_close_files reports it.
+void history_files_start();
 // Closes the record files; false when one of them is incomplete (an error
 // was told when it happened).
 bool history_close_files();

@@ -29,8 +29,7 @@ EM_JS(char*, page_movie_text, (int which), {
     return ptr;
 });
 EM_JS(int, page_movie_fps, (), { return Module.egabrotPage.movie.fps | 0; });
-// The movie's file (its image data raw, its CRCs 0: the page finishes it),
-// or nothing (size 0) when the record did not parse.
+// The movie's file, or nothing (size 0) when the record did not parse.
 EM_JS(void, page_movie_done, (const char* bytes, int size),
       { Module.egabrotPage.movie.done(HEAPU8.slice(bytes, bytes + size)); });
 

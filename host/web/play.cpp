@@ -37,16 +37,29 @@ static bool play_lines(std::string_view text) {
         --before;
     }
     playing.lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    ScriptError parseError;
+    ScriptError parseError, refused;
     const bool ok = script_parse_each(
         text,
-        [before](ScriptCommand&& cmd) {
+        [before, &refused](ScriptCommand&& cmd) {
             cmd.line += before;
+            // The page's views are the browser's history entries: a played
+            // script cannot walk them, and is refused rather than played
+            // otherwise than headless.
+            if ((cmd.action == ScriptAction::Back || cmd.action == ScriptAction::Forward) &&
+                refused.line == 0)
+                refused = {cmd.line,
+                           std::string(cmd.action == ScriptAction::Back ? "back" : "forward") +
+                               " is not played on the page (its Back and Forward walk the "
+                               "views)"};
             playing.commands.push_back(std::move(cmd));
         },
         parseError);
-    if (ok) return true;
-    parseError.line += before;
+    if (!ok)
+        parseError.line += before;
+    else if (refused.line == 0)
+        return true;
+    else
+        parseError = refused;
     playing.error = script_error_text(parseError);
     playing.failed = true;
     playing.commands.clear();
