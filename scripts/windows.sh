@@ -12,8 +12,9 @@
 #   scripts/windows.sh --test  that, then the test command's Windows job under
 #                              wine: the suite, the views of tests/cross drawn byte
 #                              for byte as build/egabrot draws them (build it
-#                              first), and the installer installed and uninstalled
-#                              silently. Its log is the caller's to keep.
+#                              first), the window under Xvfb
+#                              (tests/desktop/wine_window_test.sh), and the
+#                              installer installed and uninstalled silently.
 #
 # wine keeps its prefix in build-win/wine (not ~/.wine, nor links in $HOME).
 # SDL2's source comes through a private apt source list of deb-src lines for
@@ -116,6 +117,12 @@ ctest --test-dir "$out" --output-on-failure -j "$jobs"
 
 # The drawing under Windows' compiler and C library: byte for byte as Linux.
 tests/cross/compare_views.sh windows "$out/views" build/egabrot wine "$out/egabrotc.exe"
+
+# The window under Xvfb: a session, a zoom, Ctrl+F5, Back, --resume after a
+# kill, closing.
+status=0
+tests/desktop/wine_window_test.sh "$out/egabrot.exe" "$out/egabrotc.exe" || status=$?
+[ "$status" -eq 0 ] || [ "$status" -eq 77 ] || exit 1
 
 # The GUI program still answers on its standard streams.
 wine "$out/egabrot.exe" --version | grep -q '^egabrot ' ||

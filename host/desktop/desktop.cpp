@@ -212,6 +212,10 @@ static void no_display(const std::string& what) {
 // it), only those that reach a screen are tried.
 static std::vector<std::string> video_drivers() {
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
+#ifdef _WIN32
+    // Windows has one, always there.
+    if (!chosen || !*chosen) return {"windows"};
+#endif
     if (!chosen || !*chosen)
         return std::getenv("WAYLAND_DISPLAY") ? std::vector<std::string>{"wayland", "x11", "kmsdrm"}
                                               : std::vector<std::string>{"x11", "kmsdrm"};

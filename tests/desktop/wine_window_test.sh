@@ -23,6 +23,7 @@ for tool in Xvfb xdotool python3 wine winepath; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/egabrot-wine.XXXXXX")
+session=
 xvfb_pid=
 egabrot_pid=
 cleanup() {
@@ -33,7 +34,7 @@ cleanup() {
 trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
-    for f in "$work"/*.txt "$work"/state/egabrot/session.txt; do
+    for f in "$work"/*.txt "$session"; do
         [ -f "$f" ] && { echo "--- $f"; cat "$f"; }
     done
     exit 1
@@ -53,12 +54,14 @@ xvfb_pid=$!
 wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-mkdir -p "$work/state" "$work/pictures"
+mkdir -p "$work/pictures"
 cd "$work"
-# The session file and the screenshots in the test's own folders.
-LOCALAPPDATA=$(winepath -w "$work/state")
+# The screenshots in the test's own folder; the session file where the
+# prefix keeps %LOCALAPPDATA% (wine sets that variable itself), made afresh.
 pictures=$(winepath -w "$work/pictures")
-export LOCALAPPDATA
+local_app_data=$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' | tr -d '\r')")
+session=$local_app_data/egabrot/session.txt
+rm -f "$session"
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$egabrot_pid/stat"; }
 # Idle once the program stops using the CPU: two half-seconds in a row with
@@ -119,7 +122,6 @@ wait_idle 60
 kill -KILL "$egabrot_pid"
 wait "$egabrot_pid" 2>/dev/null || true
 egabrot_pid=
-session=$work/state/egabrot/session.txt
 [ -s "$session" ] || fail "no session file in %LOCALAPPDATA%\\egabrot"
 grep -q 'Permission denied' err.txt && fail "the session file stopped: $(cat err.txt)"
 wine "$egabrotc" --headless --script "$(winepath -w "$session")" --screenshot back.png 2>replay.err ||
