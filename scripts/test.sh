@@ -144,7 +144,8 @@ grep -q "^\.TH EGABROT 1 .* \"egabrot $version\"" doc/egabrot.1 ||
   { echo "FAIL: doc/egabrot.1 is not for egabrot $version" >&2; exit 1; }
 grep -q "<release version=\"$version\"" host/desktop/io.github.egabrot.metainfo.xml ||
   { echo "FAIL: the metainfo has no release $version" >&2; exit 1; }
-tests/install/check_install.sh build-headless tests/install/files-headless.txt
+# In the C locale, as a fresh machine without a UTF-8 locale (LANG unset) runs it.
+LC_ALL=C tests/install/check_install.sh build-headless tests/install/files-headless.txt
 # The .deb both ways: as the README makes it (build/, the default contact),
 # and as a packager does (dpkg-buildflags, a contact of their own).
 tests/install/check_install.sh build tests/install/files-desktop.txt --package
