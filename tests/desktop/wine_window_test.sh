@@ -4,8 +4,9 @@
 # by xdotool: a session drawn and zoomed, a Ctrl+F5 screenshot, Back, the
 # program killed; the session file in %LOCALAPPDATA%\egabrot must then
 # replay headless to the view Back showed, and `--resume` must open the
-# window on it (a second screenshot, the same screen); closing the window
-# ends the program with status 0.
+# window on it (a second screenshot, the same screen); Ctrl+F6 makes its
+# movie; closing the window ends the program with status 0; a screenshot
+# opened from the command line opens on its screen.
 #
 #   wine_window_test.sh path/to/egabrot.exe path/to/egabrotc.exe
 #
@@ -114,6 +115,8 @@ wait_for 30 screenshot_lines 2 || fail "Ctrl+F5 printed no screenshot paths: $(c
 shot=$(sed -n 1p out.txt | tr -d '\r')
 [ "$shot" = "$pictures\\egabrot-0001.png" ] || fail "unexpected screenshot path '$shot'"
 [ -s "$work/pictures/egabrot-0001.png" ] || fail "no screenshot in $work/pictures"
+[ "$(title)" = "egabrot: view 2 of 2 - Saved egabrot-0001.png in $pictures" ] ||
+    fail "the title says '$(title)' after Ctrl+F5"
 # Back to the first view; the session file goes back with it.
 xdotool key alt+Left
 back_title() { case "$(title)" in "egabrot: view 1 of 2"*) ;; *) false ;; esac; }
@@ -136,6 +139,13 @@ xdotool key ctrl+F5
 wait_for 30 screenshot_lines 2 || fail "Ctrl+F5 after --resume printed nothing: $(cat err.txt)"
 python3 "$here/png_indexes.py" back.png "$work/pictures/egabrot-0002.png" ||
     fail "the resumed window shows another screen than the killed session's replay"
+# Ctrl+F6: the session replayed into a movie by egabrot.exe started anew
+# (CreateProcessW), beside the screenshots.
+xdotool key ctrl+F6
+movie_saved() { case "$(title)" in *"Saved egabrot-movie-0001.png in $pictures") ;; *) false ;; esac; }
+wait_for 120 movie_saved || fail "the title says '$(title)' after Ctrl+F6: $(cat err.txt)"
+head -c 8 "$work/pictures/egabrot-movie-0001.png" | od -An -tx1 | grep -q '89 50 4e 47' ||
+    fail "Ctrl+F6 wrote no PNG"
 python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
 ended() { ! kill -0 "$egabrot_pid" 2>/dev/null; }
 wait_for 30 ended || fail "egabrot.exe did not end when its window was closed"
@@ -143,4 +153,20 @@ status=0
 wait "$egabrot_pid" || status=$?
 egabrot_pid=
 [ "$status" -eq 0 ] || fail "egabrot.exe ended with status $status: $(cat err.txt)"
-echo "windows: the window draws, zooms, takes screenshots, goes back and resumes under wine"
+# A file opened from the command line (the first screenshot, which holds
+# the session up to the zoom) takes the window's place.
+wine "$egabrot" --threads 1 --screenshot-dir "$pictures" "$(winepath -w "$work/pictures/egabrot-0001.png")" \
+    >out.txt 2>err.txt &
+egabrot_pid=$!
+find_window "for an opened screenshot"
+wait_idle 120
+xdotool key ctrl+F5
+wait_for 30 screenshot_lines 2 || fail "Ctrl+F5 after opening a file printed nothing: $(cat err.txt)"
+opened=$(sed -n 1p out.txt | tr -d '\r')
+python3 "$here/png_indexes.py" "$work/pictures/egabrot-0001.png" "$(winepath -u "$opened")" ||
+    fail "the screenshot opened in the window shows another screen"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot.exe did not end when its window was closed"
+wait "$egabrot_pid" || fail "egabrot.exe ended badly after opening a file: $(cat err.txt)"
+egabrot_pid=
+echo "windows: the window draws, zooms, takes screenshots, goes back, resumes, films and opens a file under wine"
