@@ -113,7 +113,8 @@ fi
 # Nothing of wine's is left running after the job, pass or fail.
 trap 'wineserver --kill 2>/dev/null || true' EXIT
 
-ctest --test-dir "$out" --output-on-failure -j "$jobs"
+# A test that hangs under wine fails in minutes, not at ctest's 25.
+ctest --test-dir "$out" --output-on-failure -j "$jobs" --timeout 300
 
 # The drawing under Windows' compiler and C library: byte for byte as Linux.
 tests/cross/compare_views.sh windows "$out/views" build/egabrot wine "$out/egabrotc.exe"

@@ -30,6 +30,7 @@ egabrot_pid=
 cleanup() {
     [ -n "$egabrot_pid" ] && kill -KILL "$egabrot_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    [ -n "$session" ] && rm -f "$session"
     rm -rf "$work"
 }
 trap cleanup EXIT
