@@ -138,8 +138,7 @@ static SessionFile checked(std::string record, const std::string& label, Session
     file.ok = true;
     file.kind = kind;
     if (cut) file.warning = script_error_text(*cut, label);
-    std::string header = script_record_header(false);
-    file.mouse = record.compare(0, header.size(), header) != 0;
+    file.mouse = !script_record_without_mouse(record);
     file.record = std::move(record);
     return file;
 }

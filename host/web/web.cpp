@@ -11,6 +11,7 @@
 #include "host/picture/frame.h"
 #include "host/session/feeder.h"
 #include "host/web/movie_replay.h"
+#include "host/web/panel_view.h"
 #include "mouse/mouse.h"
 #include "platform/ega_adapter.h"
 #include "state/machine_state.h"
@@ -157,6 +158,7 @@ struct PageLoop {
     // Sleeps until the page brings input, as the window does.
     static void wait_settled() {
         present_if_changed();
+        panel_view_settled();
         page_settled();
         page_sleep(QUIET_SLEEP_MS);
         web.nextTurn = emscripten_get_now() + TURN_MS;
@@ -180,6 +182,7 @@ void host_wait(HostWait why) {
         movie_replay_wait(why);
         return;
     }
+    panel_view_wait(why);
     host_loop_wait<PageLoop>(why);
 }
 

@@ -197,7 +197,7 @@ wait_for 30 read_x || fail "the FIFO's reader got: $(cat fifo.txt)"
 close_window
 [ "$status" -eq 0 ] || fail "the session recorded to a FIFO ended with status $status: $(cat err.txt)"
 wait "$reader_pid" || fail "the FIFO's reader did not end with the session"
-[ "$(head -n1 fifo.txt)" = "# egabrot session; replay: egabrot --headless --script FILE" ] ||
+[ "$(head -n1 fifo.txt)" = "# egabrot session 2; replay: egabrot --headless --script FILE" ] ||
     fail "the FIFO's record has no header: $(cat fifo.txt)"
 
 # A device that takes nothing: told once, the session goes on, status 1.
