@@ -89,10 +89,21 @@ for tool in Xvfb xdotool python3; do
         exit 77
     fi
 done
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log &
-xvfb_pid=$!
-wait_for 30 test -s display || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 display)"
+# Xvfb picks a free display itself; one started at the same moment by
+# another test can lose the display it picked and end, so a display that
+# does not answer is started again, up to three times.
+x_ready() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+for attempt in 1 2 3; do
+    rm -f display
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log &
+    xvfb_pid=$!
+    wait_for 30 test -s display || fail "Xvfb did not start: $(cat xvfb.log)"
+    export DISPLAY=":$(head -n1 display)"
+    wait_for 10 x_ready && break
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    [ "$attempt" -lt 3 ] || fail "Xvfb at $DISPLAY does not answer: $(cat xvfb.log)"
+done
 
 window_id() { xdotool search --name '^egabrot' 2>/dev/null | head -n1; }
 has_window() { [ -n "$(window_id)" ]; }
@@ -128,7 +139,7 @@ close_window() {
 } >session.txt
 "$egabrot" --threads 1 --record fixture.txt session.txt 2>err.txt &
 egabrot_pid=$!
-wait_for 60 has_window || fail "no window for the fixture: $(cat err.txt)"
+wait_for 60 has_window || fail "no window for the fixture: $(cat err.txt) (Xvfb: $(cat xvfb.log))"
 wait_idle 300
 close_window
 [ "$status" -eq 0 ] || fail "the fixture's session ended with status $status: $(cat err.txt)"
