@@ -166,3 +166,22 @@ TEST_F(HistoryE2e, EachKindOfInputAfterBackDropsThePointsAhead) {
             << c.input;
     }
 }
+
+// The snapshots are kept to 48 MiB: past it the oldest points go, and Back
+// stops at the oldest one kept. A detailed screen (some 40 kB a snapshot)
+// then drawings of one sample each, which leave it as it is: 1200 points
+// take more than the cap, and most of them stay.
+TEST_F(HistoryE2e, OldestPointsGoPastTheCap) {
+    constexpr int DRAWINGS = 1200;
+    const std::string script =
+        "click 544 175\ntype -0.7445\nkey enter\nclick 544 189\ntype -0.7425\nkey enter\n"
+        "click 544 204\ntype 0.13065\nkey enter\nclick 544 218\ntype 0.13215\nkey enter\n"
+        "key i\ntype 250\nkey enter\nkey s\nkey x\ntype 1\nkey enter\nkey y\ntype 1\nkey enter\n"
+        "repeat " +
+        std::to_string(DRAWINGS) + " key s\nrepeat " + std::to_string(DRAWINGS) + " back\n";
+    const RunResult r = run_script(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto refused = std::count(r.err.begin(), r.err.end(), '\n');
+    EXPECT_GT(refused, 0) << "no point was forgotten";
+    EXPECT_LT(refused, DRAWINGS / 2) << "points were forgotten below the cap";
+}
