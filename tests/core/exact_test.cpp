@@ -219,6 +219,27 @@ TEST(ExactWindow, RandomWindowsMatchTheExtendedEvaluation) {
     EXPECT_EQ(hash, stored_window_hash(count));
 }
 
+// Windows past the double range, as the extended evaluation gives them: a
+// non-finite edge decides the step and its sign, and a product of finite
+// operands that overflows double is finite there, so an infinity beside it
+// is the result (not inf - inf).
+TEST(ExactWindow, NonFiniteWindowsAsTheExtendedEvaluation) {
+    const double inf = INFINITY;
+    const struct {
+        double hi, lo;
+        double step;
+    } spans[] = {{inf, 0, inf}, {0, inf, -inf}, {-inf, 1, -inf}, {1, -inf, inf}};
+    for (const auto& c : spans) {
+        EXPECT_EQ(exact_plane_step(c.hi, c.lo, 10), static_cast<float>(c.step))
+            << c.hi << " " << c.lo;
+        EXPECT_EQ(exact_span_step(c.hi, c.lo, 10), c.step) << c.hi << " " << c.lo;
+    }
+    EXPECT_EQ(exact_sub_product(inf, 1e200, 1e200), inf);
+    EXPECT_EQ(exact_sub_product(-inf, -1e200, 1e200), -inf);
+    EXPECT_EQ(exact_product_add(1e200, 1e200, -inf), -inf);
+    EXPECT_EQ(exact_product_add(-1e200, 1e200, inf), inf);
+}
+
 // Every sample's count on every view, for every kernel. Sanitised builds take
 // the views that cost least.
 TEST(Kernels, ViewsMatchTheExtendedEvaluationSampleBySample) {
