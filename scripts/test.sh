@@ -34,6 +34,13 @@ if git rev-parse --git-dir >/dev/null 2>&1; then
 else
   echo "note: not a git checkout; the SPDX and format checks are skipped" >&2
 fi
+# The page's modules and the browser tests, as clang-format checks the C++:
+# ESLint's rules, then TypeScript's checker over the JavaScript (checkJs),
+# both pinned by tests/web/package-lock.json.
+tests/web/node_modules/.bin/eslint -c tests/web/eslint.config.mjs host/web/page tests/web ||
+  { echo "FAIL: ESLint found the problems above" >&2; exit 1; }
+tests/web/node_modules/.bin/tsc -p tests/web/tsconfig.json ||
+  { echo "FAIL: TypeScript's checker found the problems above" >&2; exit 1; }
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DEGABROT_DESKTOP=ON \
   -DEGABROT_WERROR=ON >/dev/null
@@ -140,7 +147,8 @@ grep -q "^\.TH EGABROT 1 .* \"egabrot $version\"" doc/egabrot.1 ||
   { echo "FAIL: doc/egabrot.1 is not for egabrot $version" >&2; exit 1; }
 grep -q "<release version=\"$version\"" host/desktop/io.github.egabrot.metainfo.xml ||
   { echo "FAIL: the metainfo has no release $version" >&2; exit 1; }
-tests/install/check_install.sh build-headless tests/install/files-headless.txt
+# In the C locale, as a fresh machine without a UTF-8 locale (LANG unset) runs it.
+LC_ALL=C tests/install/check_install.sh build-headless tests/install/files-headless.txt
 # The .deb both ways: as the README makes it (build/, the default contact),
 # and as a packager does (dpkg-buildflags, a contact of their own).
 tests/install/check_install.sh build tests/install/files-desktop.txt --package

@@ -24,10 +24,8 @@
 #include "host/session/feeder.h"
 #include "host/session/history.h"
 #include "host/text/quote.h"
-#include "mouse/mouse.h"
-#include "platform/console.h"
 #include "platform/ega_adapter.h"
-#include "platform/mouse_driver.h"
+#include "state/machine_state.h"
 
 namespace {
 
@@ -41,6 +39,7 @@ struct Desktop {
     std::string sessionPath; // the session file (resume.h); empty when none is kept
     bool sessionKept;        // the session file is written, or was tried
     bool catchingUp;         // an opened session's record is still being replayed
+    bool filesWaiting;       // the record files wait for the session to catch up
 };
 
 Desktop dk;
@@ -112,11 +111,16 @@ std::string desktop_record() {
 }
 
 // The session is the user's from its first wait with nothing of a record
-// left to replay: from there the session file keeps it. The file takes the
-// whole record in one rename, so a session being resumed from it stays
-// there whole until then.
+// left to replay: from there the record files and the session file keep it.
+// Each takes the whole record in one rename, so a session being replayed
+// from one of them (`--record rec.txt rec.txt`, --resume) stays there whole
+// until then.
 static void caught_up() {
     dk.catchingUp = false;
+    if (dk.filesWaiting) {
+        dk.filesWaiting = false;
+        history_files_start();
+    }
     if (dk.sessionKept || dk.sessionPath.empty()) return;
     dk.sessionKept = true;
     std::string error;
@@ -304,16 +308,14 @@ static void replay_output(const ScriptCommand& cmd) {
 // The machine as the program finds it when it starts, and the session's
 // input: the opened record first (when there is one), then the user's.
 static void start_session(bool mouse, const SessionFile& opened) {
-    con_reset();
-    mdrv_install(mouse);
-    mousePresent = 0;
-    cursorShown = 0;
+    machine_state_reset(mouse);
     feeder_reset();
     feeder_set_output(replay_output);
     history_start(true, script_record_header(mouse));
     events_session(mouse);
     present_invalidate();
     dk.catchingUp = opened.ok;
+    dk.filesWaiting = true;
     if (!opened.ok) return;
     // The record was checked whole when it was opened; a last line cut
     // short (a killed session's record) was told then and is left out.
@@ -336,8 +338,10 @@ static bool session_mouse(const HostOptions& opt, const SessionFile& opened) {
 static int run_explorer(const HostOptions& opt, SessionFile opened) {
     for (bool first = true;; first = false) {
         const bool mouse = session_mouse(opt, opened);
+        // The record files keep the session before until this one has
+        // caught up.
+        if (!first) history_files_hold();
         start_session(mouse, opened);
-        if (!first) history_files_restart();
         try {
             // A replayed session that ended by EXIT opens on its last view.
             history_run(replaying_exit);
@@ -369,18 +373,22 @@ int desktop_main(const HostOptions& opt) {
         // The warning names the session file and the line already.
         if (!opened.warning.empty()) std::fprintf(stderr, "egabrot: %s\n", opened.warning.c_str());
     } else if (!opt.open.empty()) {
-        opened = session_file_open(opt.open);
+        // A FIFO or a device would keep the window from showing.
+        opened = session_file_open(opt.open, true);
         if (!opened.ok) {
             std::fprintf(stderr, "egabrot: %s\n", opened.error.c_str());
             return EXIT_USAGE;
         }
         if (!opened.warning.empty()) std::fprintf(stderr, "egabrot: %s\n", opened.warning.c_str());
     }
-    // The record file is opened before the window, so that one that cannot
-    // be written stops the program before a window appears.
+    // The record file is checked before the window, so that one that cannot
+    // be written stops the program before a window appears; it is written
+    // once the session has caught up (a FIFO or a device is opened now,
+    // without waiting for a reader).
     history_start(true, script_record_header(session_mouse(opt, opened)));
     std::string error;
-    if (!opt.record.empty() && !history_record_file(opt.record, error)) {
+    if (!opt.record.empty() &&
+        !history_record_file_later(opt.record == "-" ? "./-" : opt.record, error)) {
         std::fprintf(stderr, "egabrot: %s\n", error.c_str());
         history_close_files();
         return 1;
@@ -397,9 +405,17 @@ int desktop_main(const HostOptions& opt) {
 
     events_start(dk.window, session_mouse(opt, opened), opt.squarePixels, opt.screenshotDir);
     pace_start(opt.speed);
-    if (opened.ok) title_message("Opened " + events_file_name(opt.open), SDL_GetTicks64());
+    if (opened.ok)
+        title_message(opt.resume ? std::string("Resumed the last session")
+                                 : "Opened " + events_file_name(opt.open),
+                      SDL_GetTicks64());
     int status = run_explorer(opt, std::move(opened));
     feeder_finish();
+    if (dk.filesWaiting && !opt.record.empty())
+        std::fprintf(stderr,
+                     "egabrot: the session ended before its replay caught up; %s is as it was "
+                     "before the replay\n",
+                     quote_path(opt.record).c_str());
 
     feeder_reset();
     close_window();

@@ -21,9 +21,8 @@
 #include "host/text/quote.h"
 #include "host/text/state_json.h"
 #include "mouse/mouse.h"
-#include "platform/console.h"
-#include "platform/mouse_driver.h"
 #include "platform/poll_credit.h"
+#include "state/machine_state.h"
 
 #include <sys/time.h>
 
@@ -326,8 +325,7 @@ static int run_headless(const HostOptions& options) {
     runStatus = EXIT_OK;
     jumped = false;
 
-    con_reset();
-    mdrv_install(mouse);
+    machine_state_reset(mouse);
     filming = !options.movie.empty() || !options.movie4x3.empty();
     if (filming)
         movie_start(options.speed, options.fps, !options.movie.empty(), !options.movie4x3.empty());

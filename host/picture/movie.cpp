@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "host/picture/movie.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
 
 #include "core/render.h"
-#ifndef __EMSCRIPTEN__
-#include <zlib.h>
-
 #include "host/files/atomic_file.h"
-#endif
 #include "host/pace/period.h"
 #include "host/picture/screen_4x3.h"
 #include "platform/console.h"
@@ -127,11 +125,6 @@ static std::string deflate_rows(const uint8_t* pixels, int width, int rows) {
         raw.push_back('\0'); // filter None, as the screenshots
         raw.append(reinterpret_cast<const char*>(pixels) + static_cast<size_t>(y) * w, w);
     }
-#ifdef __EMSCRIPTEN__
-    // The page's build has no zlib: the rows stay raw, and the page deflates
-    // them as it saves the movie (movie.js).
-    return raw;
-#else
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
@@ -140,7 +133,6 @@ static std::string deflate_rows(const uint8_t* pixels, int width, int rows) {
         throw std::bad_alloc(); // compress2 fails only for want of memory here
     packed.resize(size);
     return packed;
-#endif
 }
 
 // Rows top..top+rows-1 of the screen in the 4:3 copy: each three times,
@@ -300,7 +292,6 @@ std::string movie_bytes(bool square, const std::vector<PngChunk>& extra) {
     return file;
 }
 
-#ifndef __EMSCRIPTEN__
 bool movie_write(const std::string& path, bool square, const std::vector<PngChunk>& extra,
                  std::string& error) {
     const std::string file = movie_bytes(square, extra);
@@ -310,4 +301,3 @@ bool movie_write(const std::string& path, bool square, const std::vector<PngChun
     }
     return atomic_file_write(path, file, error);
 }
-#endif

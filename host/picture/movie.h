@@ -60,9 +60,8 @@ void movie_machine_put_back();
 // with a one-line reason; nothing is left behind then (atomic_file.h).
 bool movie_write(const std::string& path, bool square, const std::vector<PngChunk>& extra,
                  std::string& error);
-// The movie's file as movie_write writes it; empty when no such movie was
-// started. The page's build (no zlib) keeps each frame's rows raw in its
-// image data chunks and their CRCs 0: the page deflates and sums them.
+// The movie's file as movie_write writes it, for a host that places it
+// itself (the page); empty when no such movie was started.
 std::string movie_bytes(bool square, const std::vector<PngChunk>& extra);
 // Frees the frames; movie_on() is false after it.
 void movie_stop();

@@ -15,9 +15,8 @@
 #include "host/session/feeder.h"
 #include "host/session/script.h"
 #include "host/web/web.h"
-#include "platform/console.h"
-#include "platform/mouse_driver.h"
 #include "platform/poll_credit.h"
+#include "state/machine_state.h"
 
 // Strings come back in memory from malloc, for free.
 EM_JS(int, page_movie_wanted, (), { return Module.egabrotPage.movie ? 1 : 0; });
@@ -30,8 +29,7 @@ EM_JS(char*, page_movie_text, (int which), {
     return ptr;
 });
 EM_JS(int, page_movie_fps, (), { return Module.egabrotPage.movie.fps | 0; });
-// The movie's file (its image data raw, its CRCs 0: the page finishes it),
-// or nothing (size 0) when the record did not parse.
+// The movie's file, or nothing (size 0) when the record did not parse.
 EM_JS(void, page_movie_done, (const char* bytes, int size),
       { Module.egabrotPage.movie.done(HEAPU8.slice(bytes, bytes + size)); });
 
@@ -93,8 +91,7 @@ void movie_replay_main(bool mouse) {
         std::fprintf(stderr, "egabrot: the movie's %s\n", script_error_text(error).c_str());
         movie_done(false);
     }
-    con_reset();
-    mdrv_install(mouse);
+    machine_state_reset(mouse);
     feeder_set_output(web_ignore_output);
     movie_start(machine, std::clamp(page_movie_fps(), 1, 60), true, false);
     replaying = true;

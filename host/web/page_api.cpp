@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "host/web/page_api.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "host/pace/pacer.h"
 #include "host/pace/period.h"
 #include "host/picture/frame.h"
+#include "host/picture/png.h"
 #include "host/picture/screenshot_chunks.h"
 #include "host/session/bios_keys.h"
 #include "host/session/feeder.h"
@@ -80,15 +82,6 @@ const uint8_t* web_screen() {
     return screenIndexes;
 }
 
-const uint8_t* web_png_chunks(int* physSize, int* textSize) {
-    static std::string data;
-    const auto chunks = screenshot_chunks(explorerState);
-    data = chunks[0].data + chunks[1].data;
-    *physSize = static_cast<int>(chunks[0].data.size());
-    *textSize = static_cast<int>(chunks[1].data.size());
-    return reinterpret_cast<const uint8_t*>(data.data());
-}
-
 const char* web_speed_table() {
     static std::string json;
     json = "[";
@@ -107,23 +100,16 @@ int web_speed(const char* name) {
     return machine;
 }
 
-const uint8_t* web_record_chunk(int* headSize, int* recordSize) {
-    static std::string data;
+const uint8_t* web_screenshot(int* size) {
+    static std::string file;
+    auto chunks = screenshot_chunks(explorerState);
     web_record();
-    const std::string& record = web_record_so_far();
-    data = std::string(SESSION_CHUNK_KEYWORD) + '\0' + '\0';
-    *headSize = static_cast<int>(data.size());
-    *recordSize = static_cast<int>(record.size());
-    data += record;
-    return reinterpret_cast<const uint8_t*>(data.data());
-}
-
-const uint8_t* web_palette() {
-    static uint8_t rgb[16 * 3];
-    for (int c = 0; c < 16; ++c) {
-        rgb[c * 3] = ega_default_palette[c].r;
-        rgb[c * 3 + 1] = ega_default_palette[c].g;
-        rgb[c * 3 + 2] = ega_default_palette[c].b;
+    chunks.push_back(session_file_chunk(web_record_so_far()));
+    std::string error;
+    if (!png_encode_screen(PngScreen::Exact, chunks, file, error)) {
+        std::fprintf(stderr, "egabrot: the screenshot: %s\n", error.c_str());
+        file.clear();
     }
-    return rgb;
+    *size = static_cast<int>(file.size());
+    return reinterpret_cast<const uint8_t*>(file.data());
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The functions the page calls (page/explorer.js): keys as script key names
 // or BIOS words and the pointer, as live input into the feeder; the record,
-// the state, the screen and the screenshot's chunks read back; the period
+// the state, the screen and the screenshot read back; the period
 // machines and the pace. A played script is play.h's.
 #pragma once
 
@@ -35,13 +35,10 @@ double web_drawings_ended();
 double web_actions();
 const char* web_state();
 const uint8_t* web_screen();
-// pHYs data, then the tEXt data; sizes in *physSize and *textSize.
-const uint8_t* web_png_chunks(int* physSize, int* textSize);
-// The session's record chunk before compression: the zTXt head (keyword,
-// NUL, compression method 0), then the record's bytes; sizes in *headSize
-// and *recordSize. The page appends the record as a zlib stream.
-const uint8_t* web_record_chunk(int* headSize, int* recordSize);
-const uint8_t* web_palette();
+// The screenshot as the other hosts write it: the indexed PNG of the screen
+// with its pHYs, tEXt and the session's record in its zTXt chunk; its size
+// in *size (0 when it could not be made, told on stderr).
+const uint8_t* web_screenshot(int* size);
 // The period machines (host/pace/period.h) as JSON, slowest first:
 // [{"name": "xt", "machine": "PC/XT 8088 + 8087, 4.77 MHz"}, ...].
 const char* web_speed_table();

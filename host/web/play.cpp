@@ -24,29 +24,45 @@ Playing playing;
 } // namespace
 
 // Parses whole lines that follow playing.lines earlier ones. script_parse_each
-// numbers lines from 1 and drops a byte-order mark at the start of its text,
-// which only the script's own start may hold: a later part that starts with
-// those bytes is parsed behind a line end, its numbers one higher.
+// numbers lines from 1, drops a byte-order mark at the start of its text and
+// reads its first line for the session's format, which only the script's own
+// start may hold: a later part that starts with a byte-order mark or a
+// comment is parsed behind a line end, its numbers one higher.
 static bool play_lines(std::string_view text) {
     static constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
     std::string behindLineEnd;
     int before = playing.lines;
-    if (playing.lines > 0 && text.substr(0, byteOrderMark.size()) == byteOrderMark) {
+    // The part's own lines, not the line end put before it.
+    playing.lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    if (before > 0 &&
+        (text.substr(0, byteOrderMark.size()) == byteOrderMark || text.substr(0, 1) == "#")) {
         behindLineEnd = "\n" + std::string(text);
         text = behindLineEnd;
         --before;
     }
-    playing.lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    ScriptError parseError;
+    ScriptError parseError, refused;
     const bool ok = script_parse_each(
         text,
-        [before](ScriptCommand&& cmd) {
+        [before, &refused](ScriptCommand&& cmd) {
             cmd.line += before;
+            // The page's views are the browser's history entries: a played
+            // script cannot walk them, and is refused rather than played
+            // otherwise than headless.
+            if ((cmd.action == ScriptAction::Back || cmd.action == ScriptAction::Forward) &&
+                refused.line == 0)
+                refused = {cmd.line,
+                           std::string(cmd.action == ScriptAction::Back ? "back" : "forward") +
+                               " is not played on the page (its Back and Forward walk the "
+                               "views)"};
             playing.commands.push_back(std::move(cmd));
         },
         parseError);
-    if (ok) return true;
-    parseError.line += before;
+    if (!ok)
+        parseError.line += before;
+    else if (refused.line == 0)
+        return true;
+    else
+        parseError = refused;
     playing.error = script_error_text(parseError);
     playing.failed = true;
     playing.commands.clear();

@@ -20,7 +20,9 @@
 // - chunk_bridge: a drawing's chunks computed by the page's workers
 //   (core/chunk.h's host_chunk_* calls);
 // - movie_replay: a second module the page starts to make a movie, which
-//   replays the record into the movie writer (host/picture/movie.h).
+//   replays the record into the movie writer (host/picture/movie.h);
+// - panel_view: what the page's guide and reader say of the explorer's
+//   wait and its last drawing.
 //
 // The explorer runs as it does everywhere, one loop that polls. Asyncify
 // unwinds it to the browser at two points: every 16 ms of polling (so the

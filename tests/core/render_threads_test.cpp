@@ -198,16 +198,19 @@ TEST_F(RenderThreads, EveryChunkIsComputedOnce) {
 // and take no more, though the ring would let them run 512 chunks ahead of
 // the drawing loop. Once render_set has returned the job is closed and no
 // chunk is computed; a job left open shows only in such counts, as the
-// picture stays right.
+// picture stays right. At 32767 iterations the chunks the workers hold at
+// the stop take long, so a job that ends without waiting for them shows too.
 TEST_F(RenderThreads, NoChunkIsComputedAfterAStop) {
-    for (uint64_t poll : {1ull, 2ull, 3ull, 777ull}) {
-        auto stop = [poll] { test_at_poll(poll, [] { test_type("t"); }); };
-        draw(HEAVY_VIEW, 400, 300, 1000, MANY, kernel_default(), stop);
-        EXPECT_FALSE(render_job_active()) << "stopped at poll " << poll;
-        const int64_t atReturn = render_chunks_computed();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(render_chunks_computed(), atReturn) << "stopped at poll " << poll;
-    }
+    for (int16_t iterations : {1000, 32767})
+        for (uint64_t poll : {1ull, 2ull, 3ull, 777ull}) {
+            auto stop = [poll] { test_at_poll(poll, [] { test_type("t"); }); };
+            draw(HEAVY_VIEW, 400, 300, iterations, MANY, kernel_default(), stop);
+            EXPECT_FALSE(render_job_active()) << "stopped at poll " << poll;
+            const int64_t atReturn = render_chunks_computed();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_EQ(render_chunks_computed(), atReturn)
+                << iterations << " iterations, stopped at poll " << poll;
+        }
 }
 
 // The thread count is taken at every drawing, not only at the first.

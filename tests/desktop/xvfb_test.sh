@@ -462,7 +462,7 @@ wait "$egabrot_pid" || status=$?
 egabrot_pid=
 [ "$status" -eq 1 ] || fail "the session of jumps.txt ended with status $status: $(cat jumps.err)"
 cp "$XDG_STATE_HOME/egabrot/session.txt" jumps-session.txt
-[ "$(head -n2 jumps-session.txt)" = "$(printf '# egabrot session; replay: egabrot --headless --script FILE\nkey s')" ] &&
+head -n1 jumps-session.txt | grep -q '^# egabrot session' && [ "$(sed -n 2p jumps-session.txt)" = "key s" ] &&
     ! grep -q 'type 30' jumps-session.txt && tail -n1 jumps-session.txt | grep -q 'key g$' ||
     fail "the session file after jumps.txt is not its point's record and the key after: $(cat jumps-session.txt)"
 grep -q "is not a regular file and cannot go back with the session; the record stops here" jumps.err ||
@@ -499,7 +499,15 @@ printf 'clik' >>"$XDG_STATE_HOME/egabrot/session.txt"
 "$egabrot" --resume >resumed.out 2>resumed.err &
 egabrot_pid=$!
 find_window "no focus" "for --resume"
-wait_for 60 title_is "egabrot: view 2 of 2" || fail "the title says '$(title)' after resuming"
+resumed_title() { [ "${1#egabrot: }" != "$1" ] && [ "${1% - Resumed the last session}" != "$1" ]; }
+titles=
+seen_resumed() {
+    local now
+    now=$(title)
+    titles+="$now; "
+    resumed_title "$now" && title_is "egabrot: view 2 of 2"
+}
+wait_for 60 seen_resumed || fail "the titles after resuming: $titles"
 timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
 xdotool key ctrl+F5
 resumed_shot() { [ "$(wc -l <resumed.out)" -ge 2 ]; }
@@ -584,7 +592,7 @@ egabrot_pid=
 status=0
 timeout 20 "$egabrot" --record no/such/folder/rec.txt 2>norecord.err || status=$?
 [ "$status" -eq 1 ] || fail "an unwritable --record gave status $status, not 1"
-grep -q "^egabrot: cannot write 'no/such/folder/rec.txt': No such file or directory$" norecord.err ||
+grep -q "^egabrot: cannot write 'no/such/folder/rec.txt': there is no folder 'no/such/folder'$" norecord.err ||
     fail "an unwritable --record said: $(cat norecord.err)"
 
 # Without a display the message names each driver tried and why it failed:

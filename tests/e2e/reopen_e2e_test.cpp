@@ -195,3 +195,50 @@ TEST_F(Reopen, FilesWithoutASessionAreRefusedBeforeAnythingRuns) {
         EXPECT_FALSE(fs::exists(path("out.json"))) << c.file;
     }
 }
+
+// A record of format 1 (no number, made with a mouse and without) replays
+// to the screen and state the same input gives now, as a file (taken as it
+// is) and as a link (its header says whether there was a mouse); a format
+// this program does not know, in a file or a link, is refused in one line
+// before anything runs.
+TEST_F(Reopen, RecordsOfEachFormatReplayAndUnknownOnesAreRefused) {
+    const std::string body = "key i\ntype 40\nkey enter\nkey z\nclick 120 90\nclick 300 250\n"
+                             "key c\nkey s\n";
+    for (const bool mouse : {true, false}) {
+        const std::vector<std::string> options =
+            mouse ? std::vector<std::string>{} : std::vector<std::string>{"--no-mouse"};
+        std::vector<std::string> args = {"--screenshot", "now.png", "--state", "now.json"};
+        args.insert(args.end(), options.begin(), options.end());
+        RunResult r = run_script(body, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string old = std::string("# egabrot session; replay: egabrot --headless") +
+                                (mouse ? "" : " --no-mouse") + " --script FILE\n" + body;
+        std::ofstream(path("old.txt"), std::ios::binary) << old;
+        std::vector<std::string> asFile = {"--script", "old.txt"};
+        asFile.insert(asFile.end(), options.begin(), options.end());
+        for (std::vector<std::string> given :
+             {asFile, std::vector<std::string>{"--script", link_of(old)}}) {
+            given.insert(given.end(), {"--screenshot", "old.png", "--state", "old.json"});
+            r = run(given);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(screen("old.png").pixels, screen("now.png").pixels) << given[1];
+            EXPECT_EQ(read(path("old.json")), read(path("now.json"))) << given[1];
+        }
+    }
+    std::ofstream(path("new.txt"), std::ios::binary)
+        << "# egabrot session 99; replay: egabrot --headless --script FILE\n" + body;
+    const std::string refusal = "the session is of format 99; this program replays formats 1 to 2";
+    const struct {
+        std::string given, error;
+    } cases[] = {
+        {"new.txt", "egabrot: new.txt:1: " + refusal + "\n"},
+        {link_of("# egabrot session 99\n" + body),
+         "egabrot: the link: the session record, line 1: " + refusal + "\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run({"--script", c.given, "--screenshot", "out.png"});
+        EXPECT_EQ(r.status, 2) << c.given;
+        EXPECT_EQ(r.err, c.error) << c.given;
+        EXPECT_FALSE(fs::exists(path("out.png"))) << c.given;
+    }
+}

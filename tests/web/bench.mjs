@@ -38,6 +38,7 @@ try {
   // as the native run below.
   const firstFrames = [];
   const page = {};
+  /** @type {Record<string, [{ origin: string }, string]>} */
   const ways = { workers: [server, ''], 'one worker': [server, '?workers=1'], 'page thread': [server, '?workers=0'],
                  'workers, isolated': [isolatedServer, ''], 'one worker, isolated': [isolatedServer, '?workers=1'] };
   for (const [way, [host, query]] of Object.entries(ways)) {

@@ -71,8 +71,9 @@ export function installOpen() {
   cancel.addEventListener('click', () => explorer.cancelPlaying());
   document.getElementById('play').addEventListener('click', () => document.getElementById('open').click());
   document.getElementById('open').addEventListener('change', (e) => {
-    if (e.target.files[0]) playFile(e.target.files[0]);
-    e.target.value = '';
+    const input = /** @type {HTMLInputElement} */ (e.target);
+    if (input.files[0]) playFile(input.files[0]);
+    input.value = '';
   });
   document.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dropping'); });
   document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
@@ -84,13 +85,40 @@ export function installOpen() {
   });
 }
 
+// What is wrong with a link, in the words of someone who copied one: the
+// browser's inflater speaks of streams and writers.
+function linkTrouble(error) {
+  if (/truncated|unexpected end/i.test(error.message)) return 'This link is incomplete: it was cut when copied.';
+  if (/larger than/.test(error.message)) return 'egabrot: ' + error.message;
+  return 'This link is damaged: it is not a session of this page, or it was changed on the way.';
+}
+
+// The script of a link's fragment (after "#s="), or a thrown Error that
+// says in plain words why it will not play.
+export async function linkScript(fragment) {
+  try {
+    return await scriptOfLink(fragment);
+  } catch (e) {
+    // A link cut after a character that holds less than a byte: what comes
+    // before it tells whether it was cut.
+    if (/^[A-Za-z0-9_-]+$/.test(fragment) && fragment.length % 4 === 1) {
+      try {
+        await scriptOfLink(fragment.slice(0, -1));
+      } catch (shorter) {
+        throw new Error(linkTrouble(shorter), { cause: shorter });
+      }
+    }
+    throw new Error(linkTrouble(e), { cause: e });
+  }
+}
+
 // Plays the session of the link the page was opened at, if any.
 export async function openLink() {
   if (!location.hash.startsWith('#s=')) return;
   try {
-    const pieces = await scriptOfLink(location.hash.slice(3));
+    const pieces = await linkScript(location.hash.slice(3));
     await playOrSay(pieces, pieces.reduce((n, piece) => n + piece.length, 0), 'The link\'s session');
   } catch (e) {
-    say('egabrot: ' + e.message);
+    say(e.message);
   }
 }
