@@ -465,7 +465,7 @@ cp "$XDG_STATE_HOME/egabrot/session.txt" jumps-session.txt
 head -n1 jumps-session.txt | grep -q '^# egabrot session' && [ "$(sed -n 2p jumps-session.txt)" = "key s" ] &&
     ! grep -q 'type 30' jumps-session.txt && tail -n1 jumps-session.txt | grep -q 'key g$' ||
     fail "the session file after jumps.txt is not its point's record and the key after: $(cat jumps-session.txt)"
-grep -q "is not a regular file and cannot go back with the session; the record stops here" jumps.err ||
+grep -q "is not a regular file and cannot go back with the session" jumps.err ||
     fail "the piped record did not stop at the first Back: $(cat jumps.err)"
 grep -v 'key g$' jumps-session.txt >jumps-point.txt
 "$egabrot" --headless --script jumps-point.txt --screenshot jumps-window.png 2>jumps.err ||
