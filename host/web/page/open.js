@@ -13,7 +13,7 @@ let reading = null; // the script whose progress the status line shows
 
 // Reads a script of `size` bytes from its pieces and plays it, with its
 // progress in the status line and the Cancel button shown meanwhile.
-async function playOrSay(pieces, size, what) {
+async function playOrSay(pieces, size, what, { quiet = false } = {}) {
   const mine = {};
   const progress = (percent) => say(what + ': reading\u2026 ' + percent + ' %');
   reading = mine;
@@ -28,10 +28,10 @@ async function playOrSay(pieces, size, what) {
   } finally {
     if (reading === mine) { reading = null; cancel.hidden = true; }
   }
-  say('Playing ' + what + '\u2026');
+  say(quiet ? '' : 'Playing ' + what + '\u2026');
   await explorer.whenSettled();
   // A session that ends in EXIT keeps the ended state in the status line.
-  if (!explorer.hasEnded()) say(what + ' played.');
+  if (!explorer.hasEnded()) say(quiet ? '' : what + ' played.');
 }
 
 // A file's bytes as the browser reads them, a piece at a time.
@@ -117,7 +117,10 @@ export async function openLink() {
   if (!location.hash.startsWith('#s=')) return;
   try {
     const pieces = await linkScript(location.hash.slice(3));
-    await playOrSay(pieces, pieces.reduce((n, piece) => n + piece.length, 0), 'The link\'s session');
+    // An entry of the page's own history (Back, Forward, a reload) is the
+    // visitor's own session, which no link brought.
+    const own = !!history.state?.egabrot;
+    await playOrSay(pieces, pieces.reduce((n, piece) => n + piece.length, 0), 'The link\'s session', { quiet: own });
   } catch (e) {
     say(e.message);
   }
