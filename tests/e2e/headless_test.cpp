@@ -325,9 +325,9 @@ TEST_F(Headless, AfterPollsStopsOnItsSample) {
             if (c.mouse != mouse) continue;
             const std::string script =
                 "key s\nafter " + std::to_string(c.poll) + " polls " + c.input + "\n";
-            setenv("EGABROT_POLL_CREDIT", "0", 1);
+            set_test_env("EGABROT_POLL_CREDIT", "0");
             RunResult r = run_with_state(script, noMouse, true);
-            unsetenv("EGABROT_POLL_CREDIT");
+            set_test_env("EGABROT_POLL_CREDIT", nullptr);
             ASSERT_EQ(r.status, 0) << r.err;
             const std::vector<uint8_t> uncredited = screen().pixels;
             r = run_with_state(script, noMouse, true);

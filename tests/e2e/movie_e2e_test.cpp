@@ -228,9 +228,9 @@ TEST_F(Movies, SameBytesWithAndWithoutThePollCredit) {
     const std::vector<std::string> options = {"--movie", "m.png", "--speed", "486dx2-66"};
     ASSERT_EQ(run_script("key s\n", options).status, 0);
     const std::string credited = read(path("m.png"));
-    setenv("EGABROT_POLL_CREDIT", "0", 1);
+    set_test_env("EGABROT_POLL_CREDIT", "0");
     const RunResult r = run_script("key s\n", options);
-    unsetenv("EGABROT_POLL_CREDIT");
+    set_test_env("EGABROT_POLL_CREDIT", nullptr);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(read(path("m.png")) == credited);
 }

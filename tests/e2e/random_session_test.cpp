@@ -67,6 +67,9 @@ TEST_F(RandomSessions, EverySessionEndsWellWithItsOutputs) {
     EXPECT_GE(events, 1500u);
 
     // One interpreter checks every state file: a JSON object with every key.
+#ifdef _WIN32
+    return; // no python3 for Windows programs to start
+#endif
     std::string cmd = "python3 -c 'import json, sys\n"
                       "keys = {\"current\", \"pending\", \"numX\", \"numY\", \"iterations\",\n"
                       "        \"lastKey\", \"mouse\", \"exited\"}\n"
