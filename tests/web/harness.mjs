@@ -50,7 +50,7 @@ export const ISOLATION = { 'Cross-Origin-Opener-Policy': 'same-origin',
 // { origin, close() }.
 export async function startServer({ isolated = false } = {}) {
   const server = createServer((req, res) => {
-    let file = null;
+    let file;
     try {
       const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^\/+/, '');
       file = join(pageDir, path || 'index.html');
@@ -65,8 +65,9 @@ export async function startServer({ isolated = false } = {}) {
                          'Content-Security-Policy': CSP, ...(isolated ? ISOLATION : {}) });
     res.end(readFileSync(file));
   });
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  return { origin: `http://127.0.0.1:${server.address().port}`,
+  await new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(undefined)));
+  const { port } = /** @type {import('node:net').AddressInfo} */ (server.address());
+  return { origin: `http://127.0.0.1:${port}`,
            close: () => new Promise((ok) => server.close(ok)) };
 }
 
@@ -196,6 +197,7 @@ export function decodeRgbPng(bytes) {
 // (filter bytes included), and the last frame composed over the ones before.
 export function decodeApng(bytes) {
   const { width, height, pixels, palette } = decodePng(bytes);
+  /** @type {{ control: Buffer, y: number, rows: number, delay: number, raw?: Buffer }[]} */
   const frames = [];
   for (let pos = 8; pos < bytes.length;) {
     const length = bytes.readUInt32BE(pos);
@@ -236,7 +238,10 @@ export function assertSameScreen(web, reference, what) {
 }
 
 // Screen pixel (x, y) to the page's coordinates, through the canvas's CSS box.
-export async function pagePoint(page, [x, y]) {
+/** @param {import('playwright-core').Page} page @param {number[]} point
+    @returns {Promise<[number, number]>} */
+export async function pagePoint(page, point) {
+  const [x, y] = point;
   const box = await page.locator('#screen').boundingBox();
   return [box.x + (x + 0.5) * box.width / WIDTH, box.y + (y + 0.5) * box.height / HEIGHT];
 }

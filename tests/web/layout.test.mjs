@@ -103,7 +103,7 @@ test('the key strip is captioned; the minus key types into a window field on a t
   // shows the screen alone.
   const palette = native('').palette;
   const arrowShown = async () => page.evaluate(([screen, palette]) => {
-    const canvas = document.getElementById('screen');
+    const canvas = /** @type {HTMLCanvasElement} */ (document.getElementById('screen'));
     const { width, height } = canvas;
     const frame = canvas.getContext('2d').getImageData(0, 0, width, height).data;
     for (let i = 0; i < 640 * 350; ++i) {
