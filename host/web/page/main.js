@@ -17,7 +17,7 @@
 //   speed.js      the machine the drawings paint at: the menu and ?speed=
 //   movie.js      Save movie: the session replayed into an animated PNG
 import * as explorer from './explorer.js';
-import { installHistory } from './history.js';
+import { entryShown, installHistory } from './history.js';
 import { installInput } from './input.js';
 import { installIntro } from './intro.js';
 import { installGuide } from './guide.js';
@@ -135,6 +135,9 @@ window.egabrot = {
   // machine (the 486DX2-66 at max).
   movie: () => moviePng(movieSpeed().name, warn),
   get firstFrameMs() { return explorer.firstFrame(); },
+  // The browser's entry at the address is the view shown (a Back or Forward
+  // to one of the module's points has been put back).
+  get entryShown() { return entryShown(); },
   // The drawing workers: how many are ready, how many chunks of the last
   // drawing they computed, and whether they share memory with the page.
   get workers() { return { ready: workers.ready, chunks: workers.fromWorkers, shared: workers.shared }; },
