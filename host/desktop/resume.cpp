@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "host/desktop/xdg_folder.h"
+#include "host/os/path_separator.h"
 #include "host/text/quote.h"
 
 // The state folder holds what the user did: for the user alone, as the XDG
@@ -14,7 +15,7 @@
 static constexpr mode_t FOLDER_MODE = 0700;
 
 ResumeEnv resume_env() {
-    return ResumeEnv{std::getenv("XDG_STATE_HOME"), xdg_home()};
+    return ResumeEnv{xdg_state_home(), xdg_home()};
 }
 
 // The folder's path as a prefix: the root becomes empty, so that "/" and a
@@ -30,16 +31,16 @@ std::string resume_session_path(const ResumeEnv& env, std::string& error) {
     if (xdg_absolute(env.stateHome))
         state = folder_prefix(env.stateHome);
     else if (xdg_absolute(env.home))
-        state = folder_prefix(env.home) + "/.local/state";
+        state = folder_prefix(env.home) + xdg_state_in_home();
     else {
         error = "no state folder to keep the session in (neither XDG_STATE_HOME nor HOME is set)";
         return {};
     }
-    return state + "/egabrot/session.txt";
+    return state + PATH_SEPARATOR + "egabrot" + PATH_SEPARATOR + "session.txt";
 }
 
 bool resume_make_folder(const std::string& sessionPath, std::string& error) {
-    const std::string folder = sessionPath.substr(0, sessionPath.rfind('/'));
+    const std::string folder = sessionPath.substr(0, sessionPath.rfind(PATH_SEPARATOR));
     return xdg_make_folder(folder, FOLDER_MODE, "cannot keep the session in", error);
 }
 

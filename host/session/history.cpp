@@ -14,6 +14,7 @@
 #include "core/explorer.h"
 #include "core/render.h"
 #include "host/files/atomic_file.h"
+#include "host/os/open_flags.h"
 #include "host/session/feeder.h"
 #include "host/text/quote.h"
 #include "platform/host.h"
@@ -145,6 +146,10 @@ static bool is_regular(int fd) {
 // The record replaces a regular file whole, in one rename, and the file is
 // opened to be appended to.
 static void replace_whole(RecordFile& file, const std::string& record) {
+    // Closed before it is replaced: Windows refuses to replace a file that
+    // is open.
+    if (file.fd >= 0) close(file.fd);
+    file.fd = -1;
     std::string error;
     if (!atomic_file_write(file.path, record, error)) {
         file.error = EIO;
@@ -153,7 +158,6 @@ static void replace_whole(RecordFile& file, const std::string& record) {
                                   : "the session goes on without that record");
         return;
     }
-    if (file.fd >= 0) close(file.fd);
     file.started = true;
     file.fd = open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
     if (file.fd < 0) tell_file_error(file, errno, "open");
@@ -219,8 +223,7 @@ static int check_record_path(const std::string& path, std::string& error, bool& 
         }
     } else if (!is_regular(fd)) {
         // Written as the lines come, each in one write that may wait.
-        const int flags = fcntl(fd, F_GETFL);
-        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        if (!open_flags_block(fd)) {
             error = "cannot write " + quote_path(path) + ": " + std::strerror(errno);
             close(fd);
             return -1;

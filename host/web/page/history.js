@@ -19,7 +19,8 @@
 // the same way.
 import * as explorer from './explorer.js';
 import { linkFor } from './links.js';
-import { warn } from './messages.js';
+import { say, warn } from './messages.js';
+import { linkScript } from './open.js';
 
 const LIVE_MS = 1000;
 // Entries this page has made in this tab (Forward is offered below it), and
@@ -33,6 +34,7 @@ let pointRecord = '';    // the record at the last point
 let pointActions = 0;    // explorer.actions() there
 let live = false;        // the entry shown is the live one
 let shown = location.href; // the address of the entry the page shows
+let shownState = null;     // and its history state
 let queue = Promise.resolve(); // history changes, in order
 let liveTimer = null;
 let lastLive = 0;
@@ -82,6 +84,7 @@ function setEntry(url, push, isLive, record) {
   if (push || index + 1 > entriesKnown()) setEntriesKnown(index + 1);
   store(AT_KEY, index);
   shown = location.href;
+  shownState = history.state;
   live = isLive;
   updateButtons();
 }
@@ -143,24 +146,35 @@ function pointOf(record) {
 }
 
 // Another entry: a point of the module's history is gone to; anything else,
-// or a pasted link, is opened afresh.
-function landed() {
+// or a pasted link, is opened afresh. A pasted link that will not play is
+// told, and the page keeps what it shows, at its address.
+async function landed() {
   if (location.href === shown) return;
   const entry = history.state?.egabrot;
   // While the page's own link still plays, its later lines wait in the
   // module: a point gone to now would have them played after it.
   const point = following && entry && !entry.live && typeof entry.record === 'string' ? pointOf(entry.record) : -1;
-  if (point < 0 || !explorer.goToPoint(point)) {
-    location.reload();
+  if (point >= 0 && explorer.goToPoint(point)) {
+    clearTimeout(liveTimer);
+    liveTimer = null;
+    jumped = true;
+    live = false;
+    shown = location.href;
+    shownState = history.state;
+    store(AT_KEY, entry.index);
+    updateButtons();
     return;
   }
-  clearTimeout(liveTimer);
-  liveTimer = null;
-  jumped = true;
-  live = false;
-  shown = location.href;
-  store(AT_KEY, entry.index);
-  updateButtons();
+  if (location.hash.startsWith('#s=')) {
+    try {
+      await linkScript(location.hash.slice(3));
+    } catch (e) {
+      say(e.message);
+      history.replaceState(shownState, '', shown);
+      return;
+    }
+  }
+  location.reload();
 }
 
 // The entry at the address is the one the page shows, with no Back or
@@ -197,6 +211,7 @@ export function installHistory(opened) {
     store(AT_KEY, index);
     live = wasLive;
     shown = location.href;
+    shownState = history.state;
     updateButtons();
     following = true;
     explorer.on('settled', settled);

@@ -40,7 +40,9 @@ export function installIntro(relaid) {
   const help = document.getElementById('help');
   const welcome = document.getElementById('welcome');
   const stage = document.getElementById('stage');
-  const byLink = location.hash.startsWith('#s=');
+  // Opened at a link, not at an entry of the page's own history (Back,
+  // Forward, a reload), which is the visitor's own session.
+  const byLink = location.hash.startsWith('#s=') && !history.state?.egabrot;
   let watching = remembered() === null && !byLink;
   let pointerOnScreen = false;
   let foldWhenOff = false;

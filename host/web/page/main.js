@@ -9,6 +9,7 @@
 //   guide.js      the zoom's guide line, the live region that mirrors the panel
 //   screenshot.js the indexed PNG
 //   links.js      #s= links, both ways
+//   view_link.js  the view alone as a short link
 //   open.js       the link at start, played and dropped scripts
 //   history.js    the browser's history: an entry a view, Back and Forward
 //   messages.js   the status line, warnings, the ended state
@@ -23,6 +24,7 @@ import { installIntro } from './intro.js';
 import { installGuide } from './guide.js';
 import { installLayout } from './layout.js';
 import { linkFor } from './links.js';
+import { viewLink } from './view_link.js';
 import { say, sayEnded, warn } from './messages.js';
 import { installOpen, openLink } from './open.js';
 import { downloadScreenshot, screenshotPng } from './screenshot.js';
@@ -94,16 +96,16 @@ barButton('movie', async () => {
   }
 });
 
-barButton('link', async () => {
-  if (!explorer.running()) return;
-  const link = await linkFor(explorer.record());
+async function copyLink(link) {
   try {
     await navigator.clipboard.writeText(link);
     say('Link copied (' + link.length + ' characters).');
   } catch {
     window.prompt('Copy this link:', link);
   }
-});
+}
+barButton('link', async () => { if (explorer.running()) await copyLink(await linkFor(explorer.record())); });
+barButton('view-link', async () => { if (explorer.running()) await copyLink(await viewLink()); });
 
 // A fresh explorer: the page's address without the session it was opened with.
 barButton('again', () => location.assign(location.pathname + location.search));
@@ -127,6 +129,8 @@ window.egabrot = {
   // The session so far as a headless script, and the link that replays it.
   record: explorer.record,
   link: () => linkFor(explorer.record()),
+  // The view alone: its fields and START, a short link to the same window and plot area.
+  viewLink,
   screenshot: screenshotPng,
   // The machine the drawings paint at ("max": unpaced), and a change of it.
   get speed() { return speedName(); },

@@ -10,6 +10,7 @@ interface Window {
     play(script: string): Promise<void>;
     record(): string;
     link(): Promise<string>;
+    viewLink(): Promise<string>;
     screenshot(): Blob;
     readonly speed: string;
     setSpeed(name: string): boolean;
