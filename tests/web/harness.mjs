@@ -273,9 +273,10 @@ export const scriptOfAddress = (url) => inflateRawSync(Buffer.from(new URL(url).
 // Waits for the view that a Back, a Forward or a pasted link brought: a page
 // opened afresh, or a point of the module's history put back in place.
 export async function reopened(page, go) {
-  await page.evaluate(() => { window.before = true; });
+  const from = await page.evaluate(() => { window.before = true; return location.href; });
   await go();
-  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null &&
-                                   (!window.before || window.egabrot.entryShown));
+  await page.waitForFunction((from) => window.egabrot && window.egabrot.state() !== null &&
+                                       (!window.before || (location.href !== from && window.egabrot.entryShown)),
+                             from);
   await settled(page);
 }
