@@ -35,11 +35,12 @@ function chromiumPath() {
 
 // Every response carries the strict policy the README gives for hosts that
 // can set one, so every test shows the page working under it.
-export const CSP = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +
+export const CSP = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; manifest-src 'self'; " +
                    "img-src 'self' blob: data:; connect-src 'self'";
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml' };
+                '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml',
+                '.webmanifest': 'application/manifest+json' };
 
 // The headers that make a page cross-origin isolated, as a host that can
 // set them would send: the page's workers then share memory with it.
@@ -68,7 +69,8 @@ export async function startServer({ isolated = false } = {}) {
   await new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(undefined)));
   const { port } = /** @type {import('node:net').AddressInfo} */ (server.address());
   return { origin: `http://127.0.0.1:${port}`,
-           close: () => new Promise((ok) => server.close(ok)) };
+           // Closed, it ends the browser's kept-alive connections too: the server is gone.
+           close: () => new Promise((ok) => { server.close(() => ok()); server.closeAllConnections(); }) };
 }
 
 export function launchBrowser() {

@@ -17,6 +17,7 @@ interface Window {
     movie(): Promise<Blob>;
     readonly firstFrameMs: number | null;
     readonly entryShown: boolean;
+    readonly offlineReady: boolean;
     readonly workers: { ready: number; chunks: number; shared: boolean };
   };
 }
