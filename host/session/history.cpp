@@ -379,6 +379,14 @@ bool history_forward() {
     return true;
 }
 
+bool history_go(size_t point) {
+    settle_ahead();
+    if (point >= h.points.size()) return false;
+    h.pending = point;
+    historyJumpPending = true;
+    return true;
+}
+
 void history_jump() {
     throw HistoryJump{};
 }

@@ -87,6 +87,10 @@ void history_run(bool (*exitGoesBack)() = nullptr);
 // (and nothing asked) when there is no point to go to.
 bool history_back();
 bool history_forward();
+// The same to point i (the page's history, whose entries are points): false
+// when there is no such point. Input given since the point shown has
+// dropped the points ahead, as for history_forward.
+bool history_go(size_t point);
 // Carries out a Back or Forward asked for: unwinds the explorer to
 // history_run. Call it where a HostStop could be thrown; it is on the
 // drawing loop's path, so the test is inline.

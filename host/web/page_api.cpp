@@ -14,6 +14,7 @@
 #include "host/picture/screenshot_chunks.h"
 #include "host/session/bios_keys.h"
 #include "host/session/feeder.h"
+#include "host/session/history.h"
 #include "host/session/session_file.h"
 #include "host/text/state_json.h"
 #include "host/web/panel_view.h"
@@ -67,9 +68,24 @@ double web_actions() {
     return static_cast<double>(feeder_actions());
 }
 
+// The record that leads to the screen shown (the history's).
 const char* web_record() {
-    std::string& record = web_record_so_far();
-    record += feeder_take_record();
+    static std::string record;
+    record = history_record();
+    return record.c_str();
+}
+
+int web_history_go(int point) {
+    return point >= 0 && history_go(static_cast<size_t>(point));
+}
+
+int web_history_points() {
+    return static_cast<int>(history_place().points);
+}
+
+const char* web_history_point_record(int point) {
+    static std::string record;
+    record = point >= 0 ? history_point_record(static_cast<size_t>(point)) : "";
     return record.c_str();
 }
 
@@ -106,8 +122,7 @@ int web_speed(const char* name) {
 const uint8_t* web_screenshot(int* size) {
     static std::string file;
     auto chunks = screenshot_chunks(explorerState);
-    web_record();
-    chunks.push_back(session_file_chunk(web_record_so_far()));
+    chunks.push_back(session_file_chunk(history_record()));
     std::string error;
     if (!png_encode_screen(PngScreen::Exact, chunks, file, error)) {
         std::fprintf(stderr, "egabrot: the screenshot: %s\n", error.c_str());
