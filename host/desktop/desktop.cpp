@@ -24,6 +24,7 @@
 #include "host/pace/host_loop.h"
 #include "host/session/feeder.h"
 #include "host/session/history.h"
+#include "host/session/session_file.h"
 #include "host/text/quote.h"
 #include "platform/ega_adapter.h"
 #include "state/machine_state.h"
@@ -44,12 +45,6 @@ struct Desktop {
 };
 
 Desktop dk;
-
-// Unwinds the explorer when a session opened from a file takes the
-// window's place (desktop_open).
-struct SessionSwitch {
-    SessionFile file;
-};
 
 // SIGHUP (the terminal or session gone) ends the window as SIGINT and
 // SIGTERM do; SDL turns those two into SDL_QUIT itself.
@@ -101,10 +96,6 @@ static int sleep_ms() {
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     const uint64_t ms = ((dk.nextFrame - now) * 1000 + frequency - 1) / frequency;
     return static_cast<int>(std::clamp<uint64_t>(ms, 1, IDLE_SLEEP_MS));
-}
-
-std::string desktop_record() {
-    return history_record();
 }
 
 // The session is the user's from its first wait with nothing of a record
@@ -324,10 +315,6 @@ static void start_session(bool mouse, const SessionFile& opened) {
     std::optional<ScriptError> cut;
     script_parse_each(
         opened.record, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error, &cut);
-}
-
-void desktop_open(SessionFile file) {
-    throw SessionSwitch{std::move(file)};
 }
 
 static bool session_mouse(const HostOptions& opt, const SessionFile& opened) {

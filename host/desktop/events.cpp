@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include "core/explorer.h"
-#include "host/desktop/desktop.h"
 #include "host/desktop/fullscreen.h"
 #include "host/desktop/keymap.h"
 #include "host/desktop/movie_file.h"
@@ -85,7 +84,7 @@ static void take_screenshot() {
     std::string error;
     const std::string folder = screenshot_folder(ev.screenshotDir, screenshot_env(), error);
     ScreenshotFiles files;
-    if (folder.empty() || !screenshot_save(folder, explorerState, desktop_record(), files, error)) {
+    if (folder.empty() || !screenshot_save(folder, explorerState, history_record(), files, error)) {
         std::fprintf(stderr, "egabrot: %s\n", error.c_str());
         title_message("No screenshot: " + error, SDL_GetTicks64());
         return;
@@ -137,7 +136,7 @@ static void open_dropped(const char* dropped, bool isText) {
     }
     if (!file.warning.empty()) std::fprintf(stderr, "egabrot: %s\n", file.warning.c_str());
     title_message("Opened " + name, SDL_GetTicks64());
-    desktop_open(std::move(file));
+    throw SessionSwitch{std::move(file)};
 }
 
 // Ctrl+F6: the session so far replayed into a movie at the window's
@@ -146,7 +145,7 @@ static void take_movie() {
     std::string error, path;
     const std::string folder = screenshot_folder(ev.screenshotDir, screenshot_env(), error);
     const int machine = pace_machine() == PERIOD_MAX ? PERIOD_MOVIE_DEFAULT : pace_machine();
-    if (folder.empty() || !movie_file_start(folder, desktop_record(), periodMachines[machine].name,
+    if (folder.empty() || !movie_file_start(folder, history_record(), periodMachines[machine].name,
                                             ev.mouse, path, error)) {
         std::fprintf(stderr, "egabrot: %s\n", error.c_str());
         title_message("No movie: " + error, SDL_GetTicks64());
