@@ -8,7 +8,7 @@
 #include "core/explorer.h"
 #include "core/render.h"
 #include "host/pace/pacer.h"
-#include "host/pace/period.h"
+#include "host/pace/period_machines.h"
 #include "host/picture/frame.h"
 #include "host/picture/png.h"
 #include "host/picture/screenshot_chunks.h"
@@ -17,6 +17,7 @@
 #include "host/session/history.h"
 #include "host/session/session_file.h"
 #include "host/text/state_json.h"
+#include "host/web/panel_view.h"
 #include "host/web/web.h"
 #include "mouse/mouse.h"
 #include "platform/ega_adapter.h"
@@ -47,14 +48,16 @@ void web_key_keypad_centre() {
     push_key(BIOS_KEYPAD_CENTRE);
 }
 
+// The pointer's moves and presses go in as panel_view has them: a move
+// only where the explorer reads it.
 void web_pointer(int x, int y) {
     if (!web_mouse()) return;
     frame_keep_cursor_out(false);
-    feeder_push_now(script_move(x, y));
+    panel_view_pointer(x, y);
 }
 
 void web_press(int button) {
-    if (web_mouse() && (button == 0 || button == 1)) feeder_push_now(script_press(button));
+    if (web_mouse() && (button == 0 || button == 1)) panel_view_press(button);
 }
 
 double web_drawings_ended() {

@@ -52,8 +52,8 @@ struct Web {
 };
 
 Web web;
-// The period machine the page draws at (period.h). Apart from `web`, which
-// main resets: the page may choose the machine before main runs.
+// The period machine the page draws at (period_machines.h). Apart from
+// `web`, which main resets: the page may choose the machine before main runs.
 Pacer pacer;
 
 } // namespace
@@ -192,7 +192,7 @@ int main() {
     render_warm_up();
     // EXIT returns here; sys_exit's HostStop is caught nowhere and ends the
     // module, which the page reports the same way.
-    history_run();
+    history_explorer_loop();
     web.exited = true;
     present_if_changed();
     page_ended();
