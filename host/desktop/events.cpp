@@ -9,7 +9,7 @@
 #include "core/explorer.h"
 #include "host/desktop/fullscreen.h"
 #include "host/desktop/keymap.h"
-#include "host/desktop/movie_file.h"
+#include "host/desktop/movie_process.h"
 #include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/screenshot.h"
@@ -145,8 +145,9 @@ static void take_movie() {
     std::string error, path;
     const std::string folder = screenshot_folder(ev.screenshotDir, screenshot_env(), error);
     const int machine = pace_machine() == PERIOD_MAX ? PERIOD_MOVIE_DEFAULT : pace_machine();
-    if (folder.empty() || !movie_file_start(folder, history_record(), periodMachines[machine].name,
-                                            ev.mouse, path, error)) {
+    if (folder.empty() ||
+        !movie_process_start(folder, history_record(), periodMachines[machine].name, ev.mouse, path,
+                             error)) {
         std::fprintf(stderr, "egabrot: %s\n", error.c_str());
         title_message("No movie: " + error, SDL_GetTicks64());
         return;
@@ -159,7 +160,7 @@ static void take_movie() {
 // A movie done: its path to the terminal, what came of it in the title.
 static void movie_done() {
     std::string saved, message;
-    if (!movie_file_poll(saved, message)) return;
+    if (!movie_process_poll(saved, message)) return;
     if (!saved.empty()) {
         std::printf("%s\n", saved.c_str());
         std::fflush(stdout);
