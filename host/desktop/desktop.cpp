@@ -15,9 +15,9 @@
 #include "core/explorer.h"
 #include "host/desktop/events.h"
 #include "host/desktop/icon.h"
-#include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/resume.h"
+#include "host/desktop/speed.h"
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
 #include "host/os/stop_signals.h"
@@ -128,15 +128,15 @@ struct WindowLoop {
     // and STOP, well within one frame at the slowest samples.
     static constexpr int MIN_POLLS_PER_LOOK = 64;
 
-    static int64_t now_ns() { return pace_now_ns(); }
+    static int64_t now_ns() { return speed_now_ns(); }
     // The hang-up, and a due frame.
     static void look() {
         stop_if_hung_up();
         frame_if_due();
     }
-    static Pacer& pacer() { return pace_pacer(); }
+    static Pacer& pacer() { return speed_pacer(); }
     static int64_t pace_piece_ns() { return dk.frameNs; }
-    static void pace_sleep(int64_t ns) { pace_sleep_ns(ns); }
+    static void pace_sleep(int64_t ns) { speed_sleep_ns(ns); }
     // Between the pieces of a paced poll's sleep: the window stays live, and
     // input waiting for the explorer ends the sleep, so STOP answers at once.
     static bool pace_frame() {
@@ -387,7 +387,7 @@ int desktop_main(const HostOptions& opt) {
     dk.frameNs = 1'000'000'000 / refresh_rate();
 
     events_start(dk.window, session_mouse(opt, opened), opt.squarePixels, opt.screenshotDir);
-    pace_start(opt.speed);
+    speed_start(opt.speed);
     if (opened.ok)
         title_message(opt.resume ? std::string("Resumed the last session")
                                  : "Opened " + events_file_name(opt.open),

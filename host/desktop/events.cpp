@@ -10,9 +10,9 @@
 #include "host/desktop/fullscreen.h"
 #include "host/desktop/keymap.h"
 #include "host/desktop/movie_process.h"
-#include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/screenshot.h"
+#include "host/desktop/speed.h"
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
 #include "host/os/path_separator.h"
@@ -144,7 +144,7 @@ static void open_dropped(const char* dropped, bool isText) {
 static void take_movie() {
     std::string error, path;
     const std::string folder = screenshot_folder(ev.screenshotDir, screenshot_env(), error);
-    const int machine = pace_machine() == PERIOD_MAX ? PERIOD_MOVIE_DEFAULT : pace_machine();
+    const int machine = speed_machine() == PERIOD_MAX ? PERIOD_MOVIE_DEFAULT : speed_machine();
     if (folder.empty() ||
         !movie_process_start(folder, history_record(), periodMachines[machine].name, ev.mouse, path,
                              error)) {
@@ -183,9 +183,9 @@ static void handle_key_down(const SDL_KeyboardEvent& key) {
         if (hostKey == HostKey::ToggleFullscreen) toggle_fullscreen();
         if (hostKey == HostKey::Screenshot) take_screenshot();
         if (hostKey == HostKey::Movie) take_movie();
-        if (hostKey == HostKey::Slower) pace_step(-1);
-        if (hostKey == HostKey::Faster) pace_step(1);
-        if (hostKey == HostKey::Turbo) pace_toggle_turbo();
+        if (hostKey == HostKey::Slower) speed_step(-1);
+        if (hostKey == HostKey::Faster) speed_step(1);
+        if (hostKey == HostKey::Turbo) speed_toggle_turbo();
         if (hostKey == HostKey::Back || hostKey == HostKey::Forward)
             move_in_history(hostKey == HostKey::Back);
         return;
