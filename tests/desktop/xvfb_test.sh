@@ -502,6 +502,8 @@ kill -KILL "$egabrot_pid"
 wait "$egabrot_pid" 2>/dev/null || true
 egabrot_pid=
 cp "$XDG_STATE_HOME/egabrot/session.txt" killed-session.txt
+head -n1 killed-session.txt | grep -q '^# egabrot session' ||
+    fail "the session file does not start with the record's first line: $(head -n2 killed-session.txt)"
 # A last line cut short is left out, with one warning that names the file once.
 printf 'clik' >>"$XDG_STATE_HOME/egabrot/session.txt"
 "$egabrot" --resume >resumed.out 2>resumed.err &
