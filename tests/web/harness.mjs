@@ -35,11 +35,12 @@ function chromiumPath() {
 
 // Every response carries the strict policy the README gives for hosts that
 // can set one, so every test shows the page working under it.
-export const CSP = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +
+export const CSP = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; manifest-src 'self'; " +
                    "img-src 'self' blob: data:; connect-src 'self'";
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml' };
+                '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml',
+                '.webmanifest': 'application/manifest+json' };
 
 // The headers that make a page cross-origin isolated, as a host that can
 // set them would send: the page's workers then share memory with it.
@@ -68,7 +69,8 @@ export async function startServer({ isolated = false } = {}) {
   await new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(undefined)));
   const { port } = /** @type {import('node:net').AddressInfo} */ (server.address());
   return { origin: `http://127.0.0.1:${port}`,
-           close: () => new Promise((ok) => server.close(ok)) };
+           // Closed, it ends the browser's kept-alive connections too: the server is gone.
+           close: () => new Promise((ok) => { server.close(() => ok()); server.closeAllConnections(); }) };
 }
 
 export function launchBrowser() {
@@ -270,10 +272,13 @@ export async function assertRecordReplays(page, what, options = []) {
 
 // The script an entry's address carries.
 export const scriptOfAddress = (url) => inflateRawSync(Buffer.from(new URL(url).hash.slice(3), 'base64url')).toString();
-// Waits for the page that a Back, a Forward or a pasted link opened afresh.
+// Waits for the view that a Back, a Forward or a pasted link brought: a page
+// opened afresh, or a point of the module's history put back in place.
 export async function reopened(page, go) {
-  await page.evaluate(() => { window.before = true; });
+  const from = await page.evaluate(() => { window.before = true; return location.href; });
   await go();
-  await page.waitForFunction(() => !window.before && window.egabrot && window.egabrot.state() !== null);
+  await page.waitForFunction((from) => window.egabrot && window.egabrot.state() !== null &&
+                                       (!window.before || (location.href !== from && window.egabrot.entryShown)),
+                             from);
   await settled(page);
 }

@@ -8,4 +8,5 @@ interface Window {
   statusSeen: string[];             // links.test.mjs: the status lines shown
   readerSeen: string[];             // access.test.mjs: what the screen reader's region said
   axe: any;                         // access.test.mjs: axe-core, put in by the test
+  warnings: number;                 // offline.test.mjs: the warnings shown
 }

@@ -17,8 +17,9 @@
 //                 shared_pool.js: the same, sharing memory, where the page is isolated)
 //   speed.js      the machine the drawings paint at: the menu and ?speed=
 //   movie.js      Save movie: the session replayed into an animated PNG
+//   offline.js    the service worker (sw.js), the session kept in the browser's storage
 import * as explorer from './explorer.js';
-import { installHistory } from './history.js';
+import { entryShown, installHistory } from './history.js';
 import { installInput } from './input.js';
 import { installIntro } from './intro.js';
 import { installGuide } from './guide.js';
@@ -31,12 +32,15 @@ import { downloadScreenshot, screenshotPng } from './screenshot.js';
 import { startWorkers, workerCount } from './workers.js';
 import { downloadMovie, moviePng } from './movie.js';
 import { installSpeed, movieSpeed, speedName } from './speed.js';
+import { forgetSession, installOffline, isOfflineReady, resumeKept, sayResumed } from './offline.js';
 
 const params = new URLSearchParams(location.search);
 const mouse = !(params.has('nomouse') || params.has('no-mouse'));
 // A touch screen with no hovering pointer: the driver's arrow would sit at
 // (0, 0) pointing at nothing until the first touch.
 const touchOnly = window.matchMedia('(hover: none) and (pointer: coarse)').matches;
+// The plain address reopens the session kept from the last visit, as a link.
+resumeKept(mouse);
 const canvas = document.getElementById('screen');
 const stage = document.getElementById('stage');
 
@@ -51,6 +55,7 @@ explorer.on('frame', (frame) => layout.show(frame));
 explorer.on('warning', warn);
 explorer.on('ended', sayEnded);
 installInput(canvas, stage);
+installOffline();
 installGuide();
 installOpen();
 installIntro(() => layout.refit());
@@ -108,7 +113,10 @@ barButton('link', async () => { if (explorer.running()) await copyLink(await lin
 barButton('view-link', async () => { if (explorer.running()) await copyLink(await viewLink()); });
 
 // A fresh explorer: the page's address without the session it was opened with.
-barButton('again', () => location.assign(location.pathname + location.search));
+barButton('again', () => {
+  forgetSession();
+  location.assign(location.pathname + location.search);
+});
 
 // Resolves once the link the page was opened at (if any) is handed to the
 // explorer: until then a settled explorer is only the one before its replay.
@@ -118,7 +126,7 @@ installHistory(opened);
 explorer.on('started', () => {
   installSpeed(document.getElementById('speed'), params.get('speed'), focusScreen);
   focusScreen();
-  openLink().finally(linkOpened);
+  openLink().then(sayResumed).finally(linkOpened);
 });
 
 window.egabrot = {
@@ -139,6 +147,11 @@ window.egabrot = {
   // machine (the 486DX2-66 at max).
   movie: () => moviePng(movieSpeed().name, warn),
   get firstFrameMs() { return explorer.firstFrame(); },
+  // The browser's entry at the address is the view shown (a Back or Forward
+  // to one of the module's points has been put back).
+  get entryShown() { return entryShown(); },
+  // The service worker has the page's files: it opens with the server gone.
+  get offlineReady() { return isOfflineReady(); },
   // The drawing workers: how many are ready, how many chunks of the last
   // drawing they computed, and whether they share memory with the page.
   get workers() { return { ready: workers.ready, chunks: workers.fromWorkers, shared: workers.shared }; },
