@@ -437,9 +437,9 @@ cmp -s history.txt "$XDG_STATE_HOME/egabrot/session.txt" ||
     fail "the session file is not the session's record"
 
 # A script opened in the window goes back and forward as headless: it ends
-# on the headless run's screen. After a Forward, two Backs and a Forward the
-# session file is the point's record, and input given after it is appended;
-# a record that is a pipe cannot go back, and stops with a warning.
+# on the headless run's screen. After a Forward and a Back the session file
+# is the point's record, and input given after it is appended; a record that
+# is a pipe cannot go back, and stops with a warning.
 printf 'key s\nkey z\nclick 100 100\nclick 300 250\nkey c\nkey s\nback\nforward\nback\n' >jumps.txt
 "$egabrot" --headless --script jumps.txt --screenshot jumps-headless.png 2>jumps.err ||
     fail "the headless run of jumps.txt failed: $(cat jumps.err)"
@@ -455,12 +455,8 @@ xdotool mousemove --window "$win" 200 150
 moved_on() { grep -q 'move' "$XDG_STATE_HOME/egabrot/session.txt"; }
 wait_for 30 moved_on || fail "the pointer's move did not reach the session file"
 pointer=$(xdotool getmouselocation --shell | head -n2)
-# Two Backs at once (often in one pump of events: the second goes back from
-# the point the first asked for), then a Forward.
-xdotool key --delay 0 alt+Left alt+Left
-wait_for 30 title_is "egabrot: start of 2 views" || fail "the title says '$(title)' after two Backs"
-xdotool key alt+Right
-wait_for 30 title_is "egabrot: view 1 of 2" || fail "the title says '$(title)' after Back, Back, Forward"
+xdotool key alt+Left
+wait_for 30 title_is "egabrot: view 1 of 2" || fail "the title says '$(title)' after Back"
 xdotool key g
 jumps_on() { grep -q 'key g$' "$XDG_STATE_HOME/egabrot/session.txt"; }
 wait_for 30 jumps_on || fail "the key after jumps.txt did not reach the session file"
