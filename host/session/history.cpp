@@ -42,7 +42,7 @@ struct RecordFile {
     bool started; // has taken the record once
 };
 
-// Thrown by history_jump, caught by history_run.
+// Thrown by history_jump, caught by history_explorer_loop.
 struct HistoryJump {};
 
 constexpr size_t NONE = std::numeric_limits<size_t>::max();
@@ -405,7 +405,7 @@ bool history_restore(size_t point) {
     return true;
 }
 
-void history_run(bool (*exitGoesBack)()) {
+void history_explorer_loop(bool (*exitGoesBack)()) {
     bool again = false;
     for (;;) {
         size_t target = NONE;

@@ -8,7 +8,7 @@
 #include "core/explorer.h"
 #include "core/render.h"
 #include "host/pace/pacer.h"
-#include "host/pace/period.h"
+#include "host/pace/period_machines.h"
 #include "host/picture/frame.h"
 #include "host/picture/png.h"
 #include "host/picture/screenshot_chunks.h"

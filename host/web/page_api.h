@@ -47,7 +47,7 @@ const uint8_t* web_screen();
 // with its pHYs, tEXt and the session's record in its zTXt chunk; its size
 // in *size (0 when it could not be made, told on stderr).
 const uint8_t* web_screenshot(int* size);
-// The period machines (host/pace/period.h) as JSON, slowest first:
+// The period machines (host/pace/period_machines.h) as JSON, slowest first:
 // [{"name": "xt", "machine": "PC/XT 8088 + 8087, 4.77 MHz"}, ...].
 const char* web_speed_table();
 // Draws at the pace of the machine of this name from now on (mid-drawing
