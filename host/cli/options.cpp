@@ -17,7 +17,8 @@ const std::string& options_usage() {
         "               [--movie OUT.png] [--movie-4x3 OUT.png] [--speed PRESET] [--fps N]\n"
         "       egabrot [--speed PRESET] [--no-mouse] [--square-pixels] [--scale N] "
         "[--fullscreen]\n"
-        "               [--record FILE] [--screenshot-dir DIR] [--threads N] [--resume | FILE]\n"
+        "               [--record FILE] [--screenshot-dir DIR] [--threads N] [--no-messages]\n"
+        "               [--resume [N] | --sessions | FILE]\n"
         "\n"
         "Opens the Mandelbrot-set explorer in a window. With --headless, runs it on a\n"
         "script instead, then writes the screen as an indexed PNG and the explorer's\n"
@@ -67,9 +68,11 @@ const std::string& options_usage() {
         "                        egabrot's (its record is in it), or a page link (the\n"
         "                        address or its #s= part); it is replayed, then yours.\n"
         "                        --headless --script takes the same files\n"
-        "  --resume              replay the window's last session (kept in\n"
-        "                        $XDG_STATE_HOME/egabrot/session.txt, by default\n"
-        "                        ~/.local/state/egabrot), then it is yours\n"
+        "  --resume [N]          replay the window's last session, or the N-th last\n"
+        "                        (the last ten are kept in $XDG_STATE_HOME/egabrot, by\n"
+        "                        default ~/.local/state/egabrot), then it is yours\n"
+        "  --sessions            list the kept sessions, the last first, and open no window\n"
+        "  --no-messages         draw no messages over the window (the title has them)\n"
         "\n"
         "Keys of the window: Ctrl+F11 and Ctrl+F12 step one machine slower and faster;\n"
         "Ctrl+F10 turbo (as fast as this machine) on and off; Ctrl+F6 writes the session so\n"
@@ -104,7 +107,9 @@ const std::string& options_usage() {
 
 namespace {
 
-enum class Takes { Nothing, Value };
+// Number: an optional whole number, `--name=N` or the next argument when it
+// is all digits.
+enum class Takes { Nothing, Value, Number };
 enum class Host { Both, Headless, Window };
 
 struct KnownOption {
@@ -133,7 +138,9 @@ constexpr KnownOption knownOptions[] = {
     {"--scale", Takes::Value, Host::Window},
     {"--record", Takes::Value, Host::Window},
     {"--screenshot-dir", Takes::Value, Host::Window},
-    {"--resume", Takes::Nothing, Host::Window},
+    {"--resume", Takes::Number, Host::Window},
+    {"--sessions", Takes::Nothing, Host::Window},
+    {"--no-messages", Takes::Nothing, Host::Window},
 };
 constexpr size_t OPTION_COUNT = sizeof knownOptions / sizeof knownOptions[0];
 
@@ -143,6 +150,10 @@ static const KnownOption* find_option(std::string_view name) {
     for (const KnownOption& known : knownOptions)
         if (known.name == name) return &known;
     return nullptr;
+}
+
+static bool all_digits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 static bool parse_whole_number(std::string_view text, int min, int max, int& value) {
@@ -184,7 +195,13 @@ static bool apply(std::string_view name, std::string_view value, HostOptions& op
     if (name == "--no-mouse") options.noMouse = true;
     if (name == "--square-pixels") options.squarePixels = true;
     if (name == "--fullscreen") options.fullscreen = true;
-    if (name == "--resume") options.resume = true;
+    if (name == "--sessions") options.sessions = true;
+    if (name == "--no-messages") options.noMessages = true;
+    if (name == "--resume") {
+        options.resume = true;
+        if (!value.empty())
+            return parse_count(name, value, OPTIONS_MAX_RESUME, options.resumeNumber, error);
+    }
     if (name == "--script") options.script = value;
     if (name == "--screenshot") options.screenshot = value;
     if (name == "--state") options.state = value;
@@ -235,7 +252,12 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::st
         const std::string_view arg = argv[i];
         if (arg == "-h") return OptionsAction::Help;
         // The window's FILE: one argument that is no option.
-        if (!arg.empty() && arg[0] != '-' && positional.empty()) {
+        if (!arg.empty() && arg[0] != '-') {
+            if (!positional.empty()) {
+                error = "one FILE at a time: " + quote_text(positional) + " and " +
+                        quote_text(arg) + " were given";
+                return OptionsAction::Bad;
+            }
             positional = arg;
             continue;
         }
@@ -256,6 +278,13 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::st
             return OptionsAction::Bad;
         }
         if (known->takes == Takes::Value && !inlineValue && i + 1 < argc) value = argv[++i];
+        if (known->takes == Takes::Number && !inlineValue && i + 1 < argc &&
+            all_digits(argv[i + 1]))
+            value = argv[++i];
+        if (known->takes == Takes::Number && inlineValue && value.empty()) {
+            error = std::string(name) + " needs a value after '='";
+            return OptionsAction::Bad;
+        }
         if (known->takes == Takes::Value && value.empty()) {
             error = std::string(name) + " needs a value";
             return OptionsAction::Bad;
@@ -283,12 +312,17 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::st
         }
     }
     if (!positional.empty() && options.headless) {
-        error = "unknown option " + quote_text(positional);
+        error = "--headless takes its script by --script FILE, not " + quote_text(positional);
         return OptionsAction::Bad;
     }
     options.open = positional;
     if (options.resume && !options.open.empty()) {
-        error = "--resume opens the last session; it does not go with FILE";
+        error = "--resume opens a kept session; it does not go with FILE";
+        return OptionsAction::Bad;
+    }
+    if (options.sessions && (options.resume || !options.open.empty())) {
+        error = std::string("--sessions lists the kept sessions; it does not go with ") +
+                (options.resume ? "--resume" : "FILE");
         return OptionsAction::Bad;
     }
     if (options.headless && options.script.empty()) {

@@ -18,6 +18,8 @@
 
 constexpr int OPTIONS_MAX_SCALE = 16;
 constexpr int OPTIONS_MAX_THREADS = 256;
+// --resume N: more than are ever kept, so that N past the list is told as such.
+constexpr int OPTIONS_MAX_RESUME = 1000;
 // --timeout: from a millisecond to about eleven days.
 constexpr double OPTIONS_MIN_TIMEOUT = 0.001;
 constexpr double OPTIONS_MAX_TIMEOUT = 1000000;
@@ -41,7 +43,10 @@ struct HostOptions {
     std::string record;
     std::string screenshotDir; // Ctrl+F5's folder; empty: the pictures folder
     std::string open;          // FILE: the session to open; empty: a new one
-    bool resume = false;       // --resume: the window's last session
+    bool resume = false;       // --resume [N]: a kept session of the window's
+    int resumeNumber = 1;      // N: 1 the latest, 2 the one before, ...
+    bool sessions = false;     // --sessions: list the kept sessions, open no window
+    bool noMessages = false;   // --no-messages: nothing drawn over the window
     // both
     bool noMouse = false;
     int threads = 0; // 0: as many as the machine has cores

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "core/explorer.h"
+#include "host/desktop/error_box.h"
 #include "host/desktop/events.h"
 #include "host/desktop/icon.h"
+#include "host/desktop/overlay.h"
 #include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/resume.h"
@@ -38,11 +40,13 @@ struct Desktop {
     int64_t frameNs;     // the same in nanoseconds
     uint64_t nextFrame;
     int pollCountdown;
-    int pollsPerLook;        // polls from one look at the clock to the next
-    uint64_t lastLook;       // the performance counter at that look
-    std::string sessionPath; // the session file (resume.h); empty when none is kept
-    bool sessionKept;        // the session file is written, or was tried
-    bool catchingUp;         // an opened session's record is still being replayed
+    int pollsPerLook;          // polls from one look at the clock to the next
+    uint64_t lastLook;         // the performance counter at that look
+    std::string sessionFolder; // where sessions are kept (resume.h); empty: nowhere
+    std::string sessionPath;   // this session's file; empty until it is made
+    bool sessionKept;          // the session file is written, or was tried
+    bool catchingUp;           // an opened session's record is still being replayed
+    bool exited;               // the explorer ended by EXIT
 };
 
 Desktop dk;
@@ -90,6 +94,24 @@ static void stop_if_hung_up() {
     if (hangUp) throw HostStop{0};
 }
 
+// The session is kept from its first input (a new one) or from its first
+// wait with nothing of a record left to replay (an opened one): a session
+// file of its own, or the resumed one's, takes the whole record in one
+// rename, so a session being resumed from it stays there whole until then.
+static void keep_session() {
+    if (dk.sessionKept || dk.catchingUp || dk.sessionFolder.empty() || feeder_actions() == 0)
+        return;
+    dk.sessionKept = true;
+    std::string error;
+    if ((dk.sessionPath.empty() && !resume_new_file(dk.sessionFolder, dk.sessionPath, error)) ||
+        !history_record_file(dk.sessionPath, error, true)) {
+        std::fprintf(stderr, "egabrot: the session is not kept for --resume: %s\n", error.c_str());
+        title_message("The session is not kept: " + error, SDL_GetTicks64());
+        return;
+    }
+    resume_prune(dk.sessionFolder, dk.sessionPath);
+}
+
 // Takes the events and presents the screen if it changed, when a frame is due.
 static void frame_if_due() {
     const uint64_t now = SDL_GetPerformanceCounter();
@@ -131,6 +153,7 @@ static void look_at_clock() {
     const bool paced = pace_active();
     dk.pollCountdown = paced ? 1 : polls_per_look();
     stop_if_hung_up();
+    keep_session();
     frame_if_due();
     if (paced) pace_poll(dk.frameNs, frame_while_paced);
 }
@@ -171,18 +194,10 @@ std::string desktop_record() {
     return history_record();
 }
 
-// The session is the user's from its first wait with nothing of a record
-// left to replay: from there the session file keeps it. The file takes the
-// whole record in one rename, so a session being resumed from it stays
-// there whole until then.
 static void caught_up() {
+    if (dk.catchingUp) pace_hold(false);
     dk.catchingUp = false;
-    if (dk.sessionKept || dk.sessionPath.empty()) return;
-    dk.sessionKept = true;
-    std::string error;
-    if (!resume_make_folder(dk.sessionPath, error) ||
-        !history_record_file(dk.sessionPath, error, true))
-        std::fprintf(stderr, "egabrot: the session is not kept for --resume: %s\n", error.c_str());
+    keep_session();
 }
 
 static bool replaying_exit() {
@@ -226,8 +241,7 @@ static int window_scale(const HostOptions& opt) {
 }
 
 static void no_display(const std::string& what) {
-    std::fprintf(stderr, "egabrot: %s; without a window run: %s\n", what.c_str(),
-                 OPTIONS_HEADLESS_FORM);
+    error_box_tell(what + "; without a window run: " + OPTIONS_HEADLESS_FORM);
 }
 
 // SDL falls back on drivers that show nothing (offscreen, dummy) when no
@@ -328,6 +342,7 @@ static void start_session(bool mouse, const SessionFile& opened) {
     events_session(mouse);
     present_invalidate();
     dk.catchingUp = opened.ok;
+    pace_hold(opened.ok);
     if (!opened.ok) return;
     // The record was checked whole when it was opened; a last line cut
     // short (a killed session's record) was told then and is left out.
@@ -337,7 +352,12 @@ static void start_session(bool mouse, const SessionFile& opened) {
         opened.record, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error, &cut);
 }
 
+// A session opened in the window is a new session, with a file of its own:
+// the one it takes the place of stays as it was.
 void desktop_open(SessionFile file) {
+    if (!dk.sessionPath.empty()) history_record_file_close(dk.sessionPath);
+    dk.sessionPath.clear();
+    dk.sessionKept = false;
     throw SessionSwitch{std::move(file)};
 }
 
@@ -355,6 +375,7 @@ static int run_explorer(const HostOptions& opt, SessionFile opened) {
         try {
             // A replayed session that ended by EXIT opens on its last view.
             history_run(replaying_exit);
+            dk.exited = true;
             return 0;
         } catch (const HostStop& stop) {
             return stop.status;
@@ -364,21 +385,54 @@ static int run_explorer(const HostOptions& opt, SessionFile opened) {
     }
 }
 
+// --sessions: the list, and no window.
+static int list_sessions() {
+    std::string error;
+    const std::string folder = resume_folder(resume_env(), error);
+    if (folder.empty()) {
+        std::fprintf(stderr, "egabrot: %s\n", error.c_str());
+        return 1;
+    }
+    std::fputs(resume_list_text(resume_list(folder), folder).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// What a plain start says of the sessions kept before it.
+static std::string kept_before() {
+    const std::vector<KeptSession> kept = resume_list(dk.sessionFolder);
+    std::string error;
+    if (resume_pick(kept, 1, dk.sessionFolder, error).empty()) return {};
+    return "Your last session is kept: egabrot --resume opens it (egabrot --sessions lists " +
+           std::to_string(kept.size()) + ")";
+}
+
 int desktop_main(const HostOptions& opt) {
+    if (opt.sessions) return list_sessions();
+    error_box_enable(!opt.noMessages);
     dk = Desktop{};
     dk.pollsPerLook = MIN_POLLS_PER_LOOK;
     dk.pollCountdown = MIN_POLLS_PER_LOOK;
     std::string keepError;
-    dk.sessionPath = resume_session_path(resume_env(), keepError);
-    if (dk.sessionPath.empty())
+    dk.sessionFolder = resume_folder(resume_env(), keepError);
+    if (dk.sessionFolder.empty())
         std::fprintf(stderr, "egabrot: the session is not kept for --resume: %s\n",
                      keepError.c_str());
     // A session to open is read and checked first: a bad one opens no window.
     SessionFile opened;
+    std::string welcome;
     if (opt.resume) {
+        std::string error;
+        dk.sessionPath = dk.sessionFolder.empty()
+                             ? std::string()
+                             : resume_pick(resume_list(dk.sessionFolder), opt.resumeNumber,
+                                           dk.sessionFolder, error);
+        if (dk.sessionPath.empty()) {
+            error_box_tell("cannot resume: " + (dk.sessionFolder.empty() ? keepError : error));
+            return EXIT_USAGE;
+        }
         opened = resume_open(dk.sessionPath);
         if (!opened.ok) {
-            std::fprintf(stderr, "egabrot: cannot resume: %s\n", opened.error.c_str());
+            error_box_tell("cannot resume: " + opened.error);
             return EXIT_USAGE;
         }
         // The warning names the session file and the line already.
@@ -386,17 +440,19 @@ int desktop_main(const HostOptions& opt) {
     } else if (!opt.open.empty()) {
         opened = session_file_open(opt.open);
         if (!opened.ok) {
-            std::fprintf(stderr, "egabrot: %s\n", opened.error.c_str());
+            error_box_tell(opened.error);
             return EXIT_USAGE;
         }
         if (!opened.warning.empty()) std::fprintf(stderr, "egabrot: %s\n", opened.warning.c_str());
+    } else if (!dk.sessionFolder.empty()) {
+        welcome = kept_before();
     }
     // The record file is opened before the window, so that one that cannot
     // be written stops the program before a window appears.
     history_start(true, script_record_header(session_mouse(opt, opened)));
     std::string error;
     if (!opt.record.empty() && !history_record_file(opt.record, error)) {
-        std::fprintf(stderr, "egabrot: %s\n", error.c_str());
+        error_box_tell(error);
         history_close_files();
         return 1;
     }
@@ -410,11 +466,22 @@ int desktop_main(const HostOptions& opt) {
     dk.frameTicks = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh_rate());
     dk.frameNs = 1'000'000'000 / refresh_rate();
 
+    overlay_start(!opt.noMessages);
     events_start(dk.window, session_mouse(opt, opened), opt.squarePixels, opt.screenshotDir);
     pace_start(opt.speed);
-    if (opened.ok) title_message("Opened " + events_file_name(opt.open), SDL_GetTicks64());
+    if (opt.resume)
+        title_message("Resumed " + events_file_name(dk.sessionPath), SDL_GetTicks64());
+    else if (opened.ok)
+        title_message("Opened " + events_file_name(opt.open), SDL_GetTicks64());
+    else if (!welcome.empty())
+        title_message(welcome, SDL_GetTicks64());
     int status = run_explorer(opt, std::move(opened));
     feeder_finish();
+    // EXIT (e, or Ctrl+F8, whose second byte is e) ends the window at once:
+    // nothing of the session is lost, and this says how to get it back.
+    if (dk.exited && dk.sessionKept && !dk.sessionPath.empty())
+        std::fprintf(stderr,
+                     "egabrot: EXIT; the session is kept: egabrot --resume opens it again\n");
 
     feeder_reset();
     close_window();

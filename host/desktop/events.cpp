@@ -7,16 +7,19 @@
 #include <sys/stat.h>
 
 #include "core/explorer.h"
+#include "core/render.h"
 #include "host/desktop/desktop.h"
 #include "host/desktop/fullscreen.h"
 #include "host/desktop/keymap.h"
 #include "host/desktop/movie_file.h"
+#include "host/desktop/overlay.h"
 #include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
 #include "host/pace/period.h"
+#include "host/session/bios_keys.h"
 #include "host/session/feeder.h"
 #include "host/session/history.h"
 #include "host/session/session_file.h"
@@ -34,6 +37,12 @@ struct Events {
     bool systemCursorShown;
     uint32_t setPosSeen;
     std::string screenshotDir;
+    // Back during a drawing: its STOP is handed over, and Back goes once the
+    // stopped drawing is a point (history_points_taken moved on).
+    bool backAfterStop;
+    uint64_t pointsAtStop;
+    std::string placeShown; // the place in the session the title shows
+    uint64_t pointsShown;   // history_points_taken() then
 };
 
 Events ev;
@@ -42,7 +51,8 @@ Events ev;
 
 void events_start(SDL_Window* window, bool mouse, bool squarePixels,
                   const std::string& screenshotDir) {
-    ev = Events{window, mouse, squarePixels, false, true, mdrv.setPosCount, screenshotDir};
+    ev = Events{window, mouse, squarePixels, false, true, mdrv.setPosCount, screenshotDir,
+                false,  0,     {},           0};
     title_start(window);
     fullscreen_reset();
 }
@@ -50,6 +60,7 @@ void events_start(SDL_Window* window, bool mouse, bool squarePixels,
 void events_session(bool mouse) {
     ev.mouse = mouse;
     ev.setPosSeen = mdrv.setPosCount;
+    ev.backAfterStop = false;
 }
 
 std::string events_file_name(const std::string& opened) {
@@ -101,8 +112,18 @@ static void take_screenshot() {
 // nowhere to go the title says so.
 // While a session opened from a file is being replayed there is no view to
 // go to yet.
+// Back during a drawing stops it first, with the key t the explorer reads as
+// STOP (so the record has it), and goes back once the stopped drawing is a
+// point: Forward then comes back to it.
 static void move_in_history(bool back) {
     if (feeder_replaying()) return;
+    if (back && renderProgress.drawing) {
+        if (ev.backAfterStop || !feeder_push_now(script_key(*bios_char_key('t')))) return;
+        ev.backAfterStop = true;
+        ev.pointsAtStop = history_points_taken();
+        return;
+    }
+    ev.backAfterStop = false;
     if (back ? history_back() : history_forward()) return;
     title_message(back ? "No earlier view" : "No later view", SDL_GetTicks64());
 }
@@ -253,12 +274,33 @@ static void follow_program_pointer() {
     SDL_WarpMouseInWindow(ev.window, wx, wy);
 }
 
+// The place in the session in the title; a place gone back or forward to
+// (no new point) shown over the window too, where a full screen has no title.
+static void show_place() {
+    std::string place = history_place_text();
+    if (place == ev.placeShown) return;
+    const uint64_t points = history_points_taken();
+    if (points == ev.pointsShown && !place.empty()) overlay_show(place, SDL_GetTicks64());
+    ev.pointsShown = points;
+    ev.placeShown = place;
+    title_set(TitlePart::View, std::move(place));
+}
+
+// The Back asked for during a drawing, once the drawing it stopped is a point.
+static void back_after_stop() {
+    if (!ev.backAfterStop || history_points_taken() == ev.pointsAtStop) return;
+    ev.backAfterStop = false;
+    history_back();
+}
+
 void events_pump() {
     SDL_Event event;
     while (SDL_PollEvent(&event))
         events_handle(event);
+    back_after_stop();
     follow_program_pointer();
     movie_done();
-    title_set(TitlePart::View, history_place_text());
+    show_place();
     title_tick(SDL_GetTicks64());
+    if (overlay_tick(SDL_GetTicks64())) present_invalidate();
 }

@@ -7,15 +7,16 @@
 #include <thread>
 
 #include "core/render.h"
+#include "host/desktop/overlay.h"
 #include "host/desktop/title.h"
 #include "host/pace/pacer.h"
-#include "host/session/feeder.h"
 
 namespace {
 
 struct Pace {
     Pacer pacer;
     bool named = false; // a machine was chosen: the title names it, max too
+    bool held = false;  // an opened session is catching up
 };
 
 Pace pace;
@@ -33,7 +34,7 @@ static void sleep_ns(int64_t ns) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
 }
 
-static void show_machine() {
+static std::string machine_text() {
     const Pacer& p = pace.pacer;
     std::string text;
     if (p.machine != PERIOD_MAX) text = periodMachines[p.machine].machine;
@@ -41,13 +42,19 @@ static void show_machine() {
         text = text.empty() ? "turbo" : "turbo (" + text + ")";
     else if (text.empty() && pace.named)
         text = "full speed";
-    title_set(TitlePart::Pace, text);
+    return text;
 }
 
+static void show_machine() {
+    title_set(TitlePart::Pace, machine_text());
+}
+
+// A machine chosen in the window is told over it too, for a full screen.
 static void choose(int machine, bool turbo) {
     pacer_set(pace.pacer, machine, turbo, now_ns());
     pace.named = true;
     show_machine();
+    overlay_show(machine_text(), SDL_GetTicks64());
 }
 
 void pace_start(int machine) {
@@ -69,9 +76,14 @@ int pace_machine() {
     return pace.pacer.machine;
 }
 
-// A session opened from a file replays at full speed until it has caught up.
+void pace_hold(bool held) {
+    pace.held = held;
+}
+
+// A session opened from a file replays at full speed until it has caught up,
+// the drawing of its last input too.
 bool pace_active() {
-    return renderProgress.drawing && pacer_machine(pace.pacer) != PERIOD_MAX && !feeder_replaying();
+    return renderProgress.drawing && pacer_machine(pace.pacer) != PERIOD_MAX && !pace.held;
 }
 
 void pace_poll(int64_t frameNs, bool (*frame)()) {

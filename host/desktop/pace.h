@@ -21,6 +21,9 @@ void pace_step(int by);
 void pace_toggle_turbo();
 // The machine chosen (turbo aside).
 int pace_machine();
+// While held (an opened session catching up, to the end of the drawing its
+// last input began), nothing is paced, whatever the machine.
+void pace_hold(bool held);
 // A drawing is under way at a period machine's pace.
 bool pace_active();
 void pace_poll(int64_t frameNs, bool (*frame)());

@@ -53,7 +53,8 @@ struct Point {
 struct RecordFile {
     std::string path;
     int fd;
-    int error; // why writing failed, 0 while it has not
+    int error;   // why writing failed, 0 while it has not
+    bool behind; // a write failed: the file is written whole again at a point
 };
 
 // Thrown by history_jump, caught by history_run.
@@ -72,6 +73,7 @@ struct History {
     std::string tail;
     std::vector<RecordFile> files;
     uint64_t drawingsSeen = 0;
+    uint64_t pointsTaken = 0;
     bool settledOnce = false;
     size_t bytes = 0;
 };
@@ -136,10 +138,20 @@ static bool put_back(const std::vector<unsigned char>& snapshot) {
 
 // ---- The record and its files ----
 
+static bool regular(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A regular file that could not be written (a full disk, a quota) is tried
+// again, whole, at the next point; anything else stops there.
 static void tell_file_error(RecordFile& file, int error, const char* what) {
     file.error = error;
-    std::fprintf(stderr, "egabrot: cannot %s %s: %s; the record stops here\n", what,
-                 quote_path(file.path).c_str(), std::strerror(error));
+    file.behind = file.fd >= 0 && regular(file.fd);
+    std::fprintf(stderr, "egabrot: cannot %s %s: %s; %s\n", what, quote_path(file.path).c_str(),
+                 std::strerror(error),
+                 file.behind ? "it is written again, whole, after the next drawing"
+                             : "the record stops here");
 }
 
 // One piece with one write(2), so a kill loses no line already handed over
@@ -176,6 +188,14 @@ static void take_line(const std::string& line) {
         write_file(file, line);
 }
 
+static bool replace_whole(RecordFile& file, const std::string& record, std::string& error);
+
+static void tell_caught_up(RecordFile& file) {
+    file.behind = false;
+    file.error = 0;
+    std::fprintf(stderr, "egabrot: %s is written again, whole\n", quote_path(file.path).c_str());
+}
+
 // Each record file replaced whole by the record, then appended to. A file
 // that is not a regular one (a FIFO, a device) cannot be taken back: for a
 // new session it gets the new record and goes on, after a Back or Forward
@@ -183,9 +203,8 @@ static void take_line(const std::string& line) {
 static void rewrite_files(bool newSession) {
     const std::string record = history_record();
     for (RecordFile& file : h.files) {
-        if (file.fd < 0 || file.error) continue;
-        struct stat st {};
-        if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (file.fd < 0 || (file.error && !file.behind)) continue;
+        if (!regular(file.fd)) {
             if (newSession) {
                 write_file(file, record);
                 continue;
@@ -198,14 +217,43 @@ static void rewrite_files(bool newSession) {
             continue;
         }
         std::string error;
-        if (!atomic_file_write(file.path, record, error)) {
-            std::fprintf(stderr, "egabrot: %s; the record stops here\n", error.c_str());
-            file.error = EIO;
+        if (replace_whole(file, record, error)) {
+            if (file.behind) tell_caught_up(file);
             continue;
         }
-        close(file.fd);
-        file.fd = open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (file.fd < 0) tell_file_error(file, errno, "open");
+        if (!file.behind)
+            std::fprintf(stderr,
+                         "egabrot: %s; it is written again, whole, after the next drawing\n",
+                         error.c_str());
+        file.error = EIO;
+        file.behind = true;
+    }
+}
+
+// The file replaced by the record in one rename, then opened to be appended to.
+static bool replace_whole(RecordFile& file, const std::string& record, std::string& error) {
+    if (!atomic_file_write(file.path, record, error)) return false;
+    const int fd = open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + quote_path(file.path) + ": " + std::strerror(errno);
+        return false;
+    }
+    if (file.fd >= 0) close(file.fd);
+    file.fd = fd;
+    return true;
+}
+
+// The files left behind by a write error, tried again: one that can be
+// written is whole again, and told so once.
+static void catch_up_files() {
+    bool any = false;
+    for (const RecordFile& file : h.files)
+        any = any || file.behind;
+    if (!any) return;
+    const std::string record = history_record();
+    for (RecordFile& file : h.files) {
+        std::string error;
+        if (file.behind && replace_whole(file, record, error)) tell_caught_up(file);
     }
 }
 
@@ -223,7 +271,7 @@ bool history_record_file(const std::string& path, std::string& error, bool whole
         error = "cannot write " + quote_path(path) + ": " + std::strerror(errno);
         return false;
     }
-    h.files.push_back(RecordFile{path, fd, 0});
+    h.files.push_back(RecordFile{path, fd, 0, false});
     if (whole) return true;
     write_file(h.files.back(), record);
     if (h.files.back().error) {
@@ -233,7 +281,17 @@ bool history_record_file(const std::string& path, std::string& error, bool whole
     return true;
 }
 
+void history_record_file_close(const std::string& path) {
+    for (size_t i = 0; i < h.files.size(); ++i) {
+        if (h.files[i].path != path) continue;
+        if (h.files[i].fd >= 0) close(h.files[i].fd);
+        h.files.erase(h.files.begin() + static_cast<ptrdiff_t>(i));
+        return;
+    }
+}
+
 bool history_close_files() {
+    catch_up_files();
     bool whole = true;
     for (RecordFile& file : h.files) {
         if (file.fd >= 0 && close(file.fd) != 0 && !file.error)
@@ -287,7 +345,13 @@ static void add_point(bool start) {
     h.bytes += point.snapshot.size();
     h.points.push_back(std::move(point));
     h.current = h.points.size() - 1;
+    ++h.pointsTaken;
     if (!historyJumpPending) trim();
+    catch_up_files();
+}
+
+uint64_t history_points_taken() {
+    return h.pointsTaken;
 }
 
 // Polls a pass of the command loop's wait makes: a press query (only with a

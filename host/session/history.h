@@ -27,7 +27,9 @@
 // replaced by it whole (host/files/atomic_file.h), then appended to again:
 // a kill at any moment leaves the old record or the new one. A record file
 // that is no regular file (a FIFO, a device) cannot be taken back: it stops
-// at the first Back or Forward, with a warning.
+// at the first Back or Forward, with a warning. A regular one that could not
+// be written (a full disk) is replaced whole by the record at each later
+// point (and when closed) until that succeeds, and is then whole again.
 //
 // A host, after feeder_reset and its feeder_set_output:
 //   history_start(true, header);        // takes the feeder's record and settled waits
@@ -64,8 +66,11 @@ bool history_record_file(const std::string& path, std::string& error, bool whole
 // A new session's record (after history_start) into every record file: a
 // regular file is replaced whole, a FIFO or a device gets it after the old.
 void history_files_restart();
-// Closes the record files; false when one of them is incomplete (an error
-// was told when it happened).
+// Stops writing the record to `path` (a session file the window starts
+// afresh for a new session); the file stays as it is.
+void history_record_file_close(const std::string& path);
+// Closes the record files, one left behind by an error tried once more;
+// false when one of them is incomplete (an error was told when it happened).
 bool history_close_files();
 
 // Runs the explorer until EXIT (returns) or a HostStop (thrown on), going
@@ -100,6 +105,9 @@ std::string history_place_text();
 // The record that leads to the screen shown, and the record of point i.
 std::string history_record();
 std::string history_point_record(size_t point);
+// Points taken since history_start: counts on where the points kept stay
+// as many (the oldest forgotten).
+uint64_t history_points_taken();
 // Bytes the snapshots take.
 size_t history_bytes();
 

@@ -75,7 +75,8 @@ export XDG_PICTURES_DIR="$work/pictures"
 "$egabrot" --threads 1 --record rec.txt >out.txt 2>err.txt &
 egabrot_pid=$!
 
-window_id() { xdotool search --name '^egabrot$' 2>/dev/null | head -n1; }
+# The title may carry a message (a plain start tells of the kept sessions).
+window_id() { xdotool search --name '^egabrot' 2>/dev/null | head -n1; }
 has_window() { [ -n "$(window_id)" ]; }
 # A window whatever its title says: waited for, its id in $win, focused
 # unless asked not to ("no focus" before the words for the message).
@@ -329,7 +330,7 @@ egabrot_pid=
 grep -q "^egabrot: cut.txt:$(wc -l <cut.txt | awk '{print $1 + 1}'): " cut.err ||
     fail "the cut record's warning said: $(cat cut.err)"
 status=0
-timeout 20 "$egabrot" "$here/../../host/desktop/icons/16x16.png" 2>plain.err || status=$?
+timeout 20 "$egabrot" --no-messages "$here/../../host/desktop/icons/16x16.png" 2>plain.err || status=$?
 [ "$status" -eq 2 ] || fail "a PNG without a session gave status $status, not 2"
 grep -q "^egabrot: .*16x16.png: the PNG holds no session (no zTXt chunk 'egabrot-session')$" plain.err ||
     fail "a PNG without a session said: $(cat plain.err)"
@@ -433,7 +434,9 @@ for record in point-*.txt; do
         fail "$record, replayed, does not end on the sampling of its point"
 done
 ! grep -qE '^(back|forward)' history.txt || fail "the record holds a back or forward"
-cmp -s history.txt "$XDG_STATE_HOME/egabrot/session.txt" ||
+# The kept sessions, the last first: --sessions prints each one's path last.
+latest_session() { "$egabrot" --sessions | sed -n "${1:-1}s/.*  //p"; }
+cmp -s history.txt "$(latest_session)" ||
     fail "the session file is not the session's record"
 
 # A session killed with SIGKILL is resumed by --resume: replayed to the very
@@ -456,10 +459,30 @@ before_kill=$(sed -n 1p resume.out)
 kill -KILL "$egabrot_pid"
 wait "$egabrot_pid" 2>/dev/null || true
 egabrot_pid=
-cp "$XDG_STATE_HOME/egabrot/session.txt" killed-session.txt
+killed_session=$(latest_session)
+cp "$killed_session" killed-session.txt
 # A last line cut short is left out, with one warning that names the file once.
-printf 'clik' >>"$XDG_STATE_HOME/egabrot/session.txt"
-"$egabrot" --resume >resumed.out 2>resumed.err &
+printf 'clik' >>"$killed_session"
+# A plain start after the kill keeps the killed session, and says how to
+# get it back; its own input makes a session of its own.
+"$egabrot" >plain.out 2>plain.err &
+egabrot_pid=$!
+find_window "for a plain start after the kill"
+welcome() {
+    case "$(title)" in
+    "egabrot: Your last session is kept: egabrot --resume opens it (egabrot --sessions lists "*) ;;
+    *) false ;;
+    esac
+}
+wait_for 10 welcome || fail "a plain start after a kill says '$(title)'"
+xdotool key g
+wait_for 10 test "$(latest_session)" != "$killed_session" || fail "the plain start's input made no session of its own"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end when its window was closed"
+wait "$egabrot_pid" || fail "the plain start ended badly: $(cat plain.err)"
+egabrot_pid=
+[ "$(latest_session 2)" = "$killed_session" ] || fail "the killed session is not second in: $("$egabrot" --sessions)"
+"$egabrot" --resume 2 >resumed.out 2>resumed.err &
 egabrot_pid=$!
 find_window "no focus" "for --resume"
 wait_for 60 title_is "egabrot: view 2 of 2" || fail "the title says '$(title)' after resuming"
@@ -475,15 +498,17 @@ python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
 wait_for 30 ended || fail "egabrot did not end when its window was closed"
 wait "$egabrot_pid" || fail "the resumed session ended badly: $(cat resumed.err)"
 egabrot_pid=
-grep -qx "egabrot: $XDG_STATE_HOME/egabrot/session.txt:[0-9]*: the last line is cut short (unknown command 'clik'); replayed up to it" resumed.err ||
+grep -qx "egabrot: $killed_session:[0-9]*: the last line is cut short (unknown command 'clik'); replayed up to it" resumed.err ||
     fail "the resumed session's cut line was not told once: $(cat resumed.err)"
-grep -qx 'key g' "$XDG_STATE_HOME/egabrot/session.txt" &&
+[ "$(latest_session)" = "$killed_session" ] || fail "the resumed session is not the latest: $("$egabrot" --sessions)"
+grep -qx 'key g' "$killed_session" &&
     fail "the session file was not cut back to view 1 by Back"
 [ "$(stat -c %a "$XDG_STATE_HOME/egabrot")" = 700 ] || fail "the state folder is not the user's alone"
 
 # A paced session: the title names the machine; at the 386-25's pace the
-# default view takes some 100 s, so t a second and a half in stops it
-# mid-drawing, at a poll the record tells. Ctrl+F12 and Ctrl+F10 are the
+# default view takes some 100 s, so Back a second and a half in stops it
+# mid-drawing (t, at a poll the record tells), then goes back to the start,
+# and Forward comes to the stopped drawing again. Ctrl+F12 and Ctrl+F10 are the
 # window's own and change only the title; Ctrl+F6 writes the session as a
 # movie. The record replays unpaced, headless, to the window's screen.
 XDG_PICTURES_DIR="$work/paced" "$egabrot" --speed 386-25 --record paced.txt >paced.out 2>paced.err &
@@ -499,9 +524,11 @@ wait_for 10 machine_title "386DX + 387, 25 MHz" || fail "the title says '$(title
 wait_idle 60
 xdotool key s
 sleep 1.5
-xdotool key t
-sleep 0.5
-grep -qE '^after [0-9]+ polls key t$' paced.txt || fail "t did not stop the paced drawing at a poll"
+xdotool key alt+Left
+wait_for 10 title_is "egabrot: start of 1 view" || fail "Back during the paced drawing left the title at '$(title)'"
+xdotool key alt+Right
+wait_for 10 title_is "egabrot: view 1 of 1" || fail "Forward to the stopped drawing left the title at '$(title)'"
+grep -qE '^after [0-9]+ polls key t$' paced.txt || fail "Back did not stop the paced drawing at a poll"
 xdotool key ctrl+F12
 wait_for 10 machine_title "386DX + 387, 33 MHz" || fail "the title says '$(title)' after Ctrl+F12"
 xdotool key ctrl+F10
@@ -526,6 +553,54 @@ egabrot_pid=
 python3 "$here/png_indexes.py" "$(sed -n 1p paced.out)" paced-replay.png ||
     fail "the paced session's record, replayed unpaced, ends on another screen"
 
+# A session whose last input is START, opened at the XT's pace (where the
+# default view takes many minutes): caught up unpaced to the end of that
+# drawing, on the screen its headless replay ends on.
+printf '# egabrot session; replay: egabrot --headless --script FILE\nkey i\ntype 200\nkey enter\nkey s\n' >start.txt
+"$egabrot" --headless --script start.txt --screenshot start.png 2>start.err || fail "start.txt did not replay: $(cat start.err)"
+XDG_PICTURES_DIR="$work/start" "$egabrot" --speed xt start.txt >start.out 2>start.err &
+egabrot_pid=$!
+find_window "for the opened START"
+wait_for 30 title_is "egabrot: view 1 of 1" || fail "the opened START was not caught up: the title says '$(title)'"
+xdotool key ctrl+F5
+start_shot() { [ "$(wc -l <start.out)" -ge 2 ]; }
+wait_for 30 start_shot || fail "Ctrl+F5 wrote nothing after the opened START"
+python3 "$here/png_indexes.py" start.png "$(sed -n 1p start.out)" ||
+    fail "the opened START, caught up, is not on its replay's screen"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end after the opened START"
+wait "$egabrot_pid" || fail "the opened START's session ended badly: $(cat start.err)"
+egabrot_pid=
+
+# A full disk (here a file-size limit of 1 kB) stops the record and the
+# session file part way; once there is room again, the next drawing makes
+# both whole.
+(
+    trap '' XFSZ
+    ulimit -S -f 1
+    exec "$egabrot" --record full.txt >full.out 2>full.err
+) &
+egabrot_pid=$!
+find_window "for the full disk"
+wait_idle 60
+xdotool key i
+xdotool type 90
+xdotool key Return
+for k in $(seq 60); do xdotool key x; xdotool type "$((100 + k))"; xdotool key Return; done
+wait_idle 60
+grep -q "it is written again, whole, after the next drawing" full.err || fail "the full disk was not told: $(cat full.err)"
+prlimit --pid "$egabrot_pid" --fsize=unlimited: || fail "the file-size limit could not be lifted"
+xdotool key s
+wait_for 60 title_is "egabrot: view 1 of 1" || fail "the title says '$(title)' after the drawing on the freed disk"
+wait_for 10 grep -q "'full.txt' is written again, whole" full.err || fail "the record was not written again: $(cat full.err)"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end after the full disk"
+wait "$egabrot_pid" || fail "the full disk's session ended badly: $(cat full.err)"
+egabrot_pid=
+[ "$(grep -c '^key x$' full.txt)" -eq 60 ] && [ "$(tail -n1 full.txt)" = "key s" ] ||
+    fail "the record after the full disk is not whole"
+cmp -s full.txt "$(latest_session)" || fail "the session file after the full disk is not the record"
+
 # A movie of a session opened from a file replays its record without writing
 # the files the record's own state and screenshot lines name.
 printf '# egabrot session; replay: egabrot --headless --script FILE\nkey g\nstate %s\n' \
@@ -545,7 +620,7 @@ egabrot_pid=
 
 # A record that cannot be written stops the program before any window opens.
 status=0
-timeout 20 "$egabrot" --record no/such/folder/rec.txt 2>norecord.err || status=$?
+timeout 20 "$egabrot" --no-messages --record no/such/folder/rec.txt 2>norecord.err || status=$?
 [ "$status" -eq 1 ] || fail "an unwritable --record gave status $status, not 1"
 grep -q "^egabrot: cannot write 'no/such/folder/rec.txt': No such file or directory$" norecord.err ||
     fail "an unwritable --record said: $(cat norecord.err)"
