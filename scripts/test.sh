@@ -179,4 +179,5 @@ done
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DEGABROT_WERROR=ON >/dev/null
 cmake --build build-web -j "$jobs"
-(cd tests/web && EGABROT_BINARY=../../build/egabrot node --test page.test.mjs)
+# One file a feature, each in a process (and a browser) of its own, four at a time.
+(cd tests/web && EGABROT_BINARY=../../build/egabrot node --test --test-concurrency=4 ./*.test.mjs)

@@ -131,7 +131,8 @@ static SessionFile checked(std::string record, const std::string& label, Session
             file.error = script_error_text(error, label);
             return file;
         }
-        return refused(label, "the session record: " + script_error_text(error));
+        return refused(label, "the session record, line " + std::to_string(error.line) + ": " +
+                                  error.message);
     }
     SessionFile file;
     file.ok = true;

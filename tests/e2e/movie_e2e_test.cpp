@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -171,4 +172,18 @@ TEST_F(Movies, FailedWriteLeavesNothingAndTheOtherOutputsStill) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_FALSE(std::filesystem::exists(path("m.png")));
+}
+
+// The README's figure for its example movie is the program's.
+TEST_F(Movies, TheReadmeFigureIsTheExampleMovie) {
+    const std::string readme = read(EGABROT_SOURCE_DIR "/README.md");
+    std::smatch figure;
+    ASSERT_TRUE(std::regex_search(readme, figure,
+                                  std::regex("The default view at `486dx2-66` and 10 fps is "
+                                             "([0-9]+) frames, ([0-9,]+) bytes")));
+    std::string bytes = figure[2];
+    std::erase(bytes, ',');
+    ASSERT_EQ(run_script("key s\n", {"--movie", "paint.png", "--speed", "486dx2-66"}).status, 0);
+    EXPECT_EQ(std::to_string(read_movie(path("paint.png")).frames.size()), figure[1].str());
+    EXPECT_EQ(std::to_string(read(path("paint.png")).size()), bytes);
 }

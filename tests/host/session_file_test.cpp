@@ -145,7 +145,7 @@ TEST(SessionFile, DamagedOrHostilePngsAreRefused) {
         {"inflates past the cap", png_with({ztxt("egabrot-session", huge)}),
          "the session record is larger than 64 MiB"},
         {"record that does not parse", png_with({session_file_chunk("key s\nfly away\n")}),
-         "x.png: the session record: script:2: "},
+         "x.png: the session record, line 2: unknown command 'fly'"},
         {"two records", png_with({session_file_chunk(RECORD), session_file_chunk(RECORD)}),
          "the PNG holds two session records"},
     };
@@ -203,7 +203,7 @@ TEST(SessionFile, DamagedOrHostileLinksAreRefused) {
         {"not deflate", "#s=" + base64url("\xff\xff\xff\xff"), "the session record is damaged"},
         {"inflates past the cap", hugeLink, "larger than 64 MiB"},
         {"record that does not parse", link_of("click 1 1\nkey nonsense\n"),
-         "the session record: script:2: "},
+         "the link: the session record, line 2: "},
     };
     for (const auto& c : cases) {
         const SessionFile file = session_file_decode(c.text, "the link");

@@ -43,9 +43,12 @@ zcat "$root/man/man1/egabrot.1.gz" >"$work/egabrot.1"
 # The page has a table: tbl first, as its first line asks of man.
 preconv "$work/egabrot.1" | groff -t -man -ww -z 2>"$work/man.txt"
 [ -s "$work/man.txt" ] && { cat "$work/man.txt" >&2; fail "the man page has warnings"; }
-# apropos shows the NAME line as mandb reads it.
-lexgrog "$work/egabrot.1" | grep -q '640×350, 16-colour' ||
-    fail "mandb reads the man page's NAME line as: $(lexgrog "$work/egabrot.1")"
+# apropos shows the NAME line as mandb reads it, in a UTF-8 locale (in the
+# C locale lexgrog drops the "×"): C.UTF-8 is in every Debian's libc, so the
+# check does not hang on the caller's locale.
+name_line() { LC_ALL=C.UTF-8 lexgrog "$work/egabrot.1"; }
+name_line | grep -q '640×350, 16-colour' ||
+    fail "mandb reads the man page's NAME line as: $(name_line)"
 for entry in "$root"/applications/*.desktop; do
     [ -e "$entry" ] || continue
     out=$(desktop-file-validate "$entry" 2>&1) || true

@@ -12,7 +12,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { binary, launchBrowser, openPage, startServer } from './harness.mjs';
+import { binary, launchBrowser, openTab as openPage, startServer } from './harness.mjs';
 
 const runs = Number(process.argv[2] ?? 7);
 const best = (values) => Math.min(...values);

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// The browser's history: each drawn view an entry, the live entry after it,
+// Back and Forward reopening each point as a headless run of its prefix.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { deflateRawSync } from 'node:zlib';
+import { useBrowser, browser, origin, AT, native, settled, webScreen, webState, webRecord,
+         assertSameScreen, clickAt, press, typeText, scriptOfAddress, reopened } from './harness.mjs';
+
+useBrowser();
+
+test('history: each drawn view an entry; the browser\'s Back walks 20 zooms, each point a headless run of its prefix', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const page = await context.newPage();
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+  await settled(page);
+  const start = page.url();
+  const entriesBefore = await page.evaluate(() => history.length);
+  const ZOOMS = 20;
+  const points = [];
+  for (let n = 0; n < ZOOMS; ++n) {
+    await clickAt(page, AT.zoom);
+    await clickAt(page, [128 + (n % 3) * 20, 97]);
+    await clickAt(page, [328 + (n % 3) * 20, 247]);
+    await clickAt(page, AT.clr);
+    await clickAt(page, AT.start);
+    await page.waitForFunction((n) => history.state?.egabrot?.index === n && !history.state.egabrot.live, n + 1);
+    points.push({ url: page.url(), screen: await webScreen(page), state: await webState(page) });
+  }
+  const record = await webRecord(page);
+  assert.equal(await page.evaluate(() => history.length), entriesBefore + ZOOMS, 'one entry a drawing');
+  for (let n = ZOOMS - 2; n >= 0; --n) {
+    await reopened(page, () => page.goBack());
+    assert.equal(page.url(), points[n].url);
+    const script = scriptOfAddress(page.url());
+    assert.ok(record.startsWith(script), `point ${n + 1}: a prefix of the session`);
+    const reference = native(script);
+    assertSameScreen(await webScreen(page), reference.pixels, `point ${n + 1}`);
+    assert.deepEqual(await webState(page), reference.state);
+    assertSameScreen(points[n].screen, reference.pixels, `point ${n + 1} as it was first shown`);
+  }
+  await reopened(page, () => page.goBack());
+  assert.equal(page.url(), start);
+  assertSameScreen(await webScreen(page), native('').pixels, 'the start');
+  assert.ok(await page.locator('#back').isDisabled());
+  await reopened(page, () => page.locator('#forward').click());
+  assert.equal(page.url(), points[0].url);
+  assertSameScreen(await webScreen(page), points[0].screen, 'Forward to the first point');
+  await context.close();
+});
+
+test('history: input after a point is the live entry, kept current, and Back returns to the point; after EXIT too', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const page = await context.newPage();
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+  await settled(page);
+  await press(page, 's');
+  await page.waitForFunction(() => history.state?.egabrot?.index === 1);
+  const drawn = page.url();
+  await typeText(page, 'x40\n');
+  await page.waitForFunction(() => history.state?.egabrot?.live === true);
+  await page.waitForTimeout(1100);
+  assert.equal(scriptOfAddress(page.url()), await webRecord(page), 'the address follows the record');
+  // A reload resumes.
+  const state = await webState(page);
+  await reopened(page, () => page.reload());
+  assert.deepEqual(await webState(page), state);
+  await press(page, 'e');
+  await page.waitForFunction(() => window.egabrot.state().exited);
+  await page.waitForTimeout(1100);
+  assert.match(scriptOfAddress(page.url()), /key e\n$/);
+  await reopened(page, () => page.locator('#back').click());
+  assert.equal(page.url(), drawn, 'Back after EXIT: the view before');
+  assert.equal((await webState(page)).exited, false);
+  // A link pasted over the address opens as an entry of its own.
+  const pasted = 'key g\n';
+  await reopened(page, () => page.evaluate((f) => { location.hash = f; }, '#s=' + deflateRawSync(pasted).toString('base64url')));
+  assertSameScreen(await webScreen(page), native(pasted).pixels, 'a pasted link');
+  await reopened(page, () => page.goBack());
+  assert.equal(page.url(), drawn);
+  await context.close();
+});

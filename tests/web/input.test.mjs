@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+// The explorer's input on the page: keys by the module's key table, typed
+// values, the pointer and touch, no mouse, a paced machine; each screen and
+// state the native headless host's for the same script or the page's record.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { useBrowser, browser, origin, WIDTH, HEIGHT, AT, native, openPage, settled, webScreen,
+         webState, webRecord, assertSameScreen, clickAt, press, typeText, assertRecordReplays } from './harness.mjs';
+
+useBrowser();
+
+test('start-up screen and state match the native start-up', async () => {
+  const page = await openPage();
+  const reference = native('');
+  assertSameScreen(await webScreen(page), reference.pixels, 'start-up');
+  assert.deepEqual(await webState(page), reference.state);
+  await page.close();
+});
+
+test('keys s and g, typed values in every field, played scripts', async (t) => {
+  const cases = [
+    { what: 'grid', keys: 'g', script: 'key g\n' },
+    { what: 'START by s', keys: 's', script: 'key s\n' },
+    { what: 'EXIT by e', keys: 'e', script: 'key e\n' },
+    { what: 'fields by hot key',
+      keys: 'x40\ny15\ni12\n', script: 'key x\ntype 40\nkey enter\nkey y\ntype 15\nkey enter\nkey i\ntype 12\nkey enter\n' },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const page = await openPage();
+      await typeText(page, c.keys);
+      const reference = native(c.script);
+      assertSameScreen(await webScreen(page), reference.pixels, c.what);
+      assert.deepEqual(await webState(page), reference.state);
+      await assertRecordReplays(page, c.what + ' (record)');
+      // The same script played into a fresh page.
+      const played = await openPage();
+      await played.evaluate((s) => window.egabrot.play(s), c.script);
+      assertSameScreen(await webScreen(played), reference.pixels, c.what + ' (played)');
+      await page.close();
+      await played.close();
+    });
+  }
+});
+
+test('window fields by pointer, typed values', async () => {
+  const page = await openPage();
+  const values = { xmin: '-1.25', xmax: '0.5', ymin: '-0.75', ymax: '0.8' };
+  let script = '';
+  for (const [field, value] of Object.entries(values)) {
+    await clickAt(page, AT[field]);
+    await typeText(page, value + '\n');
+    script += `click ${AT[field][0]} ${AT[field][1]}\ntype ${value}\nkey enter\n`;
+  }
+  const state = await webState(page);
+  assert.deepEqual([state.current.xMin, state.current.xMax, state.current.yMin, state.current.yMax],
+                   [-1.25, 0.5, -0.75, 0.8]);
+  const reference = native(script);
+  assertSameScreen(await webScreen(page), reference.pixels, 'window fields');
+  await assertRecordReplays(page, 'window fields (record)');
+  await page.close();
+});
+
+test('zoom by pointer, CLR, START; the copied link replays to the same screen', async () => {
+  const page = await openPage();
+  await clickAt(page, AT.zoom);
+  await clickAt(page, [128, 97]);
+  await clickAt(page, [328, 247]);
+  await clickAt(page, AT.clr);
+  await clickAt(page, AT.start);
+  const reference = await assertRecordReplays(page, 'zoom, CLR, START');
+  assert.notDeepEqual(reference.state.current, native('').state.current, 'the window changed');
+
+  const link = await page.evaluate(() => window.egabrot.link());
+  assert.match(link, /#s=[A-Za-z0-9_-]+$/);
+  const opened = await openPage('', link.slice(link.indexOf('#')));
+  assertSameScreen(await webScreen(opened), reference.pixels, 'the link opened');
+  assert.deepEqual(await webState(opened), reference.state);
+  await page.close();
+  await opened.close();
+});
+
+test('STOP by t in the middle of a drawing; the record replays with after N polls', async () => {
+  const page = await openPage();
+  await typeText(page, 'i30000\n'); // a drawing of seconds, even natively
+  await page.keyboard.press('s');
+  await page.waitForTimeout(200);
+  await press(page, 't');
+  const record = await webRecord(page);
+  assert.match(record, /after \d+ polls key t/);
+  await assertRecordReplays(page, 'STOP');
+  await page.close();
+});
+
+test('arrows, Enter and F-keys by the module\'s key table: keyboard zoom, the record replays', async () => {
+  const page = await openPage('?nomouse');
+  const keys = ['z', 'ArrowRight', 'ArrowRight', 'ArrowDown', 'Enter', 'ArrowLeft', 'ArrowUp', 'ArrowUp',
+                'Enter', 'F1', 'Shift+F2', 'Control+ArrowRight', 'Alt+F10', 'F9'];
+  for (const key of keys) await press(page, key);
+  const record = await webRecord(page);
+  assert.match(record, /key z\nkey right\nkey right\nkey down\nkey enter\nkey left\nkey up\nkey up\n/);
+  assert.match(record, /key enter\nkey f1\nkey shift\+f2\nkey ctrl\+right\nkey alt\+f10\nkey f9\n$/);
+  const state = await webState(page);
+  assert.notDeepEqual(state.pending, native('').state.pending, 'the arrows moved the corners');
+  await assertRecordReplays(page, 'keyboard zoom', ['--no-mouse']);
+  await page.close();
+});
+
+test('touch: the key strip, digits through the phone keyboard, a tap is a press', async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 700 }, hasTouch: true,
+                                             isMobile: true });
+  const page = await context.newPage();
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+  await settled(page);
+  assert.ok(await page.locator('#keys').isVisible(), 'the key strip shows on a small screen');
+  await page.locator('#keys button[data-char="x"]').tap();
+  await settled(page);
+  await page.locator('#digits').tap();
+  await page.keyboard.type('40');
+  await page.keyboard.press('Enter');
+  await settled(page);
+  const box = await page.locator('#screen').boundingBox();
+  const [gx, gy] = [516 + 28, 259 + 14]; // GRID
+  await page.touchscreen.tap(box.x + (gx + 0.5) * box.width / WIDTH, box.y + (gy + 0.5) * box.height / HEIGHT);
+  await settled(page);
+  const reference = native(`key x\ntype 40\nkey enter\nclick ${gx} ${gy}\n`);
+  assert.equal((await webState(page)).numX, 40);
+  assertSameScreen(await webScreen(page), reference.pixels, 'touch');
+  await assertRecordReplays(page, 'touch (record)');
+  await context.close();
+});
+
+test('?speed= paces the drawing at a period machine, named in the menu; t stops it; the record replays', async () => {
+  const page = await openPage('?speed=386-25');
+  assert.equal(await page.evaluate(() => window.egabrot.speed), '386-25');
+  assert.equal(await page.locator('#speed option:checked').textContent(), '386DX + 387, 25 MHz');
+  assert.match(await page.locator('#status').textContent(), /386DX \+ 387, 25 MHz/);
+  // The default view takes some 100 s at that pace: a second in, it is
+  // still drawing, and t stops it at a poll.
+  await page.keyboard.press('s');
+  await page.waitForTimeout(1000);
+  await press(page, 't');
+  const record = await webRecord(page);
+  const polls = Number((record.match(/after (\d+) polls key t/) ?? [0, NaN])[1]);
+  assert.ok(!Number.isNaN(polls), record);
+  assert.ok(polls < 2 * 398 * 298 / 10, `t came after ${polls} polls: the drawing was not paced`);
+  await assertRecordReplays(page, 'paced STOP');
+  // The menu changes the machine, and the address keeps it.
+  await page.selectOption('#speed', 'xt');
+  assert.equal(await page.evaluate(() => window.egabrot.speed), 'xt');
+  assert.match(page.url(), /[?&]speed=xt/);
+  await page.close();
+
+  const bad = await openPage('?speed=fast');
+  assert.equal(await bad.evaluate(() => window.egabrot.speed), 'max');
+  assert.match(await bad.locator('#warning').textContent(), /\?speed= takes one of xt, .*max, not "fast"/);
+  await bad.close();
+});
+
+test('no mouse: ?nomouse reports no driver', async () => {
+  const page = await openPage('?nomouse');
+  const reference = native('', ['--no-mouse']);
+  assert.equal((await webState(page)).mouse, false);
+  assertSameScreen(await webScreen(page), reference.pixels, 'no mouse');
+  await page.close();
+});

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// Sessions that come from outside: links any tool makes, damaged and huge
+// ones refused, played scripts with their timing, long scripts read in slices.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createDeflateRaw, deflateRawSync } from 'node:zlib';
+import { useBrowser, browser, origin, native, openPage, settled, webScreen, webState, webRecord,
+         assertSameScreen, press, assertRecordReplays } from './harness.mjs';
+
+useBrowser();
+
+test('a link any tool makes plays; a damaged link or script plays nothing', async () => {
+  const script = 'key g\nkey x\ntype 33\nkey enter\n';
+  const fragment = '#s=' + deflateRawSync(script).toString('base64url');
+  const page = await openPage('', fragment);
+  const reference = native(script);
+  assertSameScreen(await webScreen(page), reference.pixels, 'a link made by zlib');
+  assert.deepEqual(await webState(page), reference.state);
+  await assert.rejects(page.evaluate(() => window.egabrot.play('key nosuchkey\n')),
+                       /script:1:/);
+  await page.close();
+
+  for (const damaged of ['#s=@@@', '#s=' + Buffer.from('not deflate').toString('base64url')]) {
+    const broken = await openPage('', damaged);
+    assert.match(await broken.locator('#status').textContent(), /^egabrot: /);
+    assertSameScreen(await webScreen(broken), native('').pixels, 'a damaged link ' + damaged);
+    await broken.close();
+  }
+});
+
+test('a played script keeps its timing, the user goes on after it, the record replays', async () => {
+  // The screenshot and state lines write nothing here but take their wait
+  // as in a headless run: the `after` counts from the screenshot, once the
+  // drawing is done, so t finds the picture whole.
+  const script = 'key s\nscreenshot played.png\nstate played.json\nafter 500 polls key t\n';
+  const page = await openPage();
+  await page.evaluate((s) => window.egabrot.play(s), script);
+  const reference = native(script);
+  assertSameScreen(await webScreen(page), reference.pixels, 'played with a screenshot line');
+  assert.deepEqual(await webState(page), reference.state);
+  // Then the user: keys made by the BIOS table, Alt and Ctrl ones included.
+  await press(page, 'g');
+  await press(page, 'Alt+x');
+  await press(page, 'Control+BracketLeft');
+  const record = await webRecord(page);
+  assert.ok(record.includes(script), 'the script, as played');
+  assert.match(record, /key g\nkey alt\+x\nkey code 0x1a1b\n$/); // Ctrl+[, not Esc
+  await assertRecordReplays(page, 'played, then the user');
+  await page.close();
+});
+
+// The peak resident memory of the renderer processes a page started, from
+// /proc (the workers are threads of the page's renderer).
+async function rendererPeak(open) {
+  const cdp = await browser.newBrowserCDPSession();
+  const renderers = async () => new Set((await cdp.send('SystemInfo.getProcessInfo')).processInfo
+    .filter((p) => p.type === 'renderer').map((p) => p.id));
+  const before = await renderers();
+  const page = await open();
+  let peak = 0;
+  for (const pid of await renderers()) {
+    if (before.has(pid)) continue;
+    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+    peak = Math.max(peak, Number(/VmHWM:\s+(\d+) kB/.exec(status)[1]) * 1024);
+  }
+  await cdp.detach();
+  return { page, peak };
+}
+test('a link that inflates to 1 GiB is refused, the tab within twice its normal memory', async () => {
+  // 1 GiB of blanks, deflated as it is made: about 1 MB.
+  const deflater = createDeflateRaw({ level: 9 });
+  const parts = [];
+  deflater.on('data', (d) => parts.push(d));
+  const block = Buffer.alloc(1 << 20, ' ');
+  for (let i = 0; i < 1024; ++i) deflater.write(block);
+  await new Promise((ok) => deflater.end(ok));
+  const bomb = '#s=' + Buffer.concat(parts).toString('base64url');
+  assert.ok(bomb.length < 2e6, `the link has ${bomb.length} characters`);
+
+  const opened = async (fragment) => {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+    const page = await context.newPage();
+    await page.goto(`${origin}/index.html${fragment}`);
+    await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+    await page.waitForFunction(() => /played\.$|^egabrot: /.test(document.getElementById('status').textContent));
+    return page;
+  };
+  const normal = await rendererPeak(() => opened('#s=' + deflateRawSync('key g\n').toString('base64url')));
+  await normal.page.context().close();
+  const refused = await rendererPeak(() => opened(bomb));
+  assert.equal(await refused.page.locator('#status').textContent(),
+               'egabrot: the link\'s script is larger than 64 MiB');
+  assertSameScreen(await webScreen(refused.page), native('').pixels, 'the page after the bomb');
+  assert.ok(refused.peak < 2 * normal.peak,
+            `the tab peaked at ${refused.peak >> 20} MiB against ${normal.peak >> 20} MiB`);
+  await refused.page.context().close();
+});
+
+test('a long script is read in slices: progress, Cancel, lines numbered across slices', async (t) => {
+  // 8 MB: a grid, then comment lines; a bad line at the end when asked.
+  const filler = ('# ' + 'x'.repeat(98) + '\n').repeat(80000);
+  const big = (tail) => ({ name: 'big.txt', mimeType: 'text/plain', buffer: Buffer.from('key g\n' + filler + tail) });
+  const watchStatus = (page, cancelAt) => page.evaluate((cancelAt) => {
+    window.statusSeen = [];
+    const status = document.getElementById('status');
+    new MutationObserver(() => {
+      window.statusSeen.push(status.textContent);
+      const percent = /(\d+) %$/.exec(status.textContent);
+      if (cancelAt && percent && Number(percent[1]) >= cancelAt) document.getElementById('cancel-play').click();
+    }).observe(status, { childList: true, characterData: true, subtree: true });
+  }, cancelAt);
+  const seen = (page) => page.evaluate(() => window.statusSeen);
+
+  await t.test('played whole, with its progress', async () => {
+    const page = await openPage();
+    await watchStatus(page);
+    await page.locator('#open').setInputFiles(big(''));
+    await page.waitForFunction(() => document.getElementById('status').textContent === 'big.txt played.');
+    const percents = (await seen(page)).map((s) => /^big\.txt: reading\u2026 (\d+) %$/.exec(s)?.[1]).filter(Boolean);
+    assert.ok(percents.some((p) => p > 0 && p < 100), `progress seen: ${percents.join(' ')}`);
+    assertSameScreen(await webScreen(page), native('key g\n').pixels, 'the long script');
+    await page.close();
+  });
+  await t.test('cancelled: nothing of it plays', async () => {
+    const page = await openPage();
+    await watchStatus(page, 25); // a quarter read
+    await page.locator('#open').setInputFiles(big(''));
+    await page.waitForFunction(() => /cancelled/.test(document.getElementById('status').textContent));
+    assert.equal(await page.locator('#status').textContent(), 'egabrot: reading the script was cancelled');
+    assert.ok(await page.locator('#cancel-play').isHidden());
+    await settled(page);
+    assertSameScreen(await webScreen(page), native('').pixels, 'a cancelled script');
+    await page.close();
+  });
+  await t.test('a bad last line: its own number, nothing plays', async () => {
+    const page = await openPage();
+    await page.locator('#open').setInputFiles(big('key nosuchkey\n'));
+    await page.waitForFunction(() => /script:/.test(document.getElementById('status').textContent));
+    assert.match(await page.locator('#status').textContent(), /^egabrot: script:80002: /);
+    assertSameScreen(await webScreen(page), native('').pixels, 'a refused script');
+    await page.close();
+  });
+});
