@@ -15,6 +15,7 @@ const std::string& options_usage() {
         std::string("usage: ") + OPTIONS_HEADLESS_FORM +
         " [--screenshot-4x3 OUT.png] [--timeout SECONDS] [--threads N]\n"
         "               [--movie OUT.png] [--movie-4x3 OUT.png] [--speed PRESET] [--fps N]\n"
+        "               [--movie-speed N] [--movie-loop]\n"
         "       egabrot [--speed PRESET] [--no-mouse] [--square-pixels] [--scale N] "
         "[--fullscreen]\n"
         "               [--record FILE] [--screenshot-dir DIR] [--threads N] [--no-messages]\n"
@@ -53,6 +54,11 @@ const std::string& options_usage() {
         "  --fps N               the movie's frames a second of period time, 1 to " +
         std::to_string(OPTIONS_MAX_FPS) + " (default " + std::to_string(OPTIONS_DEFAULT_FPS) +
         ")\n"
+        "  --movie-speed N       a time-lapse: drawings N times faster than the machine drew\n"
+        "                        them, 1 to " +
+        std::to_string(OPTIONS_MAX_MOVIE_SPEED) +
+        " (in the window: Ctrl+F6's movies)\n"
+        "  --movie-loop          the movie plays over and over, not once\n"
         "In the window:\n"
         "  --square-pixels       show each screen pixel square (640x350) instead of at the\n"
         "                        4:3 shape of the monitors the screen was made for (640x480)\n"
@@ -133,6 +139,8 @@ constexpr KnownOption knownOptions[] = {
     {"--movie", Takes::Value, Host::Headless},
     {"--movie-4x3", Takes::Value, Host::Headless},
     {"--fps", Takes::Value, Host::Headless},
+    {"--movie-speed", Takes::Value, Host::Both},
+    {"--movie-loop", Takes::Nothing, Host::Headless},
     {"--square-pixels", Takes::Nothing, Host::Window},
     {"--fullscreen", Takes::Nothing, Host::Window},
     {"--scale", Takes::Value, Host::Window},
@@ -215,6 +223,9 @@ static bool apply(std::string_view name, std::string_view value, HostOptions& op
     if (name == "--threads")
         return parse_count(name, value, OPTIONS_MAX_THREADS, options.threads, error);
     if (name == "--fps") return parse_count(name, value, OPTIONS_MAX_FPS, options.fps, error);
+    if (name == "--movie-loop") options.movieLoop = true;
+    if (name == "--movie-speed")
+        return parse_count(name, value, OPTIONS_MAX_MOVIE_SPEED, options.movieSpeed, error);
     if (name == "--speed") {
         options.speed = period_find(value);
         if (options.speed >= 0) return true;
@@ -233,11 +244,11 @@ static bool given(const bool* seen, std::string_view name) {
 static bool movie_options_fit(const bool* seen, const HostOptions& options, std::string& error) {
     if (!options.headless) return true;
     const bool movie = !options.movie.empty() || !options.movie4x3.empty();
-    if (!movie && (given(seen, "--speed") || given(seen, "--fps"))) {
-        error = std::string(given(seen, "--speed") ? "--speed" : "--fps") +
-                " with --headless needs --movie OUT.png";
-        return false;
-    }
+    for (const char* name : {"--speed", "--fps", "--movie-speed", "--movie-loop"})
+        if (!movie && given(seen, name)) {
+            error = std::string(name) + " with --headless needs --movie OUT.png";
+            return false;
+        }
     if (movie && (options.speed < 0 || options.speed == PERIOD_MAX)) {
         error = "--movie needs --speed PRESET, a period machine: " + period_names(false);
         return false;

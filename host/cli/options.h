@@ -27,6 +27,8 @@ constexpr double OPTIONS_MAX_TIMEOUT = 1000000;
 // browser shows an animated picture (it stretches shorter delays).
 constexpr int OPTIONS_MAX_FPS = 60;
 constexpr int OPTIONS_DEFAULT_FPS = 10;
+// --movie-speed: a time-lapse up to a thousand times the machine's pace.
+constexpr int OPTIONS_MAX_MOVIE_SPEED = 1000;
 
 struct HostOptions {
     bool headless = false;
@@ -36,6 +38,8 @@ struct HostOptions {
     double timeout = 0;          // seconds; 0: none
     std::string movie, movie4x3; // --movie, --movie-4x3
     int fps = OPTIONS_DEFAULT_FPS;
+    int movieSpeed = 1;     // --movie-speed: drawings this many times faster (and Ctrl+F6's)
+    bool movieLoop = false; // --movie-loop: played over and over
     // the window
     bool squarePixels = false;
     bool fullscreen = false;

@@ -20,8 +20,10 @@
 #include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/resume.h"
+#include "host/desktop/settings.h"
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
+#include "host/desktop/xdg_folder.h"
 #include "host/session/feeder.h"
 #include "host/session/history.h"
 #include "host/text/quote.h"
@@ -233,11 +235,14 @@ static int refresh_rate() {
     return std::clamp(mode.refresh_rate, MIN_REFRESH_HZ, MAX_REFRESH_HZ);
 }
 
-static int window_scale(const HostOptions& opt) {
-    if (opt.scale) return opt.scale;
+// The window's size: --scale's whole multiple, else the largest that fits
+// the desktop.
+static ViewSize window_size(const HostOptions& opt) {
+    const int logicalH = view_logical_height(opt.squarePixels);
+    if (opt.scale) return ViewSize{EGA_WIDTH * opt.scale, logicalH * opt.scale};
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return view_default_scale(usable.w - DECORATION_W, usable.h - DECORATION_H, opt.squarePixels);
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return ViewSize{EGA_WIDTH, logicalH};
+    return view_default_size(usable.w - DECORATION_W, usable.h - DECORATION_H, opt.squarePixels);
 }
 
 static void no_display(const std::string& what) {
@@ -298,11 +303,11 @@ static bool open_window(const HostOptions& opt) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     icon_name_window();
     if (!start_video()) return false;
-    const int k = window_scale(opt);
+    const ViewSize size = window_size(opt);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    dk.window = SDL_CreateWindow("egabrot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 EGA_WIDTH * k, view_logical_height(opt.squarePixels) * k, flags);
+    dk.window = SDL_CreateWindow("egabrot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                                 size.h, flags);
     if (!dk.window) {
         no_display(std::string("cannot open a window (") + SDL_GetError() + ")");
         return false;
@@ -406,8 +411,39 @@ static std::string kept_before() {
            std::to_string(kept.size()) + ")";
 }
 
-int desktop_main(const HostOptions& opt) {
-    if (opt.sessions) return list_sessions();
+// The settings file under the command line: what the command line leaves
+// unsaid comes from the file.
+static HostOptions with_settings(const HostOptions& given, Settings& settings, bool& writable,
+                                 std::string& warning) {
+    HostOptions opt = given;
+    const std::string path = settings_path(std::getenv("XDG_CONFIG_HOME"), xdg_home());
+    writable = !path.empty() && settings_load(path, settings, warning);
+    if (opt.speed < 0) opt.speed = settings.speed;
+    if (opt.scale == 0) opt.scale = settings.scale;
+    opt.squarePixels = opt.squarePixels || settings.squarePixels;
+    opt.noMessages = opt.noMessages || !settings.messages;
+    if (opt.movieSpeed == 1) opt.movieSpeed = settings.movieSpeed;
+    return opt;
+}
+
+// The machine chosen in the window, kept for the next start.
+static void remember_machine(Settings settings, int startedAt) {
+    const int machine = pace_machine();
+    if (machine == startedAt || machine == settings.speed) return;
+    settings.speed = machine;
+    std::string error;
+    const std::string path = settings_path(std::getenv("XDG_CONFIG_HOME"), xdg_home());
+    if (!settings_save(path, settings, error))
+        std::fprintf(stderr, "egabrot: the machine is not remembered: %s\n", error.c_str());
+}
+
+int desktop_main(const HostOptions& given) {
+    if (given.sessions) return list_sessions();
+    Settings settings;
+    bool settingsWritable = false;
+    std::string settingsWarning;
+    const HostOptions opt = with_settings(given, settings, settingsWritable, settingsWarning);
+    if (!settingsWarning.empty()) std::fprintf(stderr, "egabrot: %s\n", settingsWarning.c_str());
     error_box_enable(!opt.noMessages);
     dk = Desktop{};
     dk.pollsPerLook = MIN_POLLS_PER_LOOK;
@@ -467,9 +503,13 @@ int desktop_main(const HostOptions& opt) {
     dk.frameNs = 1'000'000'000 / refresh_rate();
 
     overlay_start(!opt.noMessages);
-    events_start(dk.window, session_mouse(opt, opened), opt.squarePixels, opt.screenshotDir);
+    events_start(dk.window, session_mouse(opt, opened), opt.squarePixels, opt.screenshotDir,
+                 opt.movieSpeed);
     pace_start(opt.speed);
-    if (opt.resume)
+    const int startedAt = pace_machine();
+    if (!settingsWarning.empty())
+        title_message(settingsWarning, SDL_GetTicks64());
+    else if (opt.resume)
         title_message("Resumed " + events_file_name(dk.sessionPath), SDL_GetTicks64());
     else if (opened.ok)
         title_message("Opened " + events_file_name(opt.open), SDL_GetTicks64());
@@ -477,6 +517,7 @@ int desktop_main(const HostOptions& opt) {
         title_message(welcome, SDL_GetTicks64());
     int status = run_explorer(opt, std::move(opened));
     feeder_finish();
+    if (settingsWritable) remember_machine(settings, startedAt);
     // EXIT (e, or Ctrl+F8, whose second byte is e) ends the window at once:
     // nothing of the session is lost, and this says how to get it back.
     if (dk.exited && dk.sessionKept && !dk.sessionPath.empty())

@@ -88,8 +88,8 @@ void overlay_start(bool enabled) {
     ov.enabled = enabled;
 }
 
-void overlay_show(std::string_view text, uint64_t nowMs, uint64_t ms) {
-    if (!ov.enabled) return;
+void overlay_show(std::string_view text, uint64_t nowMs, uint64_t ms, bool always) {
+    if (!ov.enabled && !always) return;
     ov.text = overlay_latin1(text);
     ov.untilMs = nowMs + ms;
     ov.changed = true;

@@ -40,8 +40,9 @@ std::vector<std::string> overlay_wrap(std::string_view text, size_t columns);
 
 void overlay_start(bool enabled);
 // Shows `text` (lines parted by '\n') from nowMs for `ms`, in place of what
-// was shown.
-void overlay_show(std::string_view text, uint64_t nowMs, uint64_t ms = OVERLAY_MESSAGE_MS);
+// was shown; `always` even with messages off (the keys, asked for by F1).
+void overlay_show(std::string_view text, uint64_t nowMs, uint64_t ms = OVERLAY_MESSAGE_MS,
+                  bool always = false);
 // Takes it away at once (a key after the help).
 void overlay_hide();
 // Whether something is shown.

@@ -354,6 +354,10 @@ uint64_t history_points_taken() {
     return h.pointsTaken;
 }
 
+bool history_at_point() {
+    return h.current != NONE && !historyJumpPending && !input_since_point();
+}
+
 // Polls a pass of the command loop's wait makes: a press query (only with a
 // mouse; without one mouse_presses asks nothing) and a key query. Every other
 // idle loop of the explorer (the rubber band's) asks for presses alone, and

@@ -108,6 +108,9 @@ std::string history_point_record(size_t point);
 // Points taken since history_start: counts on where the points kept stay
 // as many (the oldest forgotten).
 uint64_t history_points_taken();
+// The explorer is at a point, no input given since (so it waits in its
+// command loop, as the point's wait).
+bool history_at_point();
 // Bytes the snapshots take.
 size_t history_bytes();
 

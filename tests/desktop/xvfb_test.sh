@@ -72,6 +72,7 @@ cd "$work"
 # the pictures folder: the test's own.
 export XDG_STATE_HOME="$work/state"
 export XDG_PICTURES_DIR="$work/pictures"
+export XDG_CONFIG_HOME="$work/config"
 "$egabrot" --threads 1 --record rec.txt >out.txt 2>err.txt &
 egabrot_pid=$!
 
@@ -548,6 +549,10 @@ wait_for 30 ended || fail "egabrot did not end when its paced window was closed"
 wait "$egabrot_pid" || fail "the paced session ended badly: $(cat paced.err)"
 egabrot_pid=
 ! grep -qiE 'f(5|6|10|11|12)' paced.txt || fail "a window key was recorded in the paced session"
+# The machine chosen there is remembered (below); the sessions after this
+# one draw at full speed.
+grep -qx 'speed = 386-33' "$XDG_CONFIG_HOME/egabrot/egabrot.conf" || fail "the paced session's machine was not remembered"
+rm "$XDG_CONFIG_HOME/egabrot/egabrot.conf"
 "$egabrot" --headless --script paced.txt --screenshot paced-replay.png 2>replay.err ||
     fail "the paced session's record did not replay: $(cat replay.err)"
 python3 "$here/png_indexes.py" "$(sed -n 1p paced.out)" paced-replay.png ||
@@ -597,9 +602,58 @@ python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
 wait_for 30 ended || fail "egabrot did not end after the full disk"
 wait "$egabrot_pid" || fail "the full disk's session ended badly: $(cat full.err)"
 egabrot_pid=
-[ "$(grep -c '^key x$' full.txt)" -eq 60 ] && [ "$(tail -n1 full.txt)" = "key s" ] ||
+[ "$(grep -cE '(^| )key x$' full.txt)" -eq 60 ] && [ "$(tail -n1 full.txt)" = "key s" ] ||
     fail "the record after the full disk is not whole"
 cmp -s full.txt "$(latest_session)" || fail "the session file after the full disk is not the record"
+
+# The wheel in (about the pointer), the wheel out and Ctrl+- (about the
+# centre): each the four window fields typed and START, recorded as such,
+# so the record replays headless to the same screen. In full screen the
+# window's messages (Ctrl+F5's, F1's keys) are drawn over the picture, and
+# never into the screenshot.
+XDG_PICTURES_DIR="$work/wheel" "$egabrot" --record wheel.txt >wheel.out 2>wheel.err &
+egabrot_pid=$!
+find_window "for the wheel"
+wait_idle 60
+xdotool key s
+wait_for 60 title_is "egabrot: view 1 of 1" || fail "the title says '$(title)' before the wheel"
+xdotool mousemove --window "$win" 150 150
+sleep 0.3
+xdotool click 4
+wait_for 60 title_is "egabrot: view 2 of 2" || fail "the wheel in drew nothing: the title says '$(title)'"
+xdotool click 5
+wait_for 60 title_is "egabrot: view 3 of 3" || fail "the wheel out drew nothing: the title says '$(title)'"
+xdotool key ctrl+minus
+wait_for 60 title_is "egabrot: view 4 of 4" || fail "Ctrl+- drew nothing: the title says '$(title)'"
+[ "$(grep -cE '(^| )click$' wheel.txt)" -eq 12 ] || fail "the zooms did not press the four fields each: $(cat wheel.txt)"
+xdotool key alt+Return
+wait_for 10 covers || fail "Alt+Enter did not cover the screen for the messages"
+# The plain start's message about the kept sessions gone, with the title's.
+no_message() { [ "$(title)" = "egabrot: view 4 of 4" ]; }
+wait_for 10 no_message || fail "the title still says '$(title)'"
+sleep 0.5
+quiet=$(python3 "$here/x11_white.py" "$win" 80)
+quiet_help=$(python3 "$here/x11_white.py" "$win" 200)
+xdotool key ctrl+F5
+wheel_shot() { [ "$(wc -l <wheel.out)" -ge 2 ]; }
+wait_for 30 wheel_shot || fail "Ctrl+F5 wrote nothing in full screen"
+sleep 0.5
+told=$(python3 "$here/x11_white.py" "$win" 80)
+[ "$told" -gt $((quiet + 200)) ] || fail "no message over the full screen ($quiet white pixels before Ctrl+F5, $told after)"
+gone() { [ "$(python3 "$here/x11_white.py" "$win" 80)" -le $((quiet + 20)) ]; }
+wait_for 10 gone || fail "the message over the full screen did not go"
+xdotool key F1
+sleep 0.5
+[ "$(python3 "$here/x11_white.py" "$win" 200)" -gt $((quiet_help + 2000)) ] || fail "F1 drew no keys over the window"
+xdotool key alt+Return
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end after the wheel"
+wait "$egabrot_pid" || fail "the wheel's session ended badly: $(cat wheel.err)"
+egabrot_pid=
+"$egabrot" --headless --script wheel.txt --screenshot wheel-replay.png 2>replay.err ||
+    fail "the wheel's record did not replay: $(cat replay.err)"
+python3 "$here/png_indexes.py" "$(sed -n 1p wheel.out)" wheel-replay.png ||
+    fail "the wheel's record, replayed headless, ends on another screen (or the message is in the screenshot)"
 
 # A movie of a session opened from a file replays its record without writing
 # the files the record's own state and screenshot lines name.
@@ -617,6 +671,39 @@ wait_for 30 ended || fail "egabrot did not end after the movie of an opened file
 wait "$egabrot_pid" || fail "the opened file's session ended badly: $(cat foreign.err)"
 egabrot_pid=
 [ ! -e "$work/foreign.json" ] || fail "the movie's replay wrote a file the opened record names"
+
+# The machine chosen in the window is remembered: the next start draws at
+# it; a damaged settings file is told once and ignored, and left as it is.
+"$egabrot" >settings.out 2>settings.err &
+egabrot_pid=$!
+find_window "for the settings"
+xdotool key ctrl+F11
+wait_for 10 machine_title "486DX2, 66 MHz" || fail "Ctrl+F11 from max gave the title '$(title)'"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end after choosing a machine"
+wait "$egabrot_pid" || fail "the settings' session ended badly: $(cat settings.err)"
+egabrot_pid=
+grep -qx 'speed = 486dx2-66' "$XDG_CONFIG_HOME/egabrot/egabrot.conf" ||
+    fail "the machine was not remembered: $(cat "$XDG_CONFIG_HOME/egabrot/egabrot.conf")"
+"$egabrot" >settings.out 2>settings.err &
+egabrot_pid=$!
+find_window "for the remembered machine"
+wait_for 10 machine_title "486DX2, 66 MHz" || fail "the remembered machine is not drawn at: the title says '$(title)'"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end at the remembered machine"
+wait "$egabrot_pid" || fail "the remembered machine's session ended badly: $(cat settings.err)"
+egabrot_pid=
+printf 'speed = 8088\n' >"$XDG_CONFIG_HOME/egabrot/egabrot.conf"
+"$egabrot" >settings.out 2>settings.err &
+egabrot_pid=$!
+find_window "with damaged settings"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end with damaged settings"
+wait "$egabrot_pid" || fail "damaged settings ended the window badly: $(cat settings.err)"
+egabrot_pid=
+[ "$(grep -c "egabrot: the settings '$XDG_CONFIG_HOME/egabrot/egabrot.conf' are ignored: line 1: speed is one of" settings.err)" -eq 1 ] ||
+    fail "damaged settings were not told once: $(cat settings.err)"
+[ "$(cat "$XDG_CONFIG_HOME/egabrot/egabrot.conf")" = "speed = 8088" ] || fail "damaged settings were written over"
 
 # A record that cannot be written stops the program before any window opens.
 status=0

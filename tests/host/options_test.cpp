@@ -174,6 +174,12 @@ TEST(Options, BadCommandLinesGiveTheirReason) {
          "--speed with --headless needs --movie OUT.png"},
         {{"--headless", "--script", "a", "--fps", "5"},
          "--fps with --headless needs --movie OUT.png"},
+        {{"--headless", "--script", "a", "--movie-speed", "5"},
+         "--movie-speed with --headless needs --movie OUT.png"},
+        {{"--headless", "--script", "a", "--movie-loop"},
+         "--movie-loop with --headless needs --movie OUT.png"},
+        {{"--movie-loop"}, "--movie-loop needs --headless"},
+        {{"--movie-speed", "0"}, "--movie-speed takes a whole number from 1 to 1000, not '0'"},
         {{"--headless", "--script", "a", "--movie", "m.png"},
          "--movie needs --speed PRESET, a period machine: xt, at6, at8, 386-25, 386-33, 486-33, "
          "486dx2-66"},
