@@ -178,7 +178,7 @@ void BM_Kernel(benchmark::State& bench, const BenchView* view, Kernel kernel) {
 template <bool Polled> void BM_Render(benchmark::State& bench, const BenchView* view) {
     ExplorerState state = prepare(*view);
     render_set_threads(static_cast<int>(bench.range(0)));
-    render_set_kernel(kernel_best());
+    render_set_kernel(kernel_default());
     for (auto _ : bench) {
         if constexpr (Polled)
             render_set(state);
@@ -293,7 +293,7 @@ int register_all() {
         benchmark::RegisterBenchmark(("X87/" + name).c_str(), BM_X87, &view)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(1.0);
-        for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2, Kernel::Neon})
+        for (Kernel kernel : KERNELS)
             benchmark::RegisterBenchmark(("Kernel/" + name + "/" + kernel_name(kernel)).c_str(),
                                          BM_Kernel, &view, kernel)
                 ->Unit(benchmark::kMillisecond);

@@ -14,6 +14,9 @@
 
 ExplorerState explorerState;
 
+// The command loop's wait mark (explorer_awaiting_command).
+static bool awaitingCommand = false;
+
 // The doubles nearest to -2.2, 1.2, -1.7 and 1.7.
 constexpr ViewWindow DEFAULT_WINDOW = {-2.2, 1.2, -1.7, 1.7};
 constexpr RenderParams DEFAULT_PARAMS = {400, 300, 60};
@@ -56,11 +59,28 @@ void explorer_main() {
     explorer_command_loop();
 }
 
+// Sets the mark for one wait, and clears it however the wait ends.
+struct CommandWaitMark {
+    CommandWaitMark() { awaitingCommand = true; }
+    ~CommandWaitMark() { awaitingCommand = false; }
+    CommandWaitMark(const CommandWaitMark&) = delete;
+    CommandWaitMark& operator=(const CommandWaitMark&) = delete;
+};
+
+static bool wait_for_command() {
+    const CommandWaitMark mark;
+    return wait_for_event(explorerState);
+}
+
 void explorer_command_loop() {
     for (;;) {
-        const bool pressed = wait_for_event(explorerState);
+        const bool pressed = wait_for_command();
         if (!run_command(explorerState, pressed)) return;
     }
+}
+
+bool explorer_awaiting_command() {
+    return awaitingCommand;
 }
 
 void init_explorer(ExplorerState& state) {

@@ -35,6 +35,11 @@ void explorer_main();
 // EXIT. A host that has put back the whole module state of an earlier wait of
 // this loop (host/session/history.h) goes on from there by calling it.
 void explorer_command_loop();
+// True while the command loop waits for its next event (its wait_for_event,
+// until the event is read or a host unwinds the loop from inside the wait).
+// Observation only, never read by the explorer: a host learns from it that a
+// wait is the command loop's own.
+bool explorer_awaiting_command();
 
 void init_explorer(ExplorerState& state);
 void show_all_fields(const ExplorerState& state);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The lane machinery of the kernels, shared by kernel_scalar.cpp (one lane a
 // group, plain doubles), kernel_sse2.cpp and kernel_avx2.cpp, each of which
-// supplies the operations (L) for its width. Everything here has internal
-// linkage: the AVX2 file is compiled for AVX2, and none of its code may be
+// supplies the operations (L) for its width (kernel_avx512.cpp too). Everything here has internal
+// linkage: the AVX2 and AVX-512 files are compiled for those, and none of its code may be
 // shared with the baseline build. It calls only the out-of-line routines of
 // exact.h.
 //
@@ -25,8 +25,8 @@
 namespace {
 
 template <int Width> struct LaneGroup {
-    alignas(32) double zRe[Width], zIm[Width], oldRe[Width], oldIm[Width];
-    alignas(32) double cRe[Width], cIm[Width], cError[Width];
+    alignas(64) double zRe[Width], zIm[Width], oldRe[Width], oldIm[Width];
+    alignas(64) double cRe[Width], cIm[Width], cError[Width];
     int64_t start[Width]; // the kernel's step count when the sample began
     int sample[Width];    // -1: the lane has no sample, and stays at the point 0
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The portable kernel and the choice of kernel.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/exact.h"
@@ -64,6 +65,10 @@ bool kernel_available(Kernel kernel) {
 #if defined(__x86_64__)
     case Kernel::Avx2:
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    case Kernel::Avx512:
+        // The compiler's check asks the system too, whether it saves the
+        // 512-bit registers.
+        return __builtin_cpu_supports("avx512f");
 #endif
 #if EGABROT_KERNEL_NEON
     case Kernel::Neon:
@@ -75,6 +80,7 @@ bool kernel_available(Kernel kernel) {
 }
 
 Kernel kernel_best() {
+    if (kernel_available(Kernel::Avx512)) return Kernel::Avx512;
     if (kernel_available(Kernel::Avx2)) return Kernel::Avx2;
     if (kernel_available(Kernel::Sse2)) return Kernel::Sse2;
     if (kernel_available(Kernel::Neon)) return Kernel::Neon;
@@ -87,11 +93,30 @@ const char* kernel_name(Kernel kernel) {
         return "sse2";
     case Kernel::Avx2:
         return "avx2";
+    case Kernel::Avx512:
+        return "avx512";
     case Kernel::Neon:
         return "neon";
     default:
         return "portable";
     }
+}
+
+bool kernel_from_name(const char* name, Kernel& kernel) {
+    for (Kernel k : KERNELS)
+        if (std::strcmp(name, kernel_name(k)) == 0) {
+            kernel = k;
+            return true;
+        }
+    return false;
+}
+
+Kernel kernel_default() {
+    const char* name = std::getenv("EGABROT_KERNEL");
+    Kernel kernel;
+    if (name != nullptr && kernel_from_name(name, kernel) && kernel_available(kernel))
+        return kernel;
+    return kernel_best();
 }
 
 void kernel_escape_counts(Kernel kernel, const float* re, const float* im, int size,
@@ -105,6 +130,9 @@ void kernel_escape_counts(Kernel kernel, const float* re, const float* im, int s
 #if defined(__x86_64__)
     case Kernel::Avx2:
         kernel_avx2(re, im, size, iterations, threshold, counts);
+        return;
+    case Kernel::Avx512:
+        kernel_avx512(re, im, size, iterations, threshold, counts);
         return;
 #endif
 #if EGABROT_KERNEL_NEON

@@ -49,12 +49,23 @@
 
 #include <cstdint>
 
-enum class Kernel { Portable, Sse2, Avx2, Neon };
+enum class Kernel { Portable, Sse2, Avx2, Avx512, Neon };
+// Every kernel, in order of speed on the machines that have them, for the
+// tests and benchmarks to table over (kernel_available says which run here).
+constexpr Kernel KERNELS[] = {Kernel::Portable, Kernel::Sse2, Kernel::Avx2, Kernel::Avx512,
+                              Kernel::Neon};
 
 // The fastest kernel this processor runs.
 Kernel kernel_best();
 bool kernel_available(Kernel kernel);
+// "portable", "sse2", "avx2", "avx512", "neon".
 const char* kernel_name(Kernel kernel);
+// The kernel of that name; false for a name of none.
+bool kernel_from_name(const char* name, Kernel& kernel);
+// The drawing's kernel when none is set: the one EGABROT_KERNEL names when
+// this processor runs it (tests and benchmarks force each kernel so), else
+// kernel_best(). Which kernel runs changes nothing but the speed.
+Kernel kernel_default();
 
 void kernel_escape_counts(Kernel kernel, const float* re, const float* im, int size,
                           int16_t iterations, double threshold, int16_t* counts);
@@ -86,4 +97,7 @@ void kernel_neon(const float* re, const float* im, int size, int16_t iterations,
 #if defined(__x86_64__)
 void kernel_avx2(const float* re, const float* im, int size, int16_t iterations, double threshold,
                  int16_t* counts);
+// AVX-512 foundation instructions, eight lanes a group, tests into masks.
+void kernel_avx512(const float* re, const float* im, int size, int16_t iterations, double threshold,
+                   int16_t* counts);
 #endif

@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <csignal>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -28,15 +27,24 @@ constexpr int16_t COLOUR_CYCLE = 7;
 
 // The samples of a drawing are cut into chunks, each a run of one row, in
 // the drawing's order. A chunk holds at most CHUNK_SAMPLES samples and about
-// CHUNK_STEPS iteration steps at the worst, so that a stopped drawing waits
-// for no worker longer than a millisecond or so, and a chunk still carries
-// enough work to pay for claiming it.
+// CHUNK_STEPS iteration steps at the worst: short enough that the last chunk
+// of a drawing on every core is a small part of it (on the heavy view of
+// bench/ the longest holds 3 % of a fifteenth of the drawing's steps), and
+// that a stopped drawing waits for no worker long; long enough to pay for
+// claiming it and for the kernel's lanes running empty at its end.
 constexpr int CHUNK_MIN_SAMPLES = 16;
-constexpr int CHUNK_STEPS = 1 << 18;
+constexpr int CHUNK_STEPS = 1 << 17;
 // Workers run at most this many chunks ahead of the drawing loop: the counts
 // waiting to be drawn take RING_SLOTS x 4 kB, whatever numX and numY are.
 constexpr int RING_SLOTS = 512;
 constexpr int MAX_WORKERS = 255;
+// A worker with nothing to claim looks again for this long before it
+// sleeps: drawings one after another (a movie, a benchmark) find it awake.
+constexpr auto WORKER_SPIN = std::chrono::microseconds(300);
+// The drawing loop waits at least this long for a chunk a worker holds
+// before it computes the chunk itself (and at least twice its own longest
+// chunk of the drawing): only a worker the system has set aside is so late.
+constexpr auto LATE_CHUNK = std::chrono::microseconds(100);
 // A build without threads (emscripten without -pthread) draws on one thread:
 // there, creating a std::thread would fail at run time.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -48,36 +56,88 @@ constexpr bool HAVE_THREADS = true;
 namespace {
 
 using Job = ChunkJob;
+using Clock = std::chrono::steady_clock;
+
+// A spinning thread's pause, which leaves the core's other thread the pipes.
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    __asm__ __volatile__("yield");
+#endif
+}
+
+// A ring slot's state, one word: chunk * 4 + what is under way there.
+enum : int64_t {
+    SLOT_COMPUTING = 0, // a worker computes the chunk (into its own buffer)
+    SLOT_WRITING = 1,   // that worker copies its counts in
+    SLOT_READY = 2,     // the counts are here
+    SLOT_TAKEN = 3,     // the drawing loop computes the chunk itself
+};
+constexpr int64_t slot_state(int64_t chunk, int64_t what) {
+    return chunk * 4 + what;
+}
 
 struct Slot {
-    std::atomic<int64_t> ready{-1}; // the chunk whose counts are here, -1 none
+    std::atomic<int64_t> state{-1};
     int16_t counts[CHUNK_SAMPLES];
 };
 
-// Worker threads and the ring of chunks computed ahead. Chunks are claimed in
-// order under the lock (nextChunk), by the workers or by the drawing loop when
-// it finds its next chunk unclaimed; a worker may claim only while the chunk
-// lies within RING_SLOTS of the drawing loop (consumed). Between drawings the
-// workers sleep on `work`.
+// The job's claims and bound, each a word: the job's number in the high 32
+// bits, a chunk number in the low (chunks stay below 2^31), so that a claim
+// never lands in another drawing's job.
+constexpr uint64_t tagged(uint32_t job, int64_t chunk) {
+    return uint64_t{job} << 32 | static_cast<uint64_t>(chunk);
+}
+constexpr int64_t tag_chunk(uint64_t word) {
+    return static_cast<int64_t>(word & 0xFFFFFFFFu);
+}
+
+// Worker threads and the ring of chunks computed ahead, without a lock.
+// Chunks are claimed in order from `claim`, by the workers or by the drawing
+// loop, below `bound` (the job's end, or RING_SLOTS past the chunk the loop
+// draws next). A worker counts itself in `busy` before it looks at the job,
+// so a job that ends (claim and bound moved to a new, empty job number) waits
+// for `busy` to come to 0 and no worker is left in it. A worker with nothing
+// to claim spins a while, then sleeps on `signal`; whoever makes work for it
+// (a job begun, room made in the ring, a chunk claimed with more left) wakes
+// one sleeper, which wakes the next as it claims, so no drawing wakes every
+// worker onto one word at once.
 struct Pool {
-    std::mutex lock;
-    std::condition_variable work;
-    std::condition_variable idle;
     std::vector<std::thread> threads;
     std::unique_ptr<Slot[]> ring;
     int ringSize = 0;
-    Job job{};
-    bool active = false;
-    bool quit = false;
-    int64_t nextChunk = 0;
-    int64_t consumed = 0;
-    int busy = 0;    // workers computing a chunk
-    int waiting = 0; // workers asleep for want of room in the ring
+    Job job{};         // written only while no worker is busy (see above)
+    uint32_t jobs = 0; // the job number last used (the drawing loop's alone)
+    std::atomic<uint64_t> claim{0};
+    std::atomic<uint64_t> bound{0};
+    std::atomic<int> busy{0};
+    std::atomic<int> sleepers{0};
+    std::atomic<uint32_t> signal{0};
+    std::atomic<bool> quit{false};
+    std::atomic<bool> active{false};
 
     ~Pool() { stop_workers(); }
     void stop_workers();
     void start_workers(int count);
     void worker();
+    // A chunk of the open job within the bound, claimed: its number, or -1.
+    int64_t try_claim();
+    bool has_work() const {
+        const uint64_t c = claim.load(std::memory_order_acquire);
+        const uint64_t b = bound.load(std::memory_order_acquire);
+        return c >> 32 == b >> 32 && tag_chunk(c) < tag_chunk(b);
+    }
+    void wake_one() {
+        if (sleepers.load() == 0) return;
+        signal.fetch_add(1);
+        signal.notify_one();
+    }
+    // A claimed chunk computed as a worker does, into its slot unless the
+    // drawing loop has taken it meanwhile.
+    void compute_claimed(int64_t chunk);
+    void open(const Job& next);
+    void close();
 };
 
 Pool pool;
@@ -87,7 +147,7 @@ std::atomic<int64_t> chunksComputed{0};
 bool hostChunks = false; // the host computes the chunks after the first (chunk.h)
 #endif
 int threadsWanted = 0; // 0: one per processor
-Kernel kernelInUse = kernel_best();
+Kernel kernelInUse = kernel_default();
 
 } // namespace
 
@@ -99,43 +159,70 @@ static void compute_chunk(const Job& job, int64_t chunk, int16_t* counts) {
     chunksComputed.fetch_add(1, std::memory_order_relaxed);
 }
 
-void Pool::worker() {
-    std::unique_lock<std::mutex> hold(lock);
+int64_t Pool::try_claim() {
+    uint64_t c = claim.load(std::memory_order_acquire);
     for (;;) {
-        if (quit) return;
-        if (!active || nextChunk >= job.chunks) {
-            work.wait(hold);
-            continue;
+        const uint64_t b = bound.load(std::memory_order_acquire);
+        if (c >> 32 != b >> 32 || tag_chunk(c) >= tag_chunk(b)) return -1;
+        if (claim.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel,
+                                        std::memory_order_acquire))
+            return tag_chunk(c);
+    }
+}
+
+void Pool::compute_claimed(int64_t chunk) {
+    Slot& slot = ring[chunk % ringSize];
+    // The slot's last chunk was drawn when the bound let us claim; since then
+    // the drawing loop may have taken this chunk, drawn it, and let another
+    // worker have the slot for a later one (a worker set aside by the system
+    // between its claim and here): any state of this chunk or a later one
+    // says it is not ours any more.
+    int64_t state = slot.state.load(std::memory_order_acquire);
+    do {
+        if (state >= slot_state(chunk, 0)) return;
+    } while (!slot.state.compare_exchange_weak(state, slot_state(chunk, SLOT_COMPUTING),
+                                               std::memory_order_acq_rel));
+    int16_t counts[CHUNK_SAMPLES];
+    const int size = chunk_counts(job, chunk, counts);
+    int64_t computing = slot_state(chunk, SLOT_COMPUTING);
+    if (!slot.state.compare_exchange_strong(computing, slot_state(chunk, SLOT_WRITING),
+                                            std::memory_order_acq_rel))
+        return; // the drawing loop took it: these counts are not needed
+    std::copy(counts, counts + size, slot.counts);
+    chunksComputed.fetch_add(1, std::memory_order_relaxed);
+    slot.state.store(slot_state(chunk, SLOT_READY), std::memory_order_release);
+}
+
+void Pool::worker() {
+    for (;;) {
+        busy.fetch_add(1);
+        const int64_t chunk = try_claim();
+        if (chunk >= 0) {
+            if (has_work()) wake_one();
+            compute_claimed(chunk);
         }
-        if (nextChunk >= consumed + ringSize) {
-            // Sleep until half the ring is free, not at every chunk drawn.
-            ++waiting;
-            work.wait(hold);
-            --waiting;
-            continue;
-        }
-        const int64_t chunk = nextChunk++;
-        const Job mine = job;
-        ++busy;
-        hold.unlock();
-        Slot& slot = ring[chunk % ringSize];
-        compute_chunk(mine, chunk, slot.counts);
-        slot.ready.store(chunk, std::memory_order_release);
-        hold.lock();
-        if (--busy == 0) idle.notify_all();
+        if (busy.fetch_sub(1) == 1) busy.notify_all();
+        if (chunk >= 0) continue;
+        if (quit.load()) return;
+        const Clock::time_point until = Clock::now() + WORKER_SPIN;
+        while (!has_work() && !quit.load() && Clock::now() < until)
+            cpu_relax();
+        if (has_work()) continue;
+        sleepers.fetch_add(1);
+        const uint32_t seen = signal.load();
+        if (!has_work() && !quit.load()) signal.wait(seen);
+        sleepers.fetch_sub(1);
     }
 }
 
 void Pool::stop_workers() {
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        quit = true;
-    }
-    work.notify_all();
+    quit.store(true);
+    signal.fetch_add(1);
+    signal.notify_all();
     for (std::thread& thread : threads)
         thread.join();
     threads.clear();
-    quit = false;
+    quit.store(false);
 }
 
 void Pool::start_workers(int count) {
@@ -158,8 +245,41 @@ void Pool::start_workers(int count) {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
+void Pool::open(const Job& next) {
+    for (int n = 0; n < ringSize; ++n)
+        ring[n].state.store(-1, std::memory_order_relaxed);
+    job = next;
+    ++jobs;
+    active.store(true);
+    // The drawing loop needs the first chunk at once, before any worker is
+    // awake: it is the loop's own.
+    bound.store(tagged(jobs, std::min<int64_t>(job.chunks, ringSize)), std::memory_order_release);
+    claim.store(tagged(jobs, 1), std::memory_order_release);
+    if (has_work()) wake_one();
+}
+
+void Pool::close() {
+    ++jobs;
+    bound.store(tagged(jobs, 0));
+    claim.store(tagged(jobs, 0));
+    for (int now = busy.load(); now != 0; now = busy.load())
+        busy.wait(now);
+    active.store(false);
+}
+
+// The workers a thread count asks for, started now if the pool has another
+// number: before a drawing, so that none pays for starting threads.
+static void pool_ensure(int threads) {
+    if (threads == 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    const int workers = HAVE_THREADS ? std::clamp(threads - 1, 0, MAX_WORKERS) : 0;
+    if (pool.ring != nullptr && static_cast<int>(pool.threads.size()) == workers) return;
+    pool.stop_workers();
+    pool.start_workers(workers);
+}
+
 void render_set_threads(int threads) {
     threadsWanted = std::max(threads, 0);
+    pool_ensure(threadsWanted);
 }
 
 int64_t render_chunks_computed() {
@@ -167,13 +287,11 @@ int64_t render_chunks_computed() {
 }
 
 int64_t render_chunks_planned() {
-    std::lock_guard<std::mutex> hold(pool.lock);
     return pool.job.chunks;
 }
 
 bool render_job_active() {
-    std::lock_guard<std::mutex> hold(pool.lock);
-    return pool.active;
+    return pool.active.load();
 }
 
 int render_workers() {
@@ -190,25 +308,8 @@ void render_set_kernel(Kernel kernel) {
 namespace {
 struct JobScope {
     explicit JobScope(const Job& job) {
-        int threads = threadsWanted;
-        if (threads == 0) threads = static_cast<int>(std::thread::hardware_concurrency());
-        const int workers = HAVE_THREADS ? std::clamp(threads - 1, 0, MAX_WORKERS) : 0;
-        if (pool.ring == nullptr || static_cast<int>(pool.threads.size()) != workers) {
-            pool.stop_workers();
-            pool.start_workers(workers);
-        }
-        for (int n = 0; n < pool.ringSize; ++n)
-            pool.ring[n].ready.store(-1, std::memory_order_relaxed);
-        {
-            std::lock_guard<std::mutex> hold(pool.lock);
-            pool.job = job;
-            // The drawing loop needs the first chunk at once, before any
-            // worker is awake: it is the loop's own.
-            pool.nextChunk = 1;
-            pool.consumed = 0;
-            pool.active = true;
-        }
-        pool.work.notify_all();
+        pool_ensure(threadsWanted);
+        pool.open(job);
 #if EGABROT_HOST_CHUNKS
         hostChunks = job.chunks > 1 && host_chunks_begin(job);
         hostBegun = hostChunks;
@@ -219,78 +320,80 @@ struct JobScope {
         hostChunks = false;
         if (hostBegun) host_chunks_end();
 #endif
-        std::unique_lock<std::mutex> hold(pool.lock);
-        pool.active = false;
-        pool.idle.wait(hold, [] { return pool.busy == 0; });
+        pool.close();
     }
     JobScope(const JobScope&) = delete;
     JobScope& operator=(const JobScope&) = delete;
 #if EGABROT_HOST_CHUNKS
     bool hostBegun = false;
 #endif
+    // The counts of chunks the loop computes itself.
+    int16_t own[CHUNK_SAMPLES];
+    // The longest the loop took over a chunk of this drawing.
+    Clock::duration longest{};
+
+    const int16_t* compute_own(int64_t chunk) {
+        const Clock::time_point start = Clock::now();
+        compute_chunk(pool.job, chunk, own);
+        longest = std::max(longest, Clock::now() - start);
+        return own;
+    }
 
     // The counts of the chunk the drawing loop needs next.
     const int16_t* take(int64_t chunk) {
-        Slot& slot = pool.ring[chunk % pool.ringSize];
-        if (chunk == 0) {
-            compute_chunk(pool.job, chunk, slot.counts);
-            return slot.counts;
-        }
+        if (chunk == 0) return compute_own(chunk);
 #if EGABROT_HOST_CHUNKS
         // No threads here: what the host does not give, the loop computes.
         if (hostChunks) {
-            const HostChunk given = host_chunk_take(chunk, slot.counts);
-            if (given == HostChunk::Given) return slot.counts;
+            const HostChunk given = host_chunk_take(chunk, own);
+            if (given == HostChunk::Given) return own;
             if (given == HostChunk::Lost) hostChunks = false;
         }
-        compute_chunk(pool.job, chunk, slot.counts);
-        return slot.counts;
+        return compute_own(chunk);
 #endif
-        if (slot.ready.load(std::memory_order_acquire) == chunk) return slot.counts;
-        bool mine = false;
-        {
-            std::lock_guard<std::mutex> hold(pool.lock);
-            if (pool.nextChunk == chunk) {
-                ++pool.nextChunk;
-                mine = true;
-            }
-        }
-        if (mine) {
-            compute_chunk(pool.job, chunk, slot.counts);
-            return slot.counts;
-        }
-        // A worker has it: meanwhile compute a chunk further on, if one is
-        // free and the ring has room, rather than wait idle.
-        while (slot.ready.load(std::memory_order_acquire) != chunk) {
-            int64_t ahead = -1;
-            {
-                std::lock_guard<std::mutex> hold(pool.lock);
-                if (pool.nextChunk < pool.job.chunks &&
-                    pool.nextChunk < pool.consumed + pool.ringSize)
-                    ahead = pool.nextChunk++;
-            }
-            if (ahead < 0) {
-                std::this_thread::yield();
+        Slot& slot = pool.ring[chunk % pool.ringSize];
+        Clock::time_point late{};
+        for (;;) {
+            int64_t state = slot.state.load(std::memory_order_acquire);
+            if (state == slot_state(chunk, SLOT_READY)) return slot.counts;
+            if (state == slot_state(chunk, SLOT_WRITING)) {
+                cpu_relax();
                 continue;
             }
-            Slot& other = pool.ring[ahead % pool.ringSize];
-            compute_chunk(pool.job, ahead, other.counts);
-            other.ready.store(ahead, std::memory_order_release);
+            // Not claimed yet: the loop's own.
+            uint64_t next = tagged(pool.jobs, chunk);
+            if (pool.claim.compare_exchange_strong(next, next + 1, std::memory_order_acq_rel))
+                return compute_own(chunk);
+            // A worker holds it: meanwhile compute a chunk further on, if
+            // one is free and the ring has room, rather than wait idle.
+            const int64_t ahead = pool.try_claim();
+            if (ahead >= 0) {
+                pool.compute_claimed(ahead);
+                continue;
+            }
+            const Clock::time_point now = Clock::now();
+            if (late == Clock::time_point{})
+                late = now + std::max<Clock::duration>(LATE_CHUNK, 2 * longest);
+            if (now < late) {
+                cpu_relax();
+                continue;
+            }
+            // The worker is late (the system has set it aside): the loop
+            // computes the chunk itself, and the worker's counts go unused.
+            if (slot.state.compare_exchange_strong(state, slot_state(chunk, SLOT_TAKEN),
+                                                   std::memory_order_acq_rel))
+                return compute_own(chunk);
         }
-        return slot.counts;
     }
     // The chunk is drawn: its slot may take a chunk further ahead.
     static void done(int64_t chunk) {
 #if EGABROT_HOST_CHUNKS
         if (hostChunks) host_chunk_done(chunk);
 #endif
-        bool wake = false;
-        {
-            std::lock_guard<std::mutex> hold(pool.lock);
-            pool.consumed = chunk + 1;
-            wake = pool.waiting > 0 && pool.nextChunk < pool.consumed + pool.ringSize / 2;
-        }
-        if (wake) pool.work.notify_all();
+        if (pool.ringSize == 1) return;
+        const int64_t limit = std::min<int64_t>(pool.job.chunks, chunk + 1 + pool.ringSize);
+        pool.bound.store(tagged(pool.jobs, limit), std::memory_order_release);
+        if (pool.has_work()) pool.wake_one();
     }
 };
 } // namespace
@@ -353,27 +456,53 @@ static bool poll_stop(ExplorerState& state, uint32_t samplePolls, PollHold& hold
 // first sample not drawn (whose poll must be made), or last. Kept out of
 // render_samples so that a host that unwinds the explorer at a poll (the
 // web page's Asyncify instruments every function on the way to one) leaves
-// this loop as the compiler made it.
+// this loop as the compiler made it. Nothing here calls out, so the credit,
+// the progress counts and the colour are written back once, and a byte's
+// four planes are gathered in a word (EgaRowRun) before they are stored:
+// the writes gfx_set_color and gfx_set_pixel would make, at a few cycles a
+// sample.
 template <bool Poll>
 [[gnu::noinline]] static int draw_covered(const int16_t* counts, int first, int j, int last,
                                           int16_t iterations, int16_t pixelStepX, int16_t pixelY,
                                           uint32_t samplePolls, PollHold& hold) {
-    for (; j < last; ++j) {
-        const int escapeCount = counts[j - first];
-        if constexpr (Poll) {
-            if (hold.credit < samplePolls) return j;
-            hold.credit -= samplePolls;
-            hold.skipped += samplePolls;
-            ++renderProgress.total.samples;
-            renderProgress.total.steps += escapeCount;
-        }
-        if (escapeCount <= iterations - 2) {
-            gfx_set_color(static_cast<int16_t>(escapeCount % COLOUR_CYCLE + FIRST_SET_COLOUR));
-            gfx_set_pixel(static_cast<int16_t>(j * pixelStepX + RENDER_ORIGIN_X), pixelY);
-            if constexpr (Poll) ++renderProgress.total.pixels;
+    int end = last;
+    if constexpr (Poll) {
+        // The samples whose polls the credit covers.
+        const uint32_t covered = hold.credit / samplePolls;
+        if (covered < static_cast<uint32_t>(last - j)) end = j + static_cast<int>(covered);
+        const uint32_t polls = static_cast<uint32_t>(end - j) * samplePolls;
+        hold.credit -= polls;
+        hold.skipped += polls;
+    }
+    // Each colour's fill, by escape count mod 7.
+    static constexpr uint32_t FILLS[COLOUR_CYCLE] = {
+        EgaRowRun::spread(9),  EgaRowRun::spread(10), EgaRowRun::spread(11), EgaRowRun::spread(12),
+        EgaRowRun::spread(13), EgaRowRun::spread(14), EgaRowRun::spread(15)};
+    const int originX = gfx.originX;
+    const int drawn = iterations - 2;
+    int64_t steps = 0, pixels = 0;
+    int lastCount = -1; // the count of the last pixel set
+    {
+        EgaRowRun run(pixelY + gfx.originY);
+        for (int k = j; k < end; ++k) {
+            const int escapeCount = counts[k - first];
+            steps += escapeCount;
+            if (escapeCount <= drawn) {
+                const int16_t x = static_cast<int16_t>(k * pixelStepX + RENDER_ORIGIN_X);
+                run.put(x + originX, FILLS[escapeCount % COLOUR_CYCLE]);
+                lastCount = escapeCount;
+                ++pixels;
+            }
         }
     }
-    return j;
+    if (lastCount >= 0)
+        gfx_set_color(static_cast<int16_t>(lastCount % COLOUR_CYCLE + FIRST_SET_COLOUR));
+    if constexpr (Poll) {
+        renderProgress.total.samples += end - j;
+        renderProgress.total.steps += steps;
+        renderProgress.total.pixels += pixels;
+    }
+    return end;
 }
 
 // The sample loops, with or without the poll after each sample. Escape counts

@@ -52,7 +52,7 @@ extern RenderProgress renderProgress;
 // count in the drawing loop, 0 (the default) one thread per processor.
 // Takes effect at the next drawing.
 void render_set_threads(int threads);
-// The kernel the drawing uses (default: kernel_best()); one this processor
+// The kernel the drawing uses (default: kernel_default()); one this processor
 // lacks gives the portable kernel.
 void render_set_kernel(Kernel kernel);
 

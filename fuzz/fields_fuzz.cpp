@@ -12,14 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "mouse/mouse.h"
 #include "panel/fields.h"
 #include "panel/screen.h"
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"
 #include "platform/host.h"
-#include "platform/mouse_driver.h"
+#include "state/machine_state.h"
 
 namespace {
 struct Input {
@@ -54,12 +53,8 @@ static void check_shown(const char* format, double value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input = Input{data, size, 0};
-    ega_reset();
+    machine_state_reset(true);
     gfx_set_mode(GFX_MODE_EGA_HIRES);
-    con_reset();
-    mdrv_install(true);
-    mousePresent = 0;
-    cursorShown = 0;
     draw_screen(PLOT_COLOUR, PANEL_COLOUR, FRAME_COLOUR, RULE_COLOUR);
 
     int16_t ints[3] = {400, 300, 60};

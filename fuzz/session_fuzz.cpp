@@ -20,8 +20,8 @@
 #include "fuzz/session_script.h"
 #include "host/cli/options.h"
 #include "host/headless/headless.h"
-#include "mouse/mouse.h"
 #include "platform/ega_adapter.h"
+#include "state/machine_state.h"
 
 void host_poll() {
     headless_poll();
@@ -62,10 +62,8 @@ static const std::string& output_folder() {
 // The final screen is compared as planes, not as a PNG: compressing it would
 // take most of each run (the script's own screenshots still write PNGs).
 static std::string run_once(const std::string& scriptPath, const std::string& folder, bool mouse) {
-    // What a process starts with that the explorer does not set itself.
-    ega_reset();
-    mousePresent = 0;
-    cursorShown = 0;
+    // What a process starts with (headless_main resets the machine too).
+    machine_state_reset(mouse);
     std::string state = folder + "/final.json";
     HostOptions options;
     options.headless = true;

@@ -45,7 +45,14 @@ static ConKey wait_key() {
     return pop_key();
 }
 
+static uint32_t keyChecks;
+
+uint32_t con_key_checks() {
+    return keyChecks;
+}
+
 int16_t con_key_ready() {
+    ++keyChecks;
     host_poll();
     return con_key_waiting() ? 1 : 0;
 }

@@ -64,6 +64,9 @@ int con_keys_queued();
 uint32_t con_keys_pushed();
 
 int16_t con_key_ready();
+// Host side: con_key_ready calls so far. Observation only: a host tells a
+// loop that looks for keys from one that does not (the rubber band's).
+uint32_t con_key_checks();
 // What con_key_ready reports, without the poll: a key or a second byte waits.
 bool con_key_waiting();
 int16_t con_get_key();

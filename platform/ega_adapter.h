@@ -119,5 +119,55 @@ inline void ega_put_pixel(int x, int y, uint8_t colour) {
     }
     ++ega.generation;
 }
+// Pixels set along one row y, one after another, as ega_put_pixel sets
+// them, with the four planes of the byte last written held in one word until
+// a pixel of another byte, or flush, stores them, and the generation counted
+// on at the store: a run of pixels along a row costs a load and a store a
+// plane a byte, not a read-modify-write a plane a pixel. Nothing else may
+// read or write the planes or the generation between a put and the flush.
+class EgaRowRun {
+  public:
+    // A row off screen takes no pixel.
+    explicit EgaRowRun(int y)
+        : row_(y * EGA_BYTES_PER_ROW), width_(y >= 0 && y < EGA_HEIGHT ? EGA_WIDTH : 0) {}
+    EgaRowRun(const EgaRowRun&) = delete;
+    EgaRowRun& operator=(const EgaRowRun&) = delete;
+    ~EgaRowRun() { flush(); }
+    // Colour bit p spread over byte p of a word (bit p to bit 8p, no two of
+    // the multiplier's terms overlapping), then over the byte: put's fill.
+    static constexpr uint32_t spread(uint8_t colour) {
+        return ((colour & 15u) * 0x00204081u & 0x01010101u) * 0xFFu;
+    }
+    void put(int x, uint32_t fill) {
+        if (static_cast<unsigned>(x) >= width_) return;
+        const int offset = row_ + x / 8;
+        if (offset != offset_) {
+            flush();
+            offset_ = offset;
+            planes_ = 0;
+            for (int p = 0; p < EGA_PLANES; ++p)
+                planes_ |= uint32_t{ega.plane[p][offset]} << 8 * p;
+        }
+        const uint32_t mask = 0x80808080u >> (x % 8);
+        planes_ = (planes_ & ~mask) | (fill & mask);
+        ++pixels_;
+    }
+    void flush() {
+        if (offset_ < 0) return;
+        for (int p = 0; p < EGA_PLANES; ++p)
+            ega.plane[p][offset_] = static_cast<uint8_t>(planes_ >> 8 * p);
+        ega.generation += pixels_;
+        offset_ = -1;
+        pixels_ = 0;
+    }
+
+  private:
+    int row_;
+    unsigned width_;
+    int offset_ = -1; // the byte held, -1 none
+    uint32_t planes_ = 0;
+    uint32_t pixels_ = 0;
+};
+
 // The whole screen as colour numbers, row by row (640 x 350 bytes).
 void ega_snapshot(uint8_t* out);

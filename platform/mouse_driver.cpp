@@ -8,6 +8,7 @@
 #include "platform/poll_credit.h"
 
 MouseDriver mdrv;
+static uint32_t positionReads;
 
 static constexpr int16_t MOUSE_HIDDEN_AFTER_RESET = -1;
 static constexpr uint16_t MOUSE_COUNT_MAX = 0xFFFF;
@@ -58,6 +59,7 @@ void int33(MouseRegs& regs) {
         }
         break;
     case MOUSE_FN_GET_POS:
+        ++positionReads;
         // Button state: this model sees presses, not holds, so no button is down.
         regs.bx = 0;
         regs.cx = static_cast<uint16_t>(mdrv.x);
@@ -113,4 +115,8 @@ void mdrv_press(int button) {
 
 bool mdrv_cursor_visible() {
     return mdrv.installed && mdrv.hideCount >= 0;
+}
+
+uint32_t mdrv_position_reads() {
+    return positionReads;
 }

@@ -54,3 +54,6 @@ void mdrv_install(bool installed); // also resets the driver state
 void mdrv_move(int x, int y);      // clamped to the screen
 void mdrv_press(int button);       // counts one press of button 0 or 1
 bool mdrv_cursor_visible();
+// Function 3 calls so far. Observation only: a host tells the rubber band's
+// second wait, which reads the pointer every pass, from its first.
+uint32_t mdrv_position_reads();

@@ -93,10 +93,40 @@ cross_roots() {
   done
 }
 
-[ ${#missing[@]} -eq 0 ] && { web_test_deps "${1:-}"; cross_roots "${1:-}"; exit 0; }
+# The page's zlib (its PNGs, movies and history are the native code's):
+# Debian's source package of this machine's release, from the Debian
+# mirror apt already uses, through a deb-src list of its own (the machine's
+# apt sources stay as they are). Its upstream tarball is unpacked into
+# build-deps/zlib, where the web build (CMakeLists.txt) compiles it.
+web_zlib() {
+  case "${1:-}" in --web | --test) ;; *) return 0 ;; esac
+  local repo suite uri apt
+  repo=$(cd "$(dirname "$0")/.." && pwd)
+  [ -f "$repo/build-deps/zlib/.unpacked" ] && return 0
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  uri=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(IDENTIFIER)' |
+    awk -v suite="$suite" '$2 == suite && $3 == "Packages" { print $1; exit }')
+  [ -n "$uri" ] || { echo "egabrot: apt has no Debian mirror for $suite" >&2; exit 1; }
+  apt=$(mktemp -d)
+  mkdir -p "$apt/sources.d" "$apt/lists/partial" "$apt/source"
+  printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\n' "$uri" "$suite" \
+    >"$apt/sources.d/zlib.sources"
+  local opts=(-qq -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt/sources.d"
+    -o "Dir::State::Lists=$apt/lists" -o "APT::Sandbox::User=$(id -un)")
+  apt-get "${opts[@]}" update
+  (cd "$apt/source" && apt-get "${opts[@]}" source --download-only zlib)
+  rm -rf "$repo/build-deps/zlib"
+  mkdir -p "$repo/build-deps/zlib"
+  tar -xf "$apt"/source/zlib_*.orig.tar.* -C "$repo/build-deps/zlib" --strip-components=1
+  rm -rf "$apt"
+  touch "$repo/build-deps/zlib/.unpacked"
+}
+
+[ ${#missing[@]} -eq 0 ] && { web_test_deps "${1:-}"; cross_roots "${1:-}"; web_zlib "${1:-}"; exit 0; }
 
 echo "egabrot: installing ${missing[*]}"
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 web_test_deps "${1:-}"
 cross_roots "${1:-}"
+web_zlib "${1:-}"

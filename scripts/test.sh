@@ -66,10 +66,11 @@ ctest --test-dir build-ld64 --output-on-failure -j "$jobs"
 #   build-tsan/           clang's ThreadSanitizer: the core tests (the drawing's workers).
 # All five at once, each with -j 3; a failure shows its log.
 cross_one() {
-  # Under qemu the core tests run once: their reruns with one thread and
-  # without poll credit try no other arithmetic.
+  # Under qemu the core tests run once: their reruns with one thread, without
+  # poll credit and with each kernel forced try no other arithmetic (the
+  # kernels' own tests run every kernel the machine has).
   local target=$1 dir=build-cross/$1 built=(test_core egabrot) emulator=()
-  local tests=(-L core -E '^core_(one_thread|no_credit)$')
+  local tests=(-L core -E '^core_(one_thread|no_credit|kernel_.*)$')
   case "$target" in
     aarch64) emulator=(qemu-aarch64) ;;
     s390x) emulator=(qemu-s390x) ;;
@@ -139,7 +140,8 @@ grep -q "^\.TH EGABROT 1 .* \"egabrot $version\"" doc/egabrot.1 ||
   { echo "FAIL: doc/egabrot.1 is not for egabrot $version" >&2; exit 1; }
 grep -q "<release version=\"$version\"" host/desktop/io.github.egabrot.metainfo.xml ||
   { echo "FAIL: the metainfo has no release $version" >&2; exit 1; }
-tests/install/check_install.sh build-headless tests/install/files-headless.txt
+# In the C locale, as a fresh machine without a UTF-8 locale (LANG unset) runs it.
+LC_ALL=C tests/install/check_install.sh build-headless tests/install/files-headless.txt
 # The .deb both ways: as the README makes it (build/, the default contact),
 # and as a packager does (dpkg-buildflags, a contact of their own).
 tests/install/check_install.sh build tests/install/files-desktop.txt --package

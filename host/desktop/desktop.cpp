@@ -24,14 +24,12 @@
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
 #include "host/desktop/xdg_folder.h"
+#include "host/pace/host_loop.h"
 #include "host/session/feeder.h"
 #include "host/session/history.h"
 #include "host/text/quote.h"
-#include "mouse/mouse.h"
-#include "platform/console.h"
 #include "platform/ega_adapter.h"
-#include "platform/mouse_driver.h"
-#include "platform/poll_credit.h"
+#include "state/machine_state.h"
 
 namespace {
 
@@ -41,13 +39,12 @@ struct Desktop {
     uint64_t frameTicks; // performance-counter ticks from one frame to the next
     int64_t frameNs;     // the same in nanoseconds
     uint64_t nextFrame;
-    int pollCountdown;
-    int pollsPerLook;          // polls from one look at the clock to the next
-    uint64_t lastLook;         // the performance counter at that look
+    HostLoop loop;
     std::string sessionFolder; // where sessions are kept (resume.h); empty: nowhere
     std::string sessionPath;   // this session's file; empty until it is made
     bool sessionKept;          // the session file is written, or was tried
     bool catchingUp;           // an opened session's record is still being replayed
+    bool filesWaiting;         // the record files wait for the session to catch up
     bool exited;               // the explorer ended by EXIT
 };
 
@@ -65,18 +62,6 @@ volatile std::sig_atomic_t hangUp = 0;
 
 } // namespace
 
-// How many host_poll calls go by between two looks at the clock. The clock
-// costs some tens of nanoseconds, while a drawing's polls counted off the
-// poll credit cost a few a sample; one sample makes two polls and may take up
-// to a few hundred microseconds at a high iteration limit. So the polls
-// between looks follow the pace, as the page's do: doubled while looks come
-// sooner than LOOK_NS / 2, halved while later than twice LOOK_NS, from 64
-// (a due frame, and STOP, well within one frame at the slowest samples) up
-// to 512, which bounds how late a look comes when the pace drops at once
-// (256 samples of 32767 steps: some milliseconds).
-static constexpr int MIN_POLLS_PER_LOOK = 64;
-static constexpr int MAX_POLLS_PER_LOOK = 512;
-static constexpr uint64_t LOOK_NS = 500'000;
 // How long a wait sleeps when nothing needs showing: only input can change
 // anything then, and input wakes the wait at once.
 static constexpr int IDLE_SLEEP_MS = 100;
@@ -126,53 +111,6 @@ static void frame_if_due() {
     if (present_changed() && !feeder_replaying()) present_frame();
 }
 
-// Between the pieces of a paced poll's sleep: the window stays live, and
-// input waiting for the explorer ends the sleep, so STOP answers at once.
-static bool frame_while_paced() {
-    stop_if_hung_up();
-    frame_if_due();
-    return feeder_live_waiting();
-}
-
-// The polls until the next look, by the time since the last one.
-static int polls_per_look() {
-    const uint64_t now = SDL_GetPerformanceCounter();
-    const uint64_t since = now - dk.lastLook;
-    dk.lastLook = now;
-    const uint64_t look = LOOK_NS * SDL_GetPerformanceFrequency() / 1'000'000'000;
-    if (since < look / 2)
-        dk.pollsPerLook = std::min(dk.pollsPerLook * 2, MAX_POLLS_PER_LOOK);
-    else if (since > look * 2)
-        dk.pollsPerLook = std::max(dk.pollsPerLook / 2, MIN_POLLS_PER_LOOK);
-    return dk.pollsPerLook;
-}
-
-// Every pollsPerLook polls: the hang-up, the clock, a due frame and the
-// pacing.
-static void look_at_clock() {
-    // A paced drawing looks at the clock at every poll: its polls come
-    // slowly, and each may have to wait.
-    const bool paced = pace_active();
-    dk.pollCountdown = paced ? 1 : polls_per_look();
-    stop_if_hung_up();
-    keep_session();
-    frame_if_due();
-    if (paced) pace_poll(dk.frameNs, frame_while_paced);
-}
-
-void desktop_poll() {
-    feeder_poll();
-    history_apply();
-    if (--dk.pollCountdown <= 0) look_at_clock();
-    // The credit the feeder granted ends before the next look at the clock.
-    poll_credit_cap(static_cast<uint32_t>(dk.pollCountdown - 1));
-}
-
-void desktop_polls_skipped(uint32_t polls) {
-    feeder_count_polls(polls);
-    dk.pollCountdown -= static_cast<int>(polls);
-}
-
 // Presents when the frame changed and a frame is due.
 static void present_if_due() {
     const uint64_t now = SDL_GetPerformanceCounter();
@@ -196,9 +134,18 @@ std::string desktop_record() {
     return history_record();
 }
 
+// The session is the user's from its first wait with nothing of a record
+// left to replay: from there the record files and the session file keep it.
+// Each takes the whole record in one rename, so a session being replayed
+// from one of them (`--record rec.txt rec.txt`, --resume) stays there whole
+// until then.
 static void caught_up() {
     if (dk.catchingUp) pace_hold(false);
     dk.catchingUp = false;
+    if (dk.filesWaiting) {
+        dk.filesWaiting = false;
+        history_files_start();
+    }
     keep_session();
 }
 
@@ -206,25 +153,61 @@ static bool replaying_exit() {
     return dk.catchingUp;
 }
 
-// Input is handed over only at a wait where the explorer has settled, as
-// the headless host does, so that the record replays at the same waits. A
-// wait before that is let go at once: the explorer is finishing what the
-// last input began, and settles within a pass or two. With nothing to hand
-// over, the wait sleeps until input comes or a frame is due.
+// The window's part of the host loop (host/pace/host_loop.h).
+struct WindowLoop {
+    // One sample makes two polls and may take up to a few hundred
+    // microseconds at a high iteration limit: 64 polls bring a due frame,
+    // and STOP, well within one frame at the slowest samples; 512 bound how
+    // late a look comes when the pace drops at once (256 samples of 32767
+    // steps: some milliseconds).
+    static constexpr int MIN_POLLS_PER_LOOK = 64;
+    static constexpr int MAX_POLLS_PER_LOOK = 512;
+    static constexpr int64_t LOOK_NS = 500'000;
+
+    static int64_t now_ns() { return pace_now_ns(); }
+    static void after_feeder() { history_apply(); }
+    // The hang-up, the session kept from its first input, and a due frame.
+    static void look() {
+        stop_if_hung_up();
+        keep_session();
+        frame_if_due();
+    }
+    static Pacer& pacer() { return pace_pacer(); }
+    static int64_t pace_piece_ns() { return dk.frameNs; }
+    static void pace_sleep(int64_t ns) { pace_sleep_ns(ns); }
+    // Between the pieces of a paced poll's sleep: the window stays live, and
+    // input waiting for the explorer ends the sleep, so STOP answers at once.
+    static bool pace_frame() {
+        stop_if_hung_up();
+        frame_if_due();
+        return feeder_live_waiting();
+    }
+    // The explorer is finishing what the last input began, and settles
+    // within a pass or two.
+    static void wait_busy() {}
+    // Sleeps until input comes or a frame is due.
+    static void wait_settled() {
+        caught_up();
+        present_if_due();
+        SDL_Event ev;
+        if (SDL_WaitEventTimeout(&ev, sleep_ms())) events_handle(ev);
+        events_pump();
+        history_apply();
+        present_if_due();
+    }
+};
+
+void desktop_poll() {
+    host_loop_poll<WindowLoop>(dk.loop);
+}
+
+void desktop_polls_skipped(uint32_t polls) {
+    host_loop_polls_skipped(dk.loop, polls);
+}
+
 void desktop_wait(HostWait why) {
     stop_if_hung_up();
-    const FeederWait fed = feeder_wait(why);
-    history_apply();
-    if (fed != FeederWait::Empty) return;
-    caught_up();
-    present_if_due();
-    SDL_Event ev;
-    if (SDL_WaitEventTimeout(&ev, sleep_ms())) events_handle(ev);
-    events_pump();
-    history_apply();
-    present_if_due();
-    feeder_wait_more(why);
-    history_apply();
+    host_loop_wait<WindowLoop>(why);
 }
 
 static int refresh_rate() {
@@ -335,19 +318,28 @@ static void close_window() {
     dk.window = nullptr;
 }
 
+// An opened session's back and forward lines go through the history as in a
+// headless run (with nowhere to go, the title says so); its screenshot and
+// state lines name files of the run that made it and write nothing.
+static void replay_output(const ScriptCommand& cmd) {
+    const bool back = cmd.action == ScriptAction::Back;
+    if (!back && cmd.action != ScriptAction::Forward) return;
+    if (!(back ? history_back() : history_forward()))
+        title_message(back ? "No earlier view" : "No later view", SDL_GetTicks64());
+}
+
 // The machine as the program finds it when it starts, and the session's
 // input: the opened record first (when there is one), then the user's.
 static void start_session(bool mouse, const SessionFile& opened) {
-    con_reset();
-    mdrv_install(mouse);
-    mousePresent = 0;
-    cursorShown = 0;
+    machine_state_reset(mouse);
     feeder_reset();
+    feeder_set_output(replay_output);
     history_start(true, script_record_header(mouse));
     events_session(mouse);
     present_invalidate();
     dk.catchingUp = opened.ok;
     pace_hold(opened.ok);
+    dk.filesWaiting = true;
     if (!opened.ok) return;
     // The record was checked whole when it was opened; a last line cut
     // short (a killed session's record) was told then and is left out.
@@ -375,8 +367,10 @@ static bool session_mouse(const HostOptions& opt, const SessionFile& opened) {
 static int run_explorer(const HostOptions& opt, SessionFile opened) {
     for (bool first = true;; first = false) {
         const bool mouse = session_mouse(opt, opened);
+        // The record files keep the session before until this one has
+        // caught up.
+        if (!first) history_files_hold();
         start_session(mouse, opened);
-        if (!first) history_files_restart();
         try {
             // A replayed session that ended by EXIT opens on its last view.
             history_run(replaying_exit);
@@ -446,8 +440,7 @@ int desktop_main(const HostOptions& given) {
     if (!settingsWarning.empty()) std::fprintf(stderr, "egabrot: %s\n", settingsWarning.c_str());
     error_box_enable(!opt.noMessages);
     dk = Desktop{};
-    dk.pollsPerLook = MIN_POLLS_PER_LOOK;
-    dk.pollCountdown = MIN_POLLS_PER_LOOK;
+    dk.loop = host_loop_start<WindowLoop>();
     std::string keepError;
     dk.sessionFolder = resume_folder(resume_env(), keepError);
     if (dk.sessionFolder.empty())
@@ -474,7 +467,8 @@ int desktop_main(const HostOptions& given) {
         // The warning names the session file and the line already.
         if (!opened.warning.empty()) std::fprintf(stderr, "egabrot: %s\n", opened.warning.c_str());
     } else if (!opt.open.empty()) {
-        opened = session_file_open(opt.open);
+        // A FIFO or a device would keep the window from showing.
+        opened = session_file_open(opt.open, true);
         if (!opened.ok) {
             error_box_tell(opened.error);
             return EXIT_USAGE;
@@ -483,11 +477,14 @@ int desktop_main(const HostOptions& given) {
     } else if (!dk.sessionFolder.empty()) {
         welcome = kept_before();
     }
-    // The record file is opened before the window, so that one that cannot
-    // be written stops the program before a window appears.
+    // The record file is checked before the window, so that one that cannot
+    // be written stops the program before a window appears; it is written
+    // once the session has caught up (a FIFO or a device is opened now,
+    // without waiting for a reader).
     history_start(true, script_record_header(session_mouse(opt, opened)));
     std::string error;
-    if (!opt.record.empty() && !history_record_file(opt.record, error)) {
+    if (!opt.record.empty() &&
+        !history_record_file_later(opt.record == "-" ? "./-" : opt.record, error)) {
         error_box_tell(error);
         history_close_files();
         return 1;
@@ -523,6 +520,11 @@ int desktop_main(const HostOptions& given) {
     if (dk.exited && dk.sessionKept && !dk.sessionPath.empty())
         std::fprintf(stderr,
                      "egabrot: EXIT; the session is kept: egabrot --resume opens it again\n");
+    if (dk.filesWaiting && !opt.record.empty())
+        std::fprintf(stderr,
+                     "egabrot: the session ended before its replay caught up; %s is as it was "
+                     "before the replay\n",
+                     quote_path(opt.record).c_str());
 
     feeder_reset();
     close_window();

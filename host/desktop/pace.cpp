@@ -6,31 +6,28 @@
 #include <string>
 #include <thread>
 
-#include "core/render.h"
 #include "host/desktop/overlay.h"
 #include "host/desktop/title.h"
-#include "host/pace/pacer.h"
 
 namespace {
 
 struct Pace {
     Pacer pacer;
     bool named = false; // a machine was chosen: the title names it, max too
-    bool held = false;  // an opened session is catching up
 };
 
 Pace pace;
 
 } // namespace
 
-static int64_t now_ns() {
+int64_t pace_now_ns() {
     const uint64_t ticks = SDL_GetPerformanceCounter();
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     return static_cast<int64_t>(ticks / frequency * 1'000'000'000 +
                                 ticks % frequency * 1'000'000'000 / frequency);
 }
 
-static void sleep_ns(int64_t ns) {
+void pace_sleep_ns(int64_t ns) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
 }
 
@@ -51,7 +48,7 @@ static void show_machine() {
 
 // A machine chosen in the window is told over it too, for a full screen.
 static void choose(int machine, bool turbo) {
-    pacer_set(pace.pacer, machine, turbo, now_ns());
+    pacer_set(pace.pacer, machine, turbo, pace_now_ns());
     pace.named = true;
     show_machine();
     overlay_show(machine_text(), SDL_GetTicks64());
@@ -77,16 +74,9 @@ int pace_machine() {
 }
 
 void pace_hold(bool held) {
-    pace.held = held;
+    pace.pacer.held = held;
 }
 
-// A session opened from a file replays at full speed until it has caught up,
-// the drawing of its last input too.
-bool pace_active() {
-    return renderProgress.drawing && pacer_machine(pace.pacer) != PERIOD_MAX && !pace.held;
-}
-
-void pace_poll(int64_t frameNs, bool (*frame)()) {
-    const PacerHost host{now_ns, sleep_ns, frame, frameNs};
-    pacer_pace(pace.pacer, host);
+Pacer& pace_pacer() {
+    return pace.pacer;
 }

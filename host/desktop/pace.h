@@ -6,13 +6,14 @@
 // sees them and the record never holds them, and pacing only makes polls
 // wait, so the record replays to the same screen at any pace.
 //
-// desktop_poll looks at the clock at every poll while pace_active(), and
-// calls pace_poll, which sleeps off the drawing's lead over the machine in
-// pieces of at most a frame, handing each frame to `frame` (events in, the
-// screen out) and returning as soon as it says input waits.
+// The window's host loop (host/pace/host_loop.h) looks at the clock at
+// every poll of a paced drawing and sleeps off its lead over the machine
+// there (pacer_pace), in pieces of at most a frame.
 #pragma once
 
 #include <cstdint>
+
+#include "host/pace/pacer.h"
 
 // Starts at this machine (periodMachines index; -1 for none chosen: max).
 void pace_start(int machine);
@@ -24,6 +25,9 @@ int pace_machine();
 // While held (an opened session catching up, to the end of the drawing its
 // last input began), nothing is paced, whatever the machine.
 void pace_hold(bool held);
-// A drawing is under way at a period machine's pace.
-bool pace_active();
-void pace_poll(int64_t frameNs, bool (*frame)());
+// The window's pacer, for its host loop.
+Pacer& pace_pacer();
+// The window's monotonic clock, in nanoseconds.
+int64_t pace_now_ns();
+// Sleeps ns nanoseconds.
+void pace_sleep_ns(int64_t ns);

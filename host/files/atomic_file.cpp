@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,6 +21,8 @@ static constexpr int SYMLINK_MAX_HOPS = 40;
 static constexpr int TEMP_NAME_ATTEMPTS = 100;
 static constexpr const char TEMP_PREFIX[] = ".egabrot-";
 static constexpr int TEMP_RANDOM_CHARS = 6;
+// How long a temporary is left alone before it counts as stale: ten minutes.
+static constexpr time_t TEMP_STALE_SECONDS = 600;
 // A new file is readable and writable by all, less the umask.
 static constexpr mode_t NEW_FILE_MODE = 0666;
 // What a replacement takes over from the file it replaces: the permission
@@ -200,8 +205,46 @@ static int replace_through_named_temp(const std::string& path, const std::string
     return EEXIST;
 }
 
+static bool is_temp_name(const char* name) {
+    const size_t prefix = sizeof TEMP_PREFIX - 1;
+    if (std::strncmp(name, TEMP_PREFIX, prefix) != 0 ||
+        std::strlen(name) != prefix + TEMP_RANDOM_CHARS)
+        return false;
+    for (const char* c = name + prefix; *c; ++c)
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9'))) return false;
+    return true;
+}
+
+// A temporary only SIGKILL (or a crash, or a power cut) can leave behind,
+// in the instant between its link and its rename, or, where the file system
+// has no anonymous files, while it is written. One is stale when it is ours
+// by every sign: our name's very pattern, a regular file with no other
+// name, owned by this user and not written to for TEMP_STALE_SECONDS, far
+// longer than any write and flush of the largest file written here (at the
+// very worst a sweep takes a temporary another process is renaming, whose
+// write then fails and says so: no file is lost). Each folder is swept once
+// a process, before its first replacement there.
+static void remove_stale(const std::string& folder) {
+    static std::set<std::string> swept;
+    if (!swept.insert(folder).second) return;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(dir)) {
+        if (!is_temp_name(entry->d_name)) continue;
+        struct stat st {};
+        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != geteuid() ||
+            now - st.st_mtime < TEMP_STALE_SECONDS)
+            continue;
+        unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
 static int replace_file(const std::string& path, const std::string& bytes, bool exists,
                         mode_t mode) {
+    remove_stale(folder_of(path));
     if (forceNamedTemporary) return replace_through_named_temp(path, bytes, exists, mode);
     const int fd = open(folder_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0) {
@@ -282,5 +325,37 @@ bool atomic_file_folder_exists(const std::string& path, std::string& error) {
     }
     if (S_ISDIR(st.st_mode)) return true;
     error = "cannot write " + quote_path(path) + ": " + quote_path(folder) + " is not a folder";
+    return false;
+}
+
+bool atomic_file_can_replace(const std::string& path, std::string& error) {
+    if (path == "-") return true;
+    std::string target;
+    int descriptor = -1;
+    int err = path.empty() ? ENOENT : follow_links(path, target, descriptor);
+    if (!err && descriptor >= 0) return true;
+    struct stat st {};
+    if (!err && target.back() == '/') err = EISDIR;
+    if (!err && stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            err = EISDIR;
+        else if (!S_ISREG(st.st_mode))
+            return true; // a device, a FIFO or a socket, written in place
+    }
+    const std::string folder = folder_of(target);
+    std::string why;
+    if (err) {
+        why = std::strerror(err);
+    } else if (stat(folder.c_str(), &st) != 0) {
+        why = errno == ENOENT || errno == ENOTDIR ? "there is no folder " + quote_path(folder)
+                                                  : std::string(std::strerror(errno));
+    } else if (!S_ISDIR(st.st_mode)) {
+        why = quote_path(folder) + " is not a folder";
+    } else if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        why = "the folder " + quote_path(folder) + ": " + std::strerror(errno);
+    } else {
+        return true;
+    }
+    error = "cannot write " + quote_path(path) + ": " + why;
     return false;
 }

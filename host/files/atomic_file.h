@@ -16,7 +16,10 @@
 // a kill at any moment leaves nothing behind; an earlier file is replaced
 // through a short hidden name (.egabrot-XXXXXX) linked just before the rename,
 // so any name the file system allows can be written. Elsewhere the bytes go
-// to such a named file, removed on every failure. Like every atomic replace,
+// to such a named file, removed on every failure. Only SIGKILL (or a crash)
+// at the wrong instant leaves one behind: the first replacement in a folder
+// removes such temporaries of ours there once they are stale (not written to
+// for ten minutes), and nothing else. Like every atomic replace,
 // a file with other hard links is split from them: the other names keep the
 // old bytes.
 //
@@ -37,6 +40,12 @@ bool atomic_file_write(const std::string& path, const std::string& bytes, std::s
 // existing folder. False with the reason, so that a run can refuse an
 // output before it starts rather than fail to write it at its end.
 bool atomic_file_folder_exists(const std::string& path, std::string& error);
+// Whether atomic_file_write could put a file at `path`, touching nothing:
+// for a regular file or a new name, its folder (after any links) must be an
+// existing folder this process may write in; "-", the process's
+// descriptors, a device, a FIFO or a socket pass. False with the reason
+// ("cannot write 'PATH': why").
+bool atomic_file_can_replace(const std::string& path, std::string& error);
 // The flag that, once non-zero, makes an interrupted write give up; null
 // (the default) for none: interrupted writes are carried on.
 void atomic_file_stop_flag(const volatile std::sig_atomic_t* stop);

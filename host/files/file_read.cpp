@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 static constexpr size_t CHUNK_BYTES = 65536;
 
@@ -43,11 +45,39 @@ bool file_read_capped(std::FILE* in, const std::string& label, size_t maxBytes, 
     return true;
 }
 
+// Opened without waiting (a FIFO's open waits for a writer), and taken only
+// when it is a regular file.
+static std::FILE* open_regular(const std::string& path, const std::string& label,
+                               std::string& error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read " + label + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = label + ": not a regular file";
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* in = fdopen(fd, "rb");
+    if (!in) {
+        error = "cannot read " + label + ": " + std::strerror(errno);
+        close(fd);
+    }
+    return in;
+}
+
 bool file_read_capped(const std::string& path, const std::string& label, size_t maxBytes,
-                      std::string& bytes, std::string& error) {
-    std::FILE* in;
-    // A FIFO's open waits for a writer.
-    while (!(in = std::fopen(path.c_str(), "rb")) && try_again()) {
+                      std::string& bytes, std::string& error, bool regularOnly) {
+    std::FILE* in = nullptr;
+    if (regularOnly) {
+        in = open_regular(path, label, error);
+        if (!in) return false;
+    } else {
+        // A FIFO's open waits for a writer.
+        while (!(in = std::fopen(path.c_str(), "rb")) && try_again()) {
+        }
     }
     if (!in) {
         error = "cannot read " + label + ": " + std::strerror(errno);

@@ -17,9 +17,11 @@
 // or "LABEL is larger than N MiB" (when more than maxBytes came).
 bool file_read_capped(std::FILE* in, const std::string& label, size_t maxBytes, std::string& bytes,
                       std::string& error);
-// The same for the file at `path`, named by `label` in the reason.
+// The same for the file at `path`, named by `label` in the reason. With
+// `regularOnly` anything but a regular file (a FIFO, a device) is refused
+// at once, "LABEL: not a regular file", without waiting for a writer.
 bool file_read_capped(const std::string& path, const std::string& label, size_t maxBytes,
-                      std::string& bytes, std::string& error);
+                      std::string& bytes, std::string& error, bool regularOnly = false);
 // The flag that, once non-zero, makes an interrupted read give up; null
 // (the default) for none.
 void file_read_stop_flag(const volatile std::sig_atomic_t* stop);

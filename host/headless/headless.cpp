@@ -21,9 +21,8 @@
 #include "host/text/quote.h"
 #include "host/text/state_json.h"
 #include "mouse/mouse.h"
-#include "platform/console.h"
-#include "platform/mouse_driver.h"
 #include "platform/poll_credit.h"
+#include "state/machine_state.h"
 
 #include <sys/time.h>
 
@@ -72,10 +71,19 @@ static bool write_screenshot(const std::string& path,
 // The name messages give the script: its file, or what stood for one.
 static std::string scriptName;
 
+// A Back or Forward was asked for: the movie takes the counts put back at
+// the next look, before anything else is handed over.
+static bool jumped = false;
+
 // A `back` or `forward` with no point to go to changes nothing and says so.
 static void move_in_history(const ScriptCommand& cmd) {
     const bool back = cmd.action == ScriptAction::Back;
-    if (back ? history_back() : history_forward()) return;
+    if (back ? history_back() : history_forward()) {
+        // The jump is made right after this delivery; the next poll or wait
+        // is the first after it.
+        jumped = true;
+        return;
+    }
     const ScriptError nowhere{cmd.line, back ? "nothing to go back to; back ignored"
                                              : "nothing to go forward to; forward ignored"};
     std::fprintf(stderr, "egabrot: %s\n", script_error_text(nowhere, scriptName).c_str());
@@ -99,8 +107,12 @@ static void write_output(const ScriptCommand& cmd) {
 
 // A session opened from a screenshot or a link names files of another
 // machine in its screenshot and state lines: they write nothing here, and
-// take their wait, so that the replay keeps the session's timing.
-static void ignore_output(const ScriptCommand&) {}
+// take their wait, so that the replay keeps the session's timing. Its back
+// and forward lines go through the history as a script's do.
+static void replay_output(const ScriptCommand& cmd) {
+    if (cmd.action == ScriptAction::Back || cmd.action == ScriptAction::Forward)
+        move_in_history(cmd);
+}
 
 // The signal that asks the run to end (SIGALRM: --timeout ran out), 0 for
 // none; the first one counts. The handlers only set it; the run ends at the
@@ -121,7 +133,14 @@ static int stop_status() {
     throw HostStop{stop_status()};
 }
 
+// The movie's counts after a jump, before the feeder hands anything over.
+static void after_jump() {
+    jumped = false;
+    movie_machine_put_back();
+}
+
 void headless_poll() {
+    if (jumped) after_jump();
     feeder_poll();
     history_apply();
     // A movie looks at the screen at every poll: none may be skipped.
@@ -137,6 +156,7 @@ void headless_polls_skipped(uint32_t polls) {
 }
 
 void headless_wait(HostWait why) {
+    if (jumped) after_jump();
     if (filming) movie_look();
     if (stopSignal) stop_run();
     const FeederWait fed = feeder_wait(why);
@@ -306,12 +326,12 @@ static int run_headless(const HostOptions& options) {
         return EXIT_OUTPUT_FAILED;
     }
     scriptOutputs = {};
-    feeder_set_output(fromFile ? ignore_output : write_output);
+    feeder_set_output(fromFile ? replay_output : write_output);
     history_start(shots, shots ? script_record_header(mouse) : std::string());
     runStatus = EXIT_OK;
+    jumped = false;
 
-    con_reset();
-    mdrv_install(mouse);
+    machine_state_reset(mouse);
     filming = !options.movie.empty() || !options.movie4x3.empty();
     if (filming)
         movie_start(options.speed, options.fps, !options.movie.empty(), !options.movie4x3.empty(),

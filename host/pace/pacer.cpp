@@ -40,13 +40,7 @@ bool pacer_input_came(Pacer& pacer) {
     return came;
 }
 
-void pacer_pace(Pacer& pacer, const PacerHost& host) {
-    if (pacer_input_came(pacer)) return;
-    int64_t lead = pacer_lead(pacer, host.nowNs());
-    if (lead < PACER_MIN_SLEEP_NS) return;
-    while (lead > 0) {
-        host.sleepNs(std::min(lead, host.frameNs));
-        if (host.frame()) return;
-        lead = pacer_lead(pacer, host.nowNs());
-    }
+bool pacer_paced(const Pacer& pacer) {
+    return renderProgress.drawing && pacer_machine(pacer) != PERIOD_MAX && !feeder_replaying() &&
+           !pacer.held;
 }

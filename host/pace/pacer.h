@@ -12,6 +12,7 @@
 // The waits outside a drawing are not paced.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/render.h"
@@ -27,6 +28,7 @@ struct Pacer {
     int64_t anchorNs = 0;        // wall time at the anchor
     RenderCounts anchor{};       // renderProgress.total at the anchor
     uint64_t deliveriesSeen = 0; // feeder_deliveries() at the last poll paced
+    bool held = false;           // nothing paced (a window's opened session catching up)
 };
 
 // The machine in effect: `max` while turbo is on.
@@ -44,22 +46,30 @@ constexpr int64_t PACER_MAX_LAG_NS = 100'000'000;
 // than they wait, and the next polls add to it.
 constexpr int64_t PACER_MIN_SLEEP_NS = 1'000'000;
 
-// What pacer_pace needs of the host.
-struct PacerHost {
-    int64_t (*nowNs)();
-    void (*sleepNs)(int64_t ns);
-    // Between pieces of a sleep: takes the window's events and presents a
-    // due frame; true when input waits for the explorer.
-    bool (*frame)();
-    int64_t frameNs; // the longest piece
-};
-
 // True when the feeder has handed input over since the last call: the poll
 // that did so must not sleep, for the explorer reads the input right after
 // it (a press on STOP, t), and a sample's lead can be many seconds.
 bool pacer_input_came(Pacer& pacer);
+// A drawing is under way at a period machine's pace. A session being
+// replayed (an opened file, a played link) runs at full speed: it is the
+// session so far, caught up; while held, the drawing its last input began
+// too.
+bool pacer_paced(const Pacer& pacer);
+
 // At a poll: sleeps off the drawing's lead, if it is at least
-// PACER_MIN_SLEEP_NS, in pieces of at most a frame; returns early when the
-// host's frame says input waits, and sleeps not at all in a poll that has
-// just handed input over, so that STOP answers within a frame.
-void pacer_pace(Pacer& pacer, const PacerHost& host);
+// PACER_MIN_SLEEP_NS, in pieces of at most Host::pace_piece_ns(); returns
+// early when Host::pace_frame() (between pieces: the host's events in, a
+// due frame out) says input waits, and sleeps not at all in a poll that has
+// just handed input over, so that STOP answers within a frame. Host gives
+// static functions (host_loop.h), called directly: the page sleeps through
+// Asyncify, which unwinds no indirect call.
+template <class Host> inline void pacer_pace(Pacer& pacer) {
+    if (pacer_input_came(pacer)) return;
+    int64_t lead = pacer_lead(pacer, Host::now_ns());
+    if (lead < PACER_MIN_SLEEP_NS) return;
+    while (lead > 0) {
+        Host::pace_sleep(std::min(lead, Host::pace_piece_ns()));
+        if (Host::pace_frame()) return;
+        lead = pacer_lead(pacer, Host::now_ns());
+    }
+}

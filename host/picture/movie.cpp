@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "host/picture/movie.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
 
 #include "core/render.h"
-#ifndef __EMSCRIPTEN__
-#include <zlib.h>
-
 #include "host/files/atomic_file.h"
-#endif
 #include "host/pace/period.h"
 #include "host/picture/screen_4x3.h"
 #include "platform/console.h"
@@ -59,6 +57,15 @@ Movie movie;
 
 } // namespace
 
+// The console's and the driver's counts as they are now, the next look's base.
+static void see_inputs() {
+    movie.keysSeen = con_keys_pushed();
+    movie.pressesSeen = mdrv.pressTotal;
+    movie.xSeen = mdrv.x;
+    movie.ySeen = mdrv.y;
+    movie.setPosSeen = mdrv.setPosCount;
+}
+
 void movie_start(int machine, int fps, bool screen, bool square, size_t maxFrames,
                  MoviePlayback playback) {
     movie = Movie{};
@@ -71,11 +78,7 @@ void movie_start(int machine, int fps, bool screen, bool square, size_t maxFrame
     movie.screen = screen;
     movie.square = square;
     movie.base = renderProgress.total;
-    movie.keysSeen = con_keys_pushed();
-    movie.pressesSeen = mdrv.pressTotal;
-    movie.xSeen = mdrv.x;
-    movie.ySeen = mdrv.y;
-    movie.setPosSeen = mdrv.setPosCount;
+    see_inputs();
     movie.shown.assign(SCREEN_BYTES, 0);
     movie.now.assign(SCREEN_BYTES, 0);
 }
@@ -104,11 +107,11 @@ static void count_inputs() {
                          int64_t{presses - movie.pressesSeen} * MOVIE_PRESS_PAUSE_NS +
                          (moved ? MOVIE_MOVE_PAUSE_NS : 0);
     }
-    movie.keysSeen = keys;
-    movie.pressesSeen = presses;
-    movie.xSeen = mdrv.x;
-    movie.ySeen = mdrv.y;
-    movie.setPosSeen = mdrv.setPosCount;
+    see_inputs();
+}
+
+void movie_machine_put_back() {
+    if (movie.on) see_inputs();
 }
 
 // Frame boundaries the period clock has crossed: whole seconds and the rest
@@ -128,11 +131,6 @@ static std::string deflate_rows(const uint8_t* pixels, int width, int rows) {
         raw.push_back('\0'); // filter None, as the screenshots
         raw.append(reinterpret_cast<const char*>(pixels) + static_cast<size_t>(y) * w, w);
     }
-#ifdef __EMSCRIPTEN__
-    // The page's build has no zlib: the rows stay raw, and the page deflates
-    // them as it saves the movie (movie.js).
-    return raw;
-#else
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
@@ -141,7 +139,6 @@ static std::string deflate_rows(const uint8_t* pixels, int width, int rows) {
         throw std::bad_alloc(); // compress2 fails only for want of memory here
     packed.resize(size);
     return packed;
-#endif
 }
 
 // Rows top..top+rows-1 of the screen in the 4:3 copy: each three times,
@@ -302,7 +299,6 @@ std::string movie_bytes(bool square, const std::vector<PngChunk>& extra) {
     return file;
 }
 
-#ifndef __EMSCRIPTEN__
 bool movie_write(const std::string& path, bool square, const std::vector<PngChunk>& extra,
                  std::string& error) {
     const std::string file = movie_bytes(square, extra);
@@ -312,4 +308,3 @@ bool movie_write(const std::string& path, bool square, const std::vector<PngChun
     }
     return atomic_file_write(path, file, error);
 }
-#endif

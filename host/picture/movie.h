@@ -21,6 +21,7 @@
 //
 //   movie_start(machine, fps, true, false);   // before the run
 //   movie_look();                             // at every poll and wait
+//   movie_machine_put_back();                 // after a Back or Forward
 //   movie_write(path, false, chunks, error);  // after it
 #pragma once
 
@@ -54,14 +55,19 @@ bool movie_on();
 // At every poll and wait of the run: the clock, and a frame when it crosses
 // a boundary.
 void movie_look();
+// The machine's state was put back (a Back or Forward): the console's and
+// the driver's counts are now the point's, older or newer than the ones the
+// movie saw. The jump is no input and earns no pause: the counts are taken
+// as they are. Call it after the state is put back, before anything more is
+// handed over.
+void movie_machine_put_back();
 // Writes the movie (the 4:3 copy when `square`), its last frame the screen
 // as it is now; extra chunks (pHYs, tEXt) go before the first frame. False
 // with a one-line reason; nothing is left behind then (atomic_file.h).
 bool movie_write(const std::string& path, bool square, const std::vector<PngChunk>& extra,
                  std::string& error);
-// The movie's file as movie_write writes it; empty when no such movie was
-// started. The page's build (no zlib) keeps each frame's rows raw in its
-// image data chunks and their CRCs 0: the page deflates and sums them.
+// The movie's file as movie_write writes it, for a host that places it
+// itself (the page); empty when no such movie was started.
 std::string movie_bytes(bool square, const std::vector<PngChunk>& extra);
 // Frees the frames; movie_on() is false after it.
 void movie_stop();

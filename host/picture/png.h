@@ -67,8 +67,6 @@ struct PngChunkView {
 std::string png_next_chunk(std::string_view bytes, size_t& pos, PngChunkView& chunk);
 
 // Appends v as PNG writes its numbers: four bytes, most significant first.
-// Inline, so that the web page's screenshot chunks have it without the
-// writer and its zlib.
 inline void png_put_u32(std::string& out, uint32_t v) {
     out.push_back(static_cast<char>(v >> 24));
     out.push_back(static_cast<char>(v >> 16));
@@ -76,8 +74,7 @@ inline void png_put_u32(std::string& out, uint32_t v) {
     out.push_back(static_cast<char>(v));
 }
 
-// Appends one chunk: length, type, data, CRC (png_layout.cpp, with the
-// page's build, which has no zlib, writing a CRC of 0 for the page to sum).
+// Appends one chunk: length, type, data, CRC (png_layout.cpp).
 void png_put_chunk(std::string& out, std::string_view type, std::string_view data);
 // The signature, IHDR (8-bit indexed) and PLTE of an image, for a writer
 // that lays out the rest itself (the movie's frames).

@@ -1,32 +1,22 @@
 // SPDX-License-Identifier: MIT
 // The parts of a PNG file every writer lays out the same way (png.h): a
-// chunk with its CRC, and the signature, IHDR and PLTE of an indexed image.
-// Apart from png.cpp, so that the page's build, which has no zlib, has them
-// for its movies (movie.h).
+// chunk with its CRC, and the signature, IHDR and PLTE of an indexed image,
+// for the screenshots' writer (png.cpp) and the movies' (movie.h).
+#include <zlib.h>
+
 #include <string>
 #include <string_view>
 
 #include "host/picture/png.h"
-
-#ifndef __EMSCRIPTEN__
-#include <zlib.h>
-#endif
 
 void png_put_chunk(std::string& out, std::string_view type, std::string_view data) {
     png_put_u32(out, static_cast<uint32_t>(data.size()));
     size_t crcStart = out.size();
     out.append(type);
     out.append(data);
-#ifdef __EMSCRIPTEN__
-    // The page's build has no zlib: its CRCs are 0, and the page, which
-    // deflates such a file's image data, sums every chunk then (movie.js).
-    (void)crcStart;
-    png_put_u32(out, 0);
-#else
     uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + crcStart),
                       static_cast<uInt>(out.size() - crcStart));
     png_put_u32(out, static_cast<uint32_t>(crc));
-#endif
 }
 
 std::string png_start_indexed(int width, int height, const EgaRgb* palette, int paletteSize) {

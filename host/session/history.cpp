@@ -16,14 +16,8 @@
 #include "host/files/atomic_file.h"
 #include "host/session/feeder.h"
 #include "host/text/quote.h"
-#include "mouse/mouse.h"
-#include "panel/fields.h"
-#include "platform/console.h"
-#include "platform/ega_adapter.h"
-#include "platform/gfx.h"
 #include "platform/host.h"
-#include "platform/mouse_driver.h"
-#include "platform/system.h"
+#include "state/machine_state.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,30 +25,21 @@
 
 namespace {
 
-// Everything a point puts back, as one block to compress.
-struct Machine {
-    ExplorerState explorer;
-    char textBuffer[TEXT_BUFFER_SIZE];
-    int16_t mousePresent, cursorShown;
-    EgaAdapter ega;
-    GfxState gfx;
-    Console con;
-    MouseDriver mdrv;
-};
-
 struct Point {
     size_t recordLength; // of the timeline
     uint64_t actions;    // the feeder's count of actions at the point
     FeederMark mark;
     bool start;
-    std::vector<unsigned char> snapshot; // a Machine, deflated
+    std::vector<unsigned char> snapshot; // machine_state_save's bytes, deflated
 };
 
 struct RecordFile {
     std::string path;
-    int fd;
-    int error;   // why writing failed, 0 while it has not
-    bool behind; // a write failed: the file is written whole again at a point
+    int fd;       // -1 while a regular file waits (it is opened when it starts)
+    int error;    // why writing failed, 0 while it has not
+    bool waiting; // takes no line until history_files_start
+    bool started; // has taken the record once
+    bool behind;  // a write failed: the file is written whole again at a point
 };
 
 // Thrown by history_jump, caught by history_run.
@@ -79,8 +64,8 @@ struct History {
 };
 
 History h;
-// The scratch block for capturing and putting back: too large for a stack.
-Machine scratch;
+// The machine's saved bytes, for capturing and putting back.
+std::vector<uint8_t> scratch;
 
 } // namespace
 
@@ -91,18 +76,10 @@ bool historyJumpPending = false;
 static constexpr int SNAPSHOT_LEVEL = 1;
 
 static bool capture(std::vector<unsigned char>& out) {
-    scratch.explorer = explorerState;
-    std::memcpy(scratch.textBuffer, textBuffer, sizeof textBuffer);
-    scratch.mousePresent = mousePresent;
-    scratch.cursorShown = cursorShown;
-    scratch.ega = ega;
-    scratch.gfx = gfx;
-    scratch.con = con;
-    scratch.mdrv = mdrv;
-    uLongf size = compressBound(sizeof scratch);
+    machine_state_save(scratch);
+    uLongf size = compressBound(scratch.size());
     out.resize(size);
-    if (compress2(out.data(), &size, reinterpret_cast<const Bytef*>(&scratch), sizeof scratch,
-                  SNAPSHOT_LEVEL) != Z_OK)
+    if (compress2(out.data(), &size, scratch.data(), scratch.size(), SNAPSHOT_LEVEL) != Z_OK)
         return false;
     out.resize(size);
     out.shrink_to_fit();
@@ -110,54 +87,42 @@ static bool capture(std::vector<unsigned char>& out) {
 }
 
 static bool put_back(const std::vector<unsigned char>& snapshot) {
-    uLongf size = sizeof scratch;
-    if (uncompress(reinterpret_cast<Bytef*>(&scratch), &size, snapshot.data(), snapshot.size()) !=
-            Z_OK ||
-        size != sizeof scratch)
-        return false;
-    explorerState = scratch.explorer;
-    std::memcpy(textBuffer, scratch.textBuffer, sizeof textBuffer);
-    mousePresent = scratch.mousePresent;
-    cursorShown = scratch.cursorShown;
-    // The change counts go on forwards, so that a window sees the new screen;
-    // the count of program-set positions too, so that it does not pull the
-    // user's pointer to where the driver's was.
-    const uint32_t screenGeneration = ega.generation;
-    ega = scratch.ega;
-    ega.generation = screenGeneration + 1;
-    gfx = scratch.gfx;
-    con = scratch.con;
-    const uint32_t pointerGeneration = mdrv.generation, setPositions = mdrv.setPosCount;
-    mdrv = scratch.mdrv;
-    mdrv.generation = pointerGeneration + 1;
-    mdrv.setPosCount = setPositions;
-    // At a settled wait sys_idle has seen every key and press there was.
-    sys_idle_reset();
-    return true;
+    scratch.resize(machine_state_bytes());
+    uLongf size = scratch.size();
+    return uncompress(scratch.data(), &size, snapshot.data(), snapshot.size()) == Z_OK &&
+           size == scratch.size() && machine_state_load(scratch.data(), scratch.size());
 }
 
 // ---- The record and its files ----
 
-static bool regular(int fd) {
+static bool is_regular(int fd) {
     struct stat st {};
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// A regular file that could not be written (a full disk, a quota) is tried
-// again, whole, at the next point; anything else stops there.
+// The session goes on: what the message says, whether the file has taken
+// some of the record or none. A regular file that could not be written (a
+// full disk, a quota) is tried again, whole, at the next point.
 static void tell_file_error(RecordFile& file, int error, const char* what) {
     file.error = error;
-    file.behind = file.fd >= 0 && regular(file.fd);
+    file.behind = file.fd >= 0 && is_regular(file.fd);
     std::fprintf(stderr, "egabrot: cannot %s %s: %s; %s\n", what, quote_path(file.path).c_str(),
                  std::strerror(error),
-                 file.behind ? "it is written again, whole, after the next drawing"
-                             : "the record stops here");
+                 file.behind    ? "it is written again, whole, after the next drawing"
+                 : file.started ? "the record there stops here, the session goes on"
+                                : "the session goes on without that record");
+}
+
+static void tell_caught_up(RecordFile& file) {
+    file.behind = false;
+    file.error = 0;
+    std::fprintf(stderr, "egabrot: %s is written again, whole\n", quote_path(file.path).c_str());
 }
 
 // One piece with one write(2), so a kill loses no line already handed over
 // and cuts none in half (short of a full disk, when the loop writes the rest).
 static void write_file(RecordFile& file, const std::string& text) {
-    if (file.fd < 0 || file.error) return;
+    if (file.fd < 0 || file.error || file.waiting) return;
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = write(file.fd, text.data() + done, text.size() - done);
@@ -188,77 +153,127 @@ static void take_line(const std::string& line) {
         write_file(file, line);
 }
 
-static bool replace_whole(RecordFile& file, const std::string& record, std::string& error);
-
-static void tell_caught_up(RecordFile& file) {
-    file.behind = false;
-    file.error = 0;
-    std::fprintf(stderr, "egabrot: %s is written again, whole\n", quote_path(file.path).c_str());
-}
-
-// Each record file replaced whole by the record, then appended to. A file
-// that is not a regular one (a FIFO, a device) cannot be taken back: for a
-// new session it gets the new record and goes on, after a Back or Forward
-// the record stops there, and says so.
-static void rewrite_files(bool newSession) {
-    const std::string record = history_record();
-    for (RecordFile& file : h.files) {
-        if (file.fd < 0 || (file.error && !file.behind)) continue;
-        if (!regular(file.fd)) {
-            if (newSession) {
-                write_file(file, record);
-                continue;
-            }
-            std::fprintf(stderr,
-                         "egabrot: %s is not a regular file and cannot go back with the "
-                         "session; the record stops here\n",
-                         quote_path(file.path).c_str());
-            file.error = EINVAL;
-            continue;
-        }
-        std::string error;
-        if (replace_whole(file, record, error)) {
-            if (file.behind) tell_caught_up(file);
-            continue;
-        }
+// The record replaces a regular file whole, in one rename, and the file is
+// opened to be appended to. One that could not take it (a full disk) is
+// tried again at the next point, told once.
+static void replace_whole(RecordFile& file, const std::string& record) {
+    std::string error;
+    if (!atomic_file_write(file.path, record, error)) {
         if (!file.behind)
             std::fprintf(stderr,
                          "egabrot: %s; it is written again, whole, after the next drawing\n",
                          error.c_str());
         file.error = EIO;
         file.behind = true;
+        return;
     }
-}
-
-// The file replaced by the record in one rename, then opened to be appended to.
-static bool replace_whole(RecordFile& file, const std::string& record, std::string& error) {
-    if (!atomic_file_write(file.path, record, error)) return false;
-    const int fd = open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int fd = open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        error = "cannot open " + quote_path(file.path) + ": " + std::strerror(errno);
-        return false;
+        if (file.fd >= 0) close(file.fd);
+        file.fd = -1;
+        file.behind = false;
+        tell_file_error(file, errno, "open");
+        return;
     }
     if (file.fd >= 0) close(file.fd);
     file.fd = fd;
-    return true;
+    file.started = true;
+    if (file.behind) tell_caught_up(file);
 }
 
 // The files left behind by a write error, tried again: one that can be
-// written is whole again, and told so once.
+// written is whole again.
 static void catch_up_files() {
     bool any = false;
     for (const RecordFile& file : h.files)
-        any = any || file.behind;
+        any = any || (file.behind && !file.waiting);
     if (!any) return;
     const std::string record = history_record();
+    for (RecordFile& file : h.files)
+        if (file.behind && !file.waiting) replace_whole(file, record);
+}
+
+// Each record file replaced whole by the record, then appended to. A file
+// that is not a regular one (a FIFO, a device) cannot be taken back: after a
+// Back or Forward the record stops there, and says so.
+static void rewrite_files() {
+    const std::string record = history_record();
     for (RecordFile& file : h.files) {
-        std::string error;
-        if (file.behind && replace_whole(file, record, error)) tell_caught_up(file);
+        if (file.fd < 0 || (file.error && !file.behind) || file.waiting) continue;
+        if (!is_regular(file.fd)) {
+            std::fprintf(stderr,
+                         "egabrot: %s is not a regular file and cannot go back with the "
+                         "session; the record there stops here, the session goes on\n",
+                         quote_path(file.path).c_str());
+            file.error = EINVAL;
+            continue;
+        }
+        replace_whole(file, record);
     }
 }
 
-void history_files_restart() {
-    rewrite_files(true);
+void history_files_hold() {
+    for (RecordFile& file : h.files)
+        file.waiting = true;
+}
+
+void history_files_start() {
+    const std::string record = history_record();
+    for (RecordFile& file : h.files) {
+        if (!file.waiting || (file.error && !file.behind)) continue;
+        file.waiting = false;
+        if (file.fd >= 0 && !is_regular(file.fd)) {
+            write_file(file, record);
+            file.started = true;
+        } else {
+            replace_whole(file, record);
+        }
+    }
+}
+
+// Whether `path` can take a record, touching nothing: a regular file (or a
+// new name) must be writable and replaceable; a FIFO, a device or a
+// terminal is opened now, without waiting for a reader, and kept open (a
+// FIFO whose writer closes tells its reader the end). -1 with the reason
+// for a regular file or a new name, else the open descriptor.
+static int check_record_path(const std::string& path, std::string& error, bool& ok) {
+    ok = false;
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (err == ENXIO && stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+            error = "cannot write " + quote_path(path) +
+                    ": nothing reads from this FIFO (start its reader first)";
+            return -1;
+        }
+        if (err != ENOENT) {
+            error = "cannot write " + quote_path(path) + ": " + std::strerror(err);
+            return -1;
+        }
+    } else if (!is_regular(fd)) {
+        // Written as the lines come, each in one write that may wait.
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            error = "cannot write " + quote_path(path) + ": " + std::strerror(errno);
+            close(fd);
+            return -1;
+        }
+        ok = true;
+        return fd;
+    } else {
+        close(fd);
+    }
+    ok = atomic_file_can_replace(path, error);
+    return -1;
+}
+
+bool history_record_file_later(const std::string& path, std::string& error) {
+    bool ok = false;
+    const int fd = check_record_path(path, error, ok);
+    if (!ok) return false;
+    h.files.push_back(RecordFile{path, fd, 0, true, false, false});
+    return true;
 }
 
 bool history_record_file(const std::string& path, std::string& error, bool whole) {
@@ -271,7 +286,7 @@ bool history_record_file(const std::string& path, std::string& error, bool whole
         error = "cannot write " + quote_path(path) + ": " + std::strerror(errno);
         return false;
     }
-    h.files.push_back(RecordFile{path, fd, 0, false});
+    h.files.push_back(RecordFile{path, fd, 0, false, true, false});
     if (whole) return true;
     write_file(h.files.back(), record);
     if (h.files.back().error) {
@@ -358,22 +373,16 @@ bool history_at_point() {
     return h.current != NONE && !historyJumpPending && !input_since_point();
 }
 
-// Polls a pass of the command loop's wait makes: a press query (only with a
-// mouse; without one mouse_presses asks nothing) and a key query. Every other
-// idle loop of the explorer (the rubber band's) asks for presses alone, and
-// the field editors and the keyboard zoom block: so a steady idle wait of
-// this span after a drawing is the command loop's.
-static uint64_t command_loop_polls() {
-    return mousePresent ? 2 : 1;
-}
-
-static void on_settled(HostWait why, const WaitView& wait) {
+static void on_settled(HostWait, const WaitView& wait) {
     const uint64_t drawings = render_drawings_ended();
     const bool drew = drawings != h.drawingsSeen;
     h.drawingsSeen = drawings;
     const bool first = !h.settledOnce;
     h.settledOnce = true;
-    if (why != HostWait::Idle || !wait.steady || wait.span != command_loop_polls()) return;
+    // A point is the command loop's own wait, as the explorer marks it, once
+    // steady: its feeder mark then brings the loop, entered afresh, back to
+    // the very same wait one pass later.
+    if (!wait.steady || !explorer_awaiting_command()) return;
     if (drew)
         add_point(false);
     else if (first && feeder_actions() == 0)
@@ -435,7 +444,7 @@ bool history_restore(size_t point) {
     h.tail.clear();
     h.current = point;
     h.drawingsSeen = render_drawings_ended();
-    rewrite_files(false);
+    rewrite_files();
     return true;
 }
 

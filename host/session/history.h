@@ -7,13 +7,10 @@
 // start (the loop's first settled wait, before any input). A point's record
 // is the session's record up to that wait: replayed headless it ends there,
 // on the same screen and state. At a point every piece of the explorer's and
-// the machine's state is module state (explorerState, textBuffer,
-// mousePresent, cursorShown, ega, gfx, con, mdrv, and the feeder's counts),
-// so the point keeps a copy of it, compressed; going back to it puts the copy
-// back and enters the command loop afresh, which comes to the very same wait
-// one pass later (feeder_mark). The field editors' currentChar is written
-// before every read and needs no copy; sys_idle's seen counts equal the
-// console's and the driver's at such a wait and are set from them.
+// the machine's state is module state (state/machine_state.h), so the point
+// keeps its save, compressed, with the feeder's counts; going back to it
+// loads the save and enters the command loop afresh, which comes to the very
+// same wait one pass later (feeder_mark).
 //
 // Back goes to the latest point before what is shown: the last one when
 // input (a key, typed text, a press) was given since it, else the one
@@ -34,6 +31,7 @@
 // A host, after feeder_reset and its feeder_set_output:
 //   history_start(true, header);        // takes the feeder's record and settled waits
 //   history_record_file(path, error);   // optional, any number of times
+//                                       // (or _later, then history_files_start)
 //   history_run();                      // instead of explorer_main()
 // and calls history_apply() after its feeder_poll and feeder_wait (and after
 // pumping window events): a Back or Forward asked for (history_back and
@@ -63,14 +61,27 @@ void history_start(bool record, std::string header);
 // (atomic_file.h) before the lines are appended: a kill meanwhile leaves the
 // file as it was.
 bool history_record_file(const std::string& path, std::string& error, bool whole = false);
-// A new session's record (after history_start) into every record file: a
-// regular file is replaced whole, a FIFO or a device gets it after the old.
-void history_files_restart();
+// Names `path` as a record file that waits for history_files_start, checked
+// now and touching nothing: a regular file (or a new name) must be writable
+// and its folder writable, for the record replaces it whole; a FIFO, a
+// device or a terminal is opened now, without blocking (a FIFO that nothing
+// reads is refused), and written from history_files_start on. False with a
+// one-line reason.
+bool history_record_file_later(const std::string& path, std::string& error);
+// Every record file waits: it takes no line until history_files_start, and
+// a regular one keeps what it has (a new session being replayed, say).
+void history_files_hold();
+// Each waiting record file takes the record so far, and then each line as
+// it comes: a regular file is replaced whole, in one rename, a FIFO or a
+// device gets it after what it had. A file that cannot take it is told on
+// stderr, and history_close_files reports it.
+void history_files_start();
 // Stops writing the record to `path` (a session file the window starts
 // afresh for a new session); the file stays as it is.
 void history_record_file_close(const std::string& path);
-// Closes the record files, one left behind by an error tried once more;
-// false when one of them is incomplete (an error was told when it happened).
+// Closes the record files, one left behind by a write error tried once
+// more; false when one of them is incomplete (an error was told when it
+// happened).
 bool history_close_files();
 
 // Runs the explorer until EXIT (returns) or a HostStop (thrown on), going

@@ -203,6 +203,45 @@ static void parse_command(LineReader& in, ScriptCommand& cmd) {
     cmd.count = static_cast<uint32_t>(repetitions);
 }
 
+// The format a session's first line names: "# egabrot session", then
+// either ';' or the line's end (format 1, from before formats had numbers),
+// or a blank and the number, followed by ';', a blank or the line's end.
+// Anything else is no such line (a script of one's own: format 1). The
+// number's digits come back as written, for the message of a format this
+// program does not know.
+static std::string_view session_format_digits(std::string_view line) {
+    static constexpr std::string_view header = "# egabrot session";
+    if (line.substr(0, header.size()) != header) return {};
+    line.remove_prefix(header.size());
+    if (line.empty() || line.front() == ';') return "1";
+    if (line.front() != ' ') return {};
+    line.remove_prefix(1);
+    const size_t digits = line.find_first_not_of("0123456789");
+    const std::string_view number = line.substr(0, digits);
+    if (number.empty()) return {};
+    if (digits != std::string_view::npos && line[digits] != ';' && line[digits] != ' ') return {};
+    return number;
+}
+
+// False, with the line's message, for a session of a format this program
+// does not replay.
+static bool session_format_known(std::string_view firstLine, std::string& message) {
+    std::string_view digits = session_format_digits(firstLine);
+    if (digits.empty()) return true;
+    int format = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), format);
+    if (ec == std::errc{} && end == digits.data() + digits.size() && format >= 1 &&
+        format <= SCRIPT_SESSION_FORMAT)
+        return true;
+    // A number of a whole line of digits is cut short, as a quoted word is.
+    constexpr size_t MOST_DIGITS = 20;
+    std::string shown(digits.substr(0, MOST_DIGITS));
+    if (digits.size() > MOST_DIGITS) shown += "...";
+    message = "the session is of format " + shown + "; this program replays formats 1 to " +
+              std::to_string(SCRIPT_SESSION_FORMAT);
+    return false;
+}
+
 bool script_parse_each(std::string_view text, const ScriptTake& take, ScriptError& error,
                        std::optional<ScriptError>* cutLastLine) {
     if (cutLastLine) cutLastLine->reset();
@@ -219,6 +258,13 @@ bool script_parse_each(std::string_view text, const ScriptTake& take, ScriptErro
         text.remove_prefix(unended ? text.size() : end + 1);
         // Lines may end in CR LF.
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        if (line == 1) {
+            std::string message;
+            if (!session_format_known(raw, message)) {
+                error = ScriptError{line, std::move(message)};
+                return false;
+            }
+        }
 
         LineReader in{raw};
         if (in.at_end()) continue;
@@ -319,8 +365,17 @@ std::optional<std::string> script_print(const ScriptCommand& cmd) {
 }
 
 std::string script_record_header(bool mouse) {
-    return std::string("# egabrot session; replay: egabrot --headless") +
-           (mouse ? "" : " --no-mouse") + " --script FILE\n";
+    return "# egabrot session " + std::to_string(SCRIPT_SESSION_FORMAT) +
+           "; replay: egabrot --headless" + (mouse ? "" : " --no-mouse") + " --script FILE\n";
+}
+
+bool script_record_without_mouse(std::string_view record) {
+    // The header format 1 records carry, unnumbered.
+    static constexpr std::string_view FORMAT_1 =
+        "# egabrot session; replay: egabrot --headless --no-mouse --script FILE\n";
+    const std::string header = script_record_header(false);
+    return record.substr(0, header.size()) == header ||
+           record.substr(0, FORMAT_1.size()) == FORMAT_1;
 }
 
 std::string script_error_text(const ScriptError& error) {

@@ -114,7 +114,9 @@ ScriptCommand script_move(int x, int y);
 ScriptCommand script_press(int button);
 
 // Parses a whole script. On the first bad line returns false with its line
-// number (1-based) and what is wrong.
+// number (1-based) and what is wrong. A first line that names a session
+// format above SCRIPT_SESSION_FORMAT (or below 1) is such a line: the
+// session is refused whole, with both numbers.
 //
 // With `cutLastLine`, a last line with no line end after it that does not
 // parse is taken for one cut short (a record whose writer was killed in the
@@ -133,9 +135,23 @@ bool script_parse_each(std::string_view text, const ScriptTake& take, ScriptErro
 // a path that begins or ends with a blank or holds a '#' or a line end; a
 // number outside the script's ranges.
 std::optional<std::string> script_print(const ScriptCommand& cmd);
-// The first line of a recorded session, a comment that says how to replay
-// it (with --no-mouse when it was made without a mouse), line end included.
+// The format of the sessions this program writes, and the highest it
+// replays. A session's first line names its format: "# egabrot session 2;
+// replay: ...". A format N session replays to the same screen in every
+// program that knows N; a change to how the explorer polls or takes input
+// that would replay an earlier session otherwise comes with a new number,
+// and the earlier formats keep replaying as they did. A first line
+// "# egabrot session" with no number (the records made before formats had
+// one) is format 1, and so is a script with no such line. Format 2 replays
+// as format 1 does: the number came in without a change to the replay.
+constexpr int SCRIPT_SESSION_FORMAT = 2;
+// The first line of a recorded session, a comment that gives its format and
+// says how to replay it (with --no-mouse when it was made without a mouse),
+// line end included.
 std::string script_record_header(bool mouse);
+// Whether a record opens with the header of one made without a mouse, of
+// this format or of format 1 ("# egabrot session; replay: ... --no-mouse").
+bool script_record_without_mouse(std::string_view record);
 // "script:LINE: message", as the page reports it.
 std::string script_error_text(const ScriptError& error);
 // "SOURCE:LINE: message": the file it is in (a name made safe to print,

@@ -138,8 +138,7 @@ static SessionFile checked(std::string record, const std::string& label, Session
     file.ok = true;
     file.kind = kind;
     if (cut) file.warning = script_error_text(*cut, label);
-    std::string header = script_record_header(false);
-    file.mouse = record.compare(0, header.size(), header) != 0;
+    file.mouse = !script_record_without_mouse(record);
     file.record = std::move(record);
     return file;
 }
@@ -243,11 +242,11 @@ SessionFile session_file_decode(std::string_view bytes, const std::string& label
     return checked(std::string(bytes), label, SessionKind::Script, true);
 }
 
-SessionFile session_file_read(const std::string& path) {
+SessionFile session_file_read(const std::string& path, bool regularOnly) {
     std::string bytes, error;
     // The path as a message shows it: control bytes escaped, kept to one line.
     const std::string label = quote_name(path);
-    if (!file_read_capped(path, label, SESSION_FILE_MAX_BYTES, bytes, error)) {
+    if (!file_read_capped(path, label, SESSION_FILE_MAX_BYTES, bytes, error, regularOnly)) {
         SessionFile file;
         file.error = error;
         return file;
@@ -255,9 +254,9 @@ SessionFile session_file_read(const std::string& path) {
     return session_file_decode(bytes, label);
 }
 
-SessionFile session_file_open(const std::string& arg) {
+SessionFile session_file_open(const std::string& arg, bool regularOnly) {
     if (session_file_is_link(arg)) return session_file_decode(arg, "the link");
-    return session_file_read(arg);
+    return session_file_read(arg, regularOnly);
 }
 
 PngChunk session_file_chunk(std::string_view record) {

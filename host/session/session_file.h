@@ -59,11 +59,12 @@ bool session_file_is_link(std::string_view text);
 // The record in these bytes; error reasons name the input as `label` (a
 // name made safe to print, see quote_name).
 SessionFile session_file_decode(std::string_view bytes, const std::string& label = "the session");
-// The same for the file at `path` (read whole, at most SESSION_FILE_MAX_BYTES).
-SessionFile session_file_read(const std::string& path);
+// The same for the file at `path` (read whole, at most SESSION_FILE_MAX_BYTES);
+// with `regularOnly` a FIFO or a device is refused without waiting on it.
+SessionFile session_file_read(const std::string& path, bool regularOnly = false);
 // What a user typed to open a session: a page link given as it is, else the
 // path of a file to read.
-SessionFile session_file_open(const std::string& arg);
+SessionFile session_file_open(const std::string& arg, bool regularOnly = false);
 
 // The chunk that carries `record` in a screenshot: zTXt, the keyword, a NUL,
 // compression method 0 and the record as a zlib stream.

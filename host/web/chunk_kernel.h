@@ -6,7 +6,7 @@
 // glue, no imports, no Asyncify), which the page compiles once and hands to
 // each worker (page/kernel_worker.js). A worker sets the drawing's job, then
 // asks for chunks by number and posts their counts back to the page, where
-// the drawing loop takes them in its order (web.cpp, host_chunk_take). The
+// the drawing loop takes them in its order (chunk_bridge.cpp, host_chunk_take). The
 // counts are chunk_counts' (core/chunk.h), the same function the drawing
 // loop runs, so a worker's counts are the loop's own.
 #pragma once

@@ -37,7 +37,7 @@ bool same(double a, double b) {
 
 std::vector<Kernel> kernels() {
     std::vector<Kernel> all;
-    for (Kernel k : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2, Kernel::Neon})
+    for (Kernel k : KERNELS)
         if (kernel_available(k)) all.push_back(k);
     return all;
 }

@@ -3,6 +3,8 @@
 // and the field edits as the loop runs them.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/explorer.h"
 #include "panel/screen.h"
 #include "platform/console.h"
@@ -355,4 +357,39 @@ TEST(ExplorerMain, TwoByteKeysRunTheirLettersCommands) {
         EXPECT_NO_THROW(explorer_main()) << "scan " << int{c.scan};
         c.check();
     }
+}
+
+// The command loop marks its own wait, and only that: not a field editor's
+// blocked read, not the rubber band's wait for a press, and not once a host
+// has unwound the loop from inside the wait.
+TEST(ExplorerMain, MarksTheCommandLoopsWaitOnly) {
+    test_machine_reset();
+    std::vector<bool> marked;
+    auto mark = [&marked] { marked.push_back(explorer_awaiting_command()); };
+    auto click = [](int x, int y) {
+        mdrv_move(x, y);
+        mdrv_press(0);
+    };
+    test_at_waits({
+        [&] {
+            mark();
+            test_type("x");
+        }, // the command loop
+        [&] {
+            mark();
+            test_type("50\r");
+        }, // numX's editor
+        [&] {
+            mark();
+            click(544, 301);
+        }, // the loop again: ZOOM
+        [&] {
+            mark();
+            click(100, 100);
+        },               // the first corner's wait
+        [&] { mark(); }, // the second's
+    });
+    EXPECT_THROW(explorer_main(), HostStop);
+    EXPECT_EQ(marked, (std::vector<bool>{true, false, true, false, false}));
+    EXPECT_FALSE(explorer_awaiting_command());
 }

@@ -94,7 +94,7 @@ TEST(EscapeCount, OnePartOverflowingReachesAnInfiniteBound) {
     EXPECT_EQ(escape_count(1.0e30f, 0.0f, 60, inf), 2);
     EXPECT_EQ(escape_count(0.0f, 1.0e30f, 60, inf), 2);
     const float re[] = {1.0e30f, 0.0f, -1.0e30f}, im[] = {0.0f, 1.0e30f, 0.0f};
-    for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2, Kernel::Neon}) {
+    for (Kernel kernel : KERNELS) {
         if (!kernel_available(kernel)) continue;
         int16_t counts[3] = {};
         kernel_escape_counts(kernel, re, im, 3, 60, escape_threshold(inf), counts);

@@ -4,7 +4,9 @@
 //
 // EGABROT_TEST_THREADS, when set, is the thread count every other test of
 // this program draws with (ctest runs the render and explorer tests once
-// with 1); these tests set their own counts and put it back.
+// with 1); these tests set their own counts and put it back. EGABROT_KERNEL,
+// when set, is the kernel they draw with (ctest runs them once a kernel);
+// one this processor lacks skips every test rather than test another.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,7 +30,13 @@ int suite_threads() {
 }
 
 struct SuiteThreads : ::testing::Environment {
-    void SetUp() override { render_set_threads(suite_threads()); }
+    void SetUp() override {
+        render_set_threads(suite_threads());
+        const char* name = std::getenv("EGABROT_KERNEL");
+        Kernel kernel;
+        if (name != nullptr && !(kernel_from_name(name, kernel) && kernel_available(kernel)))
+            GTEST_SKIP() << "EGABROT_KERNEL=" << name << ": no such kernel on this processor";
+    }
 };
 const auto* const suiteThreads = ::testing::AddGlobalTestEnvironment(new SuiteThreads);
 
@@ -46,7 +54,7 @@ class RenderThreads : public ::testing::Test {
   protected:
     void TearDown() override {
         render_set_threads(suite_threads());
-        render_set_kernel(kernel_best());
+        render_set_kernel(kernel_default());
     }
     // Draws the view on a fresh machine; `setup` queues input for the run.
     template <class Setup>
@@ -68,7 +76,7 @@ class RenderThreads : public ::testing::Test {
         return outcome;
     }
     Outcome draw(ViewWindow window, int16_t numX, int16_t numY, int16_t iterations, int threads,
-                 Kernel kernel = kernel_best()) {
+                 Kernel kernel = kernel_default()) {
         return draw(window, numX, numY, iterations, threads, kernel, [] {});
     }
 };
@@ -99,7 +107,7 @@ TEST_F(RenderThreads, SamePictureForEveryThreadCountAndKernel) {
         // Sanitised builds leave out the costliest grids.
         if (SANITIZED && static_cast<double>(c.iterations) * c.numX * c.numY > 1.0e7) continue;
         const Outcome one = draw(c.window, c.numX, c.numY, c.iterations, 1, Kernel::Portable);
-        for (Kernel kernel : {Kernel::Portable, Kernel::Sse2, Kernel::Avx2, Kernel::Neon})
+        for (Kernel kernel : KERNELS)
             for (int threads : {1, 2, MANY})
                 EXPECT_TRUE(draw(c.window, c.numX, c.numY, c.iterations, threads, kernel) == one)
                     << c.numX << " x " << c.numY << ", " << kernel_name(kernel) << ", " << threads
@@ -138,8 +146,8 @@ TEST_F(RenderThreads, StopEndsOnTheSameSample) {
                     }
                 });
             };
-            const Outcome one = draw(HEAVY_VIEW, 400, 300, 1000, 1, kernel_best(), stop);
-            const Outcome many = draw(HEAVY_VIEW, 400, 300, 1000, MANY, kernel_best(), stop);
+            const Outcome one = draw(HEAVY_VIEW, 400, 300, 1000, 1, kernel_default(), stop);
+            const Outcome many = draw(HEAVY_VIEW, 400, 300, 1000, MANY, kernel_default(), stop);
             EXPECT_TRUE(one == many) << (byKey ? "key" : "press") << " at poll " << poll;
             EXPECT_GE(many.polls, poll);
             EXPECT_LE(many.polls, poll + 2) << "the run stopped at once";
@@ -154,8 +162,8 @@ TEST_F(RenderThreads, StoppedRunsAndNewThreadCounts) {
         const uint64_t poll = 1 + rng() % 60000;
         auto stop = [poll] { test_at_poll(poll, [] { test_type("T"); }); };
         const int threads = run % 4 == 3 ? 3 : MANY;
-        const Outcome one = draw(HEAVY_VIEW, 400, 300, 1000, 1, kernel_best(), stop);
-        EXPECT_TRUE(draw(HEAVY_VIEW, 400, 300, 1000, threads, kernel_best(), stop) == one)
+        const Outcome one = draw(HEAVY_VIEW, 400, 300, 1000, 1, kernel_default(), stop);
+        EXPECT_TRUE(draw(HEAVY_VIEW, 400, 300, 1000, threads, kernel_default(), stop) == one)
             << "run " << run << ", poll " << poll;
     }
 }
@@ -190,16 +198,19 @@ TEST_F(RenderThreads, EveryChunkIsComputedOnce) {
 // and take no more, though the ring would let them run 512 chunks ahead of
 // the drawing loop. Once render_set has returned the job is closed and no
 // chunk is computed; a job left open shows only in such counts, as the
-// picture stays right.
+// picture stays right. At 32767 iterations the chunks the workers hold at
+// the stop take long, so a job that ends without waiting for them shows too.
 TEST_F(RenderThreads, NoChunkIsComputedAfterAStop) {
-    for (uint64_t poll : {1ull, 2ull, 3ull, 777ull}) {
-        auto stop = [poll] { test_at_poll(poll, [] { test_type("t"); }); };
-        draw(HEAVY_VIEW, 400, 300, 1000, MANY, kernel_best(), stop);
-        EXPECT_FALSE(render_job_active()) << "stopped at poll " << poll;
-        const int64_t atReturn = render_chunks_computed();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(render_chunks_computed(), atReturn) << "stopped at poll " << poll;
-    }
+    for (int16_t iterations : {1000, 32767})
+        for (uint64_t poll : {1ull, 2ull, 3ull, 777ull}) {
+            auto stop = [poll] { test_at_poll(poll, [] { test_type("t"); }); };
+            draw(HEAVY_VIEW, 400, 300, iterations, MANY, kernel_default(), stop);
+            EXPECT_FALSE(render_job_active()) << "stopped at poll " << poll;
+            const int64_t atReturn = render_chunks_computed();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_EQ(render_chunks_computed(), atReturn)
+                << iterations << " iterations, stopped at poll " << poll;
+        }
 }
 
 // The thread count is taken at every drawing, not only at the first.

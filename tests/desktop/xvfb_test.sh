@@ -440,6 +440,25 @@ latest_session() { "$egabrot" --sessions | sed -n "${1:-1}s/.*  //p"; }
 cmp -s history.txt "$(latest_session)" ||
     fail "the session file is not the session's record"
 
+# A script opened in the window goes back and forward as headless: it ends
+# on the headless run's screen, its record the point's.
+printf 'key s\nkey i\ntype 30\nkey enter\nkey s\nback\nforward\nback\n' >jumps.txt
+"$egabrot" --headless --script jumps.txt --screenshot jumps-headless.png 2>jumps.err ||
+    fail "the headless run of jumps.txt failed: $(cat jumps.err)"
+"$egabrot" --record jumps-record.txt jumps.txt >jumps.out 2>jumps.err &
+egabrot_pid=$!
+find_window "for jumps.txt"
+wait_for 60 title_is "egabrot: view 1 of 2" || fail "the title says '$(title)' after jumps.txt"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end when its window was closed"
+wait "$egabrot_pid" || fail "the session of jumps.txt ended badly: $(cat jumps.err)"
+egabrot_pid=
+! grep -q 'type 30' jumps-record.txt || fail "the record of jumps.txt is not its point's"
+"$egabrot" --headless --script jumps-record.txt --screenshot jumps-window.png 2>jumps.err ||
+    fail "the replay of jumps-record.txt failed: $(cat jumps.err)"
+python3 "$here/png_indexes.py" jumps-headless.png jumps-window.png ||
+    fail "jumps.txt in the window does not end on its headless screen"
+
 # A session killed with SIGKILL is resumed by --resume: replayed to the very
 # screen it had, then the user's, the session file going on from there.
 "$egabrot" >resume.out 2>resume.err &
@@ -486,7 +505,15 @@ egabrot_pid=
 "$egabrot" --resume 2 >resumed.out 2>resumed.err &
 egabrot_pid=$!
 find_window "no focus" "for --resume"
-wait_for 60 title_is "egabrot: view 2 of 2" || fail "the title says '$(title)' after resuming"
+resumed_title() { [ "${1#egabrot: }" != "$1" ] && [ "${1% - Resumed the last session}" != "$1" ]; }
+titles=
+seen_resumed() {
+    local now
+    now=$(title)
+    titles+="$now; "
+    resumed_title "$now" && title_is "egabrot: view 2 of 2"
+}
+wait_for 60 seen_resumed || fail "the titles after resuming: $titles"
 timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
 xdotool key ctrl+F5
 resumed_shot() { [ "$(wc -l <resumed.out)" -ge 2 ]; }
@@ -709,7 +736,7 @@ egabrot_pid=
 status=0
 timeout 20 "$egabrot" --no-messages --record no/such/folder/rec.txt 2>norecord.err || status=$?
 [ "$status" -eq 1 ] || fail "an unwritable --record gave status $status, not 1"
-grep -q "^egabrot: cannot write 'no/such/folder/rec.txt': No such file or directory$" norecord.err ||
+grep -q "^egabrot: cannot write 'no/such/folder/rec.txt': there is no folder 'no/such/folder'$" norecord.err ||
     fail "an unwritable --record said: $(cat norecord.err)"
 
 # Without a display the message names each driver tried and why it failed:

@@ -17,9 +17,13 @@ namespace {
 
 class Ending : public E2eTest {
   protected:
-    // A drawing of hours: 2000x2000 samples at 30000 iterations.
-    const std::string longDrawing = "key x\ntype 2000\nkey enter\nkey y\ntype 2000\nkey enter\n"
-                                    "key i\ntype 30000\nkey enter\nkey s\n";
+    // A drawing of minutes on one thread whatever the kernel: 2000x2000
+    // samples inside the set at the highest ITERATION, each one all its
+    // steps. The screenshot before it tells the test that the fields are set
+    // and the drawing is about to begin.
+    const std::string longDrawing = "key z\nclick 230 170\nclick 250 190\nkey c\n"
+                                    "key x\ntype 2000\nkey enter\nkey y\ntype 2000\nkey enter\n"
+                                    "key i\ntype 32767\nkey enter\nscreenshot ready.png\nkey s\n";
 
     // Starts egabrot --headless in the test's folder with stdout on `out`,
     // stdin on `in` when given, and stderr in stderr.txt; its pid.
@@ -84,7 +88,7 @@ class Ending : public E2eTest {
 // that moment are written and the status says the run was cut short.
 TEST_F(Ending, TimeoutEndsALongDrawingWithItsOutputs) {
     std::vector<std::string> options = outputs;
-    options.insert(options.end(), {"--timeout", "0.5"});
+    options.insert(options.end(), {"--timeout", "0.5", "--threads", "1"});
     RunResult r = run_script(longDrawing, options);
     EXPECT_EQ(r.status, 124) << r.err;
     EXPECT_NE(r.err.find("--timeout"), std::string::npos) << r.err;
@@ -102,13 +106,16 @@ TEST_F(Ending, SignalsEndTheRunWithItsOutputs) {
     for (int signal : {SIGTERM, SIGINT}) {
         fs::remove(path("state.json"));
         fs::remove(path("screen.png"));
-        std::vector<std::string> args = {"--script", "script.txt"};
+        fs::remove(path("ready.png"));
+        std::vector<std::string> args = {"--script", "script.txt", "--threads", "1"};
         args.insert(args.end(), outputs.begin(), outputs.end());
         const int devNull = open("/dev/null", O_WRONLY);
         const pid_t pid = start(args, devNull);
         close(devNull);
-        // Long enough for the sanitizer build to be drawing.
-        usleep(1500 * 1000);
+        // The signal comes once the fields are set, at the drawing's start or
+        // in it: the drawing lasts far longer than this wait's 10 ms.
+        while (!fs::exists(path("ready.png")) && waitpid(pid, nullptr, WNOHANG) == 0)
+            usleep(10 * 1000);
         kill(pid, signal);
         EXPECT_EQ(exit_status(pid), 128 + signal) << read(path("stderr.txt"));
         expect_outputs();

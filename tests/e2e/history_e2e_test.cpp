@@ -143,3 +143,35 @@ TEST_F(HistoryE2e, ASessionGoesOnFromAPointAsFromAFreshRun) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(outputs("on"), expected);
 }
+
+// Back and Forward where the command loop is not waiting (a ZOOM selection
+// begun as a drawing ends, before its loop settled; a selection under way,
+// by mouse or keys) take no point there: each session ends on the window a
+// fresh run of its record gives.
+TEST_F(HistoryE2e, BackAndForwardInASelectionEndAsTheirRecordReplays) {
+    const struct {
+        const char* session;
+        bool mouse;
+    } cases[] = {
+        {"key s\nafter 237210 polls click 544 301\nback\nforward\nclick 100 100\nclick 200 200\n"
+         "key c\n",
+         true},
+        {"key s\nkey g\nkey z\nclick 100 100\nback\nback\nforward\nkey z\nclick 120 90\n"
+         "click 300 250\nkey c\nkey s\n",
+         true},
+        {"key s\nkey z\nrepeat 5 key left\nback\nback\nforward\nkey z\nrepeat 40 key right\n"
+         "key enter\nrepeat 30 key down\nkey enter\nkey c\nkey s\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> options =
+            c.mouse ? std::vector<std::string>{} : std::vector<std::string>{"--no-mouse"};
+        const RunResult r = run_script(std::string(c.session) + outputs_at("end"), options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> replay = {"--script",  "end.png", "--screenshot",
+                                           "again.png", "--state", "again.json"};
+        replay.insert(replay.end(), options.begin(), options.end());
+        ASSERT_EQ(run(replay).status, 0) << c.session;
+        EXPECT_TRUE(outputs("end") == outputs("again")) << c.session;
+    }
+}

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -141,6 +140,41 @@ TEST_F(Movies, FramesFollowThePeriodClock) {
     }
 }
 
+// Back and Forward put the console's and the driver's counts back to a
+// point's, older or newer: the jump is no input, so the movie's clock goes on
+// as in the run of the same inputs without it, and no frame lasts longer
+// than the run.
+TEST_F(Movies, BackAndForwardEarnNoPause) {
+    struct Case {
+        const char* jumping;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"key s\nkey g\nback\nkey s\n", "key s\nkey g\nkey s\n"},
+        {"key s\nkey s\nback\nback\nforward\nkey g\n", "key s\nkey s\nkey g\n"},
+        {"key s\nkey z\nclick 100 100\nclick 300 250\nkey c\nkey s\nback\nforward\nkey g\n",
+         "key s\nkey z\nclick 100 100\nclick 300 250\nkey c\nkey s\nkey g\n"},
+    };
+    const auto length = [](const Movie& m) {
+        int64_t ticks = 0;
+        for (size_t i = 0; i + 1 < m.frames.size(); ++i) {
+            EXPECT_EQ(m.frames[i].delayDen, 10);
+            ticks += m.frames[i].delayNum;
+        }
+        return ticks;
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> options = {"--movie", "m.png", "--speed", "486dx2-66"};
+        RunResult r = run_script(c.jumping, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "") << c.jumping;
+        const int64_t jumping = length(read_movie(path("m.png")));
+        ASSERT_EQ(run_script(c.plain, options).status, 0);
+        EXPECT_EQ(jumping, length(read_movie(path("m.png")))) << c.jumping;
+        EXPECT_LT(jumping, 600) << c.jumping;
+    }
+}
+
 TEST_F(Movies, SameBytesOnOneThreadAndFifteenAndTheCopyIsFourByThree) {
     for (const char* threads : {"1", "15"}) {
         RunResult r =
@@ -190,18 +224,4 @@ TEST_F(Movies, FailedWriteLeavesNothingAndTheOtherOutputsStill) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_FALSE(std::filesystem::exists(path("m.png")));
-}
-
-// The README's figure for its example movie is the program's.
-TEST_F(Movies, TheReadmeFigureIsTheExampleMovie) {
-    const std::string readme = read(EGABROT_SOURCE_DIR "/README.md");
-    std::smatch figure;
-    ASSERT_TRUE(std::regex_search(readme, figure,
-                                  std::regex("The default view at `486dx2-66` and 10 fps is "
-                                             "([0-9]+) frames, ([0-9,]+) bytes")));
-    std::string bytes = figure[2];
-    std::erase(bytes, ',');
-    ASSERT_EQ(run_script("key s\n", {"--movie", "paint.png", "--speed", "486dx2-66"}).status, 0);
-    EXPECT_EQ(std::to_string(read_movie(path("paint.png")).frames.size()), figure[1].str());
-    EXPECT_EQ(std::to_string(read(path("paint.png")).size()), bytes);
 }

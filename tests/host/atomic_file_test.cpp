@@ -269,3 +269,65 @@ TEST_F(AtomicFile, FailuresLeaveNoTemporaryEitherWay) {
     atomic_file_force_named_temporary(false);
     if (!renameTried) GTEST_SKIP() << "no immutable files here: the failed rename was not tried";
 }
+
+// A kill between a temporary's link and its rename leaves it: the next
+// replacement in its folder removes those of ours gone stale, and nothing
+// that only looks like one.
+TEST_F(AtomicFile, StaleTemporariesOfOursAreRemoved) {
+    const timespec dayOld[2] = {{time(nullptr) - 86400, 0}, {time(nullptr) - 86400, 0}};
+    const struct {
+        const char* name;
+        bool old, removed;
+    } cases[] = {
+        {".egabrot-abc123", true, true},   {".egabrot-z0z0z0", true, true},
+        {".egabrot-def456", false, false}, // fresh: maybe being written now
+        {".egabrot-abc1234", true, false}, {".egabrot-ABC123", true, false},
+        {"egabrot-abc123", true, false},   {".egabrot-ab.123", true, false},
+    };
+    for (const auto& c : cases) {
+        write_bytes(path(c.name), "copy");
+        if (c.old) {
+            ASSERT_EQ(utimensat(AT_FDCWD, path(c.name).c_str(), dayOld, 0), 0);
+        }
+    }
+    // Not a file of ours alone: a folder, a link, a file with a second name.
+    fs::create_directory(path(".egabrot-dir000"));
+    fs::create_symlink("out.txt", path(".egabrot-lnk000"));
+    fs::create_hard_link(path(".egabrot-abc1234"), path(".egabrot-two222"));
+    for (const char* name : {".egabrot-dir000", ".egabrot-lnk000", ".egabrot-two222"})
+        ASSERT_EQ(utimensat(AT_FDCWD, path(name).c_str(), dayOld, AT_SYMLINK_NOFOLLOW), 0);
+    ASSERT_TRUE(write_ok(path("out.txt"), "new"));
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(path(c.name)), !c.removed) << c.name;
+    for (const char* name : {".egabrot-dir000", ".egabrot-lnk000", ".egabrot-two222"})
+        EXPECT_TRUE(fs::symlink_status(path(name)).type() != fs::file_type::not_found) << name;
+}
+
+// What a record file needs before the window opens, checked without
+// touching anything.
+TEST_F(AtomicFile, CanReplaceTellsWhyNot) {
+    write_bytes(path("file"), "x");
+    fs::create_directory(path("folder"));
+    const struct {
+        std::string path;
+        const char* error; // empty: it can
+    } cases[] = {
+        {path("new.txt"), ""},
+        {path("file"), ""},
+        {"/dev/null", ""},
+        {"-", ""},
+        {path("no/such.txt"), "there is no folder '"},
+        {path("file/x.txt"), "file' is not a folder"},
+        {path("folder"), "Is a directory"},
+        {path("folder") + "/", "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(atomic_file_can_replace(c.path, error), !*c.error) << c.path << ": " << error;
+        if (*c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+    EXPECT_EQ(entries(), (std::vector<std::string>{"file", "folder"}));
+    EXPECT_EQ(read_bytes(path("file")), "x");
+}

@@ -29,14 +29,15 @@ struct FakeClock {
 };
 FakeClock fake;
 
-PacerHost fake_host() {
-    PacerHost host{};
-    host.nowNs = [] { return fake.now; };
-    host.sleepNs = [](int64_t ns) {
+// The pacer's host on the fake clock.
+struct FakeHost {
+    static int64_t now_ns() { return fake.now; }
+    static int64_t pace_piece_ns() { return FRAME_NS; }
+    static void pace_sleep(int64_t ns) {
         fake.now += ns;
         fake.slept += ns;
-    };
-    host.frame = [] {
+    }
+    static bool pace_frame() {
         if (fake.clickAt >= 0 && fake.now >= fake.clickAt && !fake.clicked) {
             const ScreenRect& stop = STOP_BUTTON.cell;
             feeder_push_now(script_move((stop.x1 + stop.x2) / 2, (stop.y1 + stop.y2) / 2));
@@ -44,10 +45,8 @@ PacerHost fake_host() {
             fake.clicked = true;
         }
         return feeder_live_waiting();
-    };
-    host.frameNs = FRAME_NS;
-    return host;
-}
+    }
+};
 
 class Period : public ::testing::Test {
   protected:
@@ -64,11 +63,10 @@ class Period : public ::testing::Test {
     int64_t paced_drawing(int machine) {
         Pacer pacer;
         pacer_set(pacer, machine, false, fake.now);
-        const PacerHost host = fake_host();
         test_every_poll([&] {
             feeder_poll();
             fake.now += POLL_NS;
-            pacer_pace(pacer, host);
+            pacer_pace<FakeHost>(pacer);
         });
         render_set(state);
         test_every_poll(nullptr);

@@ -360,3 +360,41 @@ TEST(Script, CommandsNoLineHoldsAreNotPrinted) {
     for (const ScriptCommand& cmd : cases)
         EXPECT_FALSE(script_print(cmd)) << describe(cmd) << " " << cmd.text.view();
 }
+
+// A session's first line names its format: a format this program replays,
+// the unnumbered header of format 1 and a line that is no header at all are
+// read on; any other number is refused at line 1, naming both numbers, and
+// only the first line counts.
+TEST(Script, SessionFormatOfTheFirstLine) {
+    const std::string refusal = "; this program replays formats 1 to 2";
+    // clang-format off
+    const std::pair<std::string, std::string> cases[] = {
+        {script_record_header(true), ""},
+        {script_record_header(false), ""},
+        {"# egabrot session; replay: egabrot --headless --script FILE\n", ""},
+        {"# egabrot session\r\n", ""},
+        {"# egabrot session 1 ; by hand\n", ""},
+        {"# egabrot sessions, mine\n", ""},
+        {"# egabrot session 3x\n", ""},
+        {"key s\n# egabrot session 99\n", ""},
+        {"# egabrot session 99; replay: egabrot --headless --script FILE\n",
+         "the session is of format 99" + refusal},
+        {"\xEF\xBB\xBF# egabrot session 3\r\n", "the session is of format 3" + refusal},
+        {"# egabrot session 0\n", "the session is of format 0" + refusal},
+        {"# egabrot session " + std::string(5000, '9') + "\n",
+         "the session is of format " + std::string(20, '9') + "..." + refusal},
+    };
+    // clang-format on
+    for (const auto& [text, message] : cases) {
+        std::vector<ScriptCommand> commands;
+        ScriptError error;
+        const bool ok = script_parse(text + "key s\n", commands, error);
+        EXPECT_EQ(ok, message.empty()) << text;
+        if (ok) continue;
+        EXPECT_EQ(error.line, 1) << text;
+        EXPECT_EQ(error.message, message);
+        EXPECT_TRUE(commands.empty());
+    }
+    EXPECT_EQ(script_record_header(false),
+              "# egabrot session 2; replay: egabrot --headless --no-mouse --script FILE\n");
+}

@@ -14,7 +14,9 @@
 #include "host/session/script.h"
 #include "tests/support/temp_dir.h"
 
-static const std::string RECORD = script_record_header(true) + "key i\ntype 30\nkey enter\nkey s\n";
+// A record of format 1 (before sessions had numbers), as the stored links below hold it.
+static const std::string RECORD = "# egabrot session; replay: egabrot --headless --script "
+                                  "FILE\nkey i\ntype 30\nkey enter\nkey s\n";
 
 // RECORD as links: the page's Copy link (a browser's CompressionStream) and
 // the README's one-line maker (Python's zlib) compress it differently.
@@ -225,6 +227,10 @@ TEST(SessionFile, ScriptsAndRecords) {
     ASSERT_TRUE(noMouse.ok) << noMouse.error;
     EXPECT_FALSE(noMouse.mouse);
     EXPECT_FALSE(session_file_decode(link_of(script_record_header(false))).mouse);
+    // A record made before sessions had a format number says so the same way.
+    EXPECT_FALSE(session_file_decode(
+                     "# egabrot session; replay: egabrot --headless --no-mouse --script FILE\n")
+                     .mouse);
 
     // A record its writer's kill cut short in its last line.
     const SessionFile cut = session_file_decode("key s\nkey ent");

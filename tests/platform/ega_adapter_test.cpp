@@ -224,4 +224,57 @@ TEST(EgaAdapter, EveryChangeToDisplayMemoryBumpsTheGeneration) {
     EXPECT_GT(ega.generation, g);
 }
 
+// A row's run of pixels leaves the planes and the generation as
+// ega_put_pixel does, pixel by pixel, over a screen not cleared: pixels of
+// one byte in turn, the same pixel twice, a byte left and come back to,
+// every colour, and pixels and rows off screen.
+TEST(EgaAdapter, RowRunSetsWhatPutPixelSets) {
+    struct Case {
+        const char* name;
+        int y;
+        std::vector<std::pair<int, uint8_t>> pixels; // x, colour
+    };
+    std::vector<std::pair<int, uint8_t>> everyColour;
+    for (int c = 0; c < 16; ++c)
+        everyColour.push_back({3 * c, static_cast<uint8_t>(c)});
+    const Case cases[] = {
+        {"one byte", 0, {{0, 9}, {1, 10}, {7, 15}, {3, 0}}},
+        {"same pixel twice", 349, {{639, 12}, {639, 5}}},
+        {"left and back", 100, {{5, 9}, {20, 11}, {6, 13}, {5, 14}}},
+        {"every colour", 200, everyColour},
+        {"off the row's ends", 17, {{-1, 15}, {0, 9}, {640, 15}, {-32768, 3}, {639, 10}}},
+        {"row above", -1, {{0, 9}, {100, 10}}},
+        {"row below", 350, {{0, 9}, {100, 10}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> want[EGA_PLANES], got[EGA_PLANES];
+        uint32_t wantGeneration = 0;
+        for (bool byRun : {false, true}) {
+            test_machine_reset();
+            // A screen of every colour, so that bits the run must keep are set.
+            for (int p = 0; p < EGA_PLANES; ++p)
+                for (int n = 0; n < EGA_PLANE_BYTES; ++n)
+                    ega.plane[p][n] = static_cast<uint8_t>(n * 37 + p * 101);
+            const uint32_t before = ega.generation;
+            if (byRun) {
+                EgaRowRun run(c.y);
+                for (auto [x, colour] : c.pixels)
+                    run.put(x, EgaRowRun::spread(colour));
+            } else {
+                for (auto [x, colour] : c.pixels)
+                    ega_put_pixel(x, c.y, colour);
+            }
+            std::vector<uint8_t>* planes = byRun ? got : want;
+            for (int p = 0; p < EGA_PLANES; ++p)
+                planes[p].assign(ega.plane[p], ega.plane[p] + EGA_PLANE_BYTES);
+            if (!byRun)
+                wantGeneration = ega.generation - before;
+            else
+                EXPECT_EQ(ega.generation - before, wantGeneration) << c.name;
+        }
+        for (int p = 0; p < EGA_PLANES; ++p)
+            EXPECT_TRUE(got[p] == want[p]) << c.name << ", plane " << p;
+    }
+}
+
 } // namespace

@@ -7,12 +7,11 @@
 #include <map>
 #include <utility>
 
-#include "mouse/mouse.h"
 #include "platform/console.h"
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"
-#include "platform/mouse_driver.h"
 #include "platform/poll_credit.h"
+#include "state/machine_state.h"
 
 TestHost testHost;
 
@@ -29,12 +28,8 @@ void test_machine_reset(bool mouse) {
     pollSteps.clear();
     pollHook = nullptr;
     ownHost = TestOwnHost{};
-    ega_reset();
+    machine_state_reset(mouse);
     gfx_set_mode(GFX_MODE_EGA_HIRES);
-    con_reset();
-    mdrv_install(mouse);
-    mousePresent = 0;
-    cursorShown = 0;
 }
 
 uint32_t test_credit_most() {

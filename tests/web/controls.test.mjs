@@ -4,12 +4,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { deflateRawSync } from 'node:zlib';
-import { useBrowser, browser, origin, native, openPage, settled, webScreen, webState, webRecord,
-         assertSameScreen, press, assertRecordReplays } from './harness.mjs';
+import { useBrowser, browser, origin, AT, native, openPage, settled, webScreen, webState, webRecord,
+         assertSameScreen, clickAt, press, assertRecordReplays } from './harness.mjs';
 
 useBrowser();
 
-test('the introduction folds after the first drawing, Help brings it back; title, description, icon', async () => {
+test('the introduction stays until a zoom is drawn, folds with the pointer off the screen, Help brings it back; title, description, icon', async () => {
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
   const page = await context.newPage();
   await page.goto(`${origin}/index.html`);
@@ -25,7 +25,15 @@ test('the introduction folds after the first drawing, Help brings it back; title
   await press(page, 'g'); // a grid is no drawing
   assert.ok(await intro.isVisible());
   await press(page, 's');
-  assert.ok(await intro.isHidden(), 'folded once the screen shows a drawing');
+  assert.ok(await intro.isVisible(), 'kept through the first drawing, for the zoom\'s steps');
+  // A zoom by the pointer, drawn: the introduction waits for the pointer to
+  // leave the screen, which meanwhile stays where it is.
+  for (const p of [AT.zoom, [128, 97], [328, 247], AT.clr, AT.start]) await clickAt(page, p);
+  const screen = await page.locator('#screen').boundingBox();
+  assert.ok(await intro.isVisible(), 'not folded under the pointer');
+  assert.deepEqual(await page.locator('#screen').boundingBox(), screen);
+  await page.mouse.move(1, 1);
+  await intro.waitFor({ state: 'hidden' });
   const help = page.getByRole('button', { name: 'Help' });
   assert.equal(await help.getAttribute('aria-expanded'), 'false');
   await help.click();
@@ -40,6 +48,20 @@ test('the introduction folds after the first drawing, Help brings it back; title
   await again.goto(`${origin}/index.html`);
   assert.ok(await again.locator('#intro').isHidden());
   await context.close();
+});
+
+test('a visitor by link gets a one-line welcome, and Help', async () => {
+  const page = await openPage('', '#s=' + deflateRawSync('key g\n').toString('base64url'));
+  const welcome = page.locator('#welcome');
+  assert.ok(await welcome.isVisible());
+  assert.match(await welcome.textContent(), /Help/);
+  assert.ok(await page.locator('#intro').isHidden(), 'the introduction folded');
+  const { height } = await welcome.boundingBox();
+  assert.ok(height < 40, `one line: ${height} CSS pixels`);
+  await page.getByRole('button', { name: 'Help' }).click();
+  assert.ok(await page.locator('#intro').isVisible());
+  assert.ok(await welcome.isHidden());
+  await page.close();
 });
 
 test('focus: a click on the bars gives the screen the keys; Tab and Shift+Tab lead out; every control has a name', async () => {
@@ -94,4 +116,26 @@ test('the ended state and warnings are shown; Start again gives a fresh explorer
   await page.evaluate((s) => window.egabrot.play(s), typed);
   assert.match(await page.locator('#warning').textContent(), /^egabrot: script:2: the key queue stayed full; \d+ keys dropped$/);
   await page.close();
+});
+
+test('after EXIT the screen is visibly ended, the bar on one row (1366x768)', async () => {
+  const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
+  const page = await context.newPage();
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+  await settled(page);
+  const rows = () => page.locator('#bar > :visible').evaluateAll((all) => new Set(all.map((e) => { const r = e.getBoundingClientRect(); return Math.round(r.top + r.height / 2); })).size);
+  assert.equal(await rows(), 1);
+  await press(page, 'e');
+  await page.waitForFunction(() => window.egabrot.state().exited);
+  const ended = page.locator('#ended');
+  await ended.waitFor();
+  const [cover, screen] = [await ended.boundingBox(), await page.locator('#screen').boundingBox()];
+  // (The screen's edges lie on device pixels: up to one CSS pixel off the stage's.)
+  assert.ok(cover.x <= screen.x + 1 && cover.y <= screen.y + 1 && cover.x + cover.width + 1 >= screen.x + screen.width &&
+            cover.y + cover.height + 1 >= screen.y + screen.height, `the ended sign covers the screen: ${JSON.stringify([cover, screen])}`);
+  assert.match(await ended.textContent(), /ended/);
+  assert.ok(await page.getByRole('button', { name: 'Start again' }).isVisible());
+  assert.equal(await rows(), 1, 'the bar on one row');
+  await context.close();
 });

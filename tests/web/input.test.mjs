@@ -4,7 +4,7 @@
 // state the native headless host's for the same script or the page's record.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, browser, origin, WIDTH, HEIGHT, AT, native, openPage, settled, webScreen,
+import { useBrowser, browser, origin, WIDTH, HEIGHT, AT, native, openPage, pagePoint, settled, webScreen,
          webState, webRecord, assertSameScreen, clickAt, press, typeText, assertRecordReplays } from './harness.mjs';
 
 useBrowser();
@@ -81,13 +81,21 @@ test('zoom by pointer, CLR, START; the copied link replays to the same screen', 
 });
 
 test('STOP by t in the middle of a drawing; the record replays with after N polls', async () => {
-  const page = await openPage();
-  await typeText(page, 'i30000\n'); // a drawing of seconds, even natively
+  // A drawing of minutes on one worker whatever the machine: 2000x2000
+  // samples at the set's edge at the highest ITERATION. t comes once a frame
+  // shows the drawing under way.
+  const page = await openPage('?workers=1');
+  await page.evaluate((s) => window.egabrot.play(s),
+    `click ${AT.xmin.join(' ')}\ntype -0.7445\nkey enter\nclick ${AT.xmax.join(' ')}\ntype -0.7425\n` +
+    `key enter\nclick ${AT.ymin.join(' ')}\ntype 0.13065\nkey enter\nclick ${AT.ymax.join(' ')}\n` +
+    'type 0.13215\nkey enter\nkey x\ntype 2000\nkey enter\nkey y\ntype 2000\nkey enter\n' +
+    'key i\ntype 32767\nkey enter\n');
+  const before = Array.from(await webScreen(page));
   await page.keyboard.press('s');
-  await page.waitForTimeout(200);
+  await page.waitForFunction((was) => window.egabrot.screen().some((p, i) => p !== was[i]), before);
   await press(page, 't');
   const record = await webRecord(page);
-  assert.match(record, /after \d+ polls key t/);
+  assert.match(record, /key s\nafter \d+ polls key t\n$/);
   await assertRecordReplays(page, 'STOP');
   await page.close();
 });
@@ -163,5 +171,103 @@ test('no mouse: ?nomouse reports no driver', async () => {
   const reference = native('', ['--no-mouse']);
   assert.equal((await webState(page)).mouse, false);
   assertSameScreen(await webScreen(page), reference.pixels, 'no mouse');
+  await page.close();
+});
+
+// A touch drag by the browser's protocol: touches become pointer events as
+// a finger's would.
+async function touchDrag(page, from, to, { afterDown = async () => {} } = {}) {
+  const cdp = await page.context().newCDPSession(page);
+  const point = async (p) => { const [x, y] = await pagePoint(page, p); return [{ x, y }]; };
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: await point(from) });
+  await settled(page);
+  await afterDown();
+  for (let step = 1; step <= 4; ++step) {
+    const p = [from[0] + (to[0] - from[0]) * step / 4, from[1] + (to[1] - from[1]) * step / 4];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: await point(p) });
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await settled(page);
+  await cdp.detach();
+}
+
+test('a drag is a zoom, the next click a click; the guide\'s steps; mouse at 1366x768 and touch', async (t) => {
+  const [from, to] = [[128, 97], [328, 247]];
+  const zoomed = native(`click ${AT.zoom.join(' ')}\nclick ${from.join(' ')}\nclick ${to.join(' ')}\n` +
+                        `click ${AT.clr.join(' ')}\n`).state;
+  const guide = (page) => page.locator('#guide').textContent();
+  const cases = [
+    { what: 'mouse', context: { viewport: { width: 1366, height: 768 } } },
+    { what: 'touch', context: { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true } },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const context = await browser.newContext(c.context);
+      const page = await context.newPage();
+      await page.goto(`${origin}/index.html`);
+      await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+      await settled(page);
+      assert.equal(await guide(page), '');
+      if (c.what === 'mouse') {
+        await clickAt(page, AT.zoom);
+        assert.match(await guide(page), /press the first corner/);
+        await page.mouse.move(...(await pagePoint(page, from)));
+        await page.mouse.down();
+        await settled(page);
+        assert.match(await guide(page), /the opposite corner/, 'the first corner taken at the press');
+        for (let step = 1; step <= 5; ++step)
+          await page.mouse.move(...(await pagePoint(page, [from[0] + 40 * step, from[1] + 30 * step])));
+        await page.mouse.up();
+        await settled(page);
+      } else {
+        await page.locator('#keys').getByRole('button', { name: 'ZOOM' }).tap();
+        await settled(page);
+        assert.match(await guide(page), /press the first corner/);
+        await touchDrag(page, from, to, {
+          afterDown: async () => assert.match(await guide(page), /the opposite corner/, 'confirmed at the touch'),
+        });
+      }
+      assert.match(await guide(page), /CLR, then START draws it/);
+      if (c.what === 'mouse') await clickAt(page, AT.clr);
+      else await page.touchscreen.tap(...(await pagePoint(page, AT.clr)));
+      await settled(page);
+      assert.equal(await guide(page), '');
+      assert.deepEqual((await webState(page)).current, zoomed.current, 'the drag\'s box, applied by the CLR click');
+      await assertRecordReplays(page, `drag zoom by ${c.what}`);
+      await context.close();
+    });
+  }
+  await t.test('click, click: the two corners', async () => {
+    const page = await openPage();
+    for (const p of [AT.zoom, from, to, AT.clr]) await clickAt(page, p);
+    assert.deepEqual((await webState(page)).current, zoomed.current);
+    await page.close();
+  });
+});
+
+test('keyboard only on the default page: Z, the arrows and Enter give the corners, recorded as moves and presses', async () => {
+  const page = await openPage();
+  await press(page, 'z');
+  for (const key of ['ArrowLeft', 'ArrowLeft', 'ArrowUp', 'Enter', 'ArrowRight', 'ArrowRight', 'Shift+ArrowDown',
+                     'ArrowDown', ' ', 'c', 's'])
+    await press(page, key);
+  const record = await webRecord(page);
+  assert.doesNotMatch(record, /key (left|right|up|down|enter|space)/, 'no arrow reached the explorer as a key');
+  // Where each press was: the record's moves followed.
+  const presses = [];
+  let at = null;
+  for (const line of record.split('\n')) {
+    const move = /^move (\d+) (\d+)$/.exec(line);
+    if (move) at = [Number(move[1]), Number(move[2])];
+    else if (line === 'click') presses.push(at);
+  }
+  assert.equal(presses.length, 2, record);
+  const plotMiddle = [228, 172];
+  assert.deepEqual(presses[0], [plotMiddle[0] - 16, plotMiddle[1] - 8], 'the first arrow from the plot\'s middle');
+  assert.deepEqual([presses[1][0] - presses[0][0], presses[1][1] - presses[0][1]], [16, 9],
+                   'steps of 8 pixels, 1 with Shift');
+  const state = await webState(page);
+  assert.notDeepEqual(state.current, native('').state.current, 'the window zoomed');
+  await assertRecordReplays(page, 'keyboard-only zoom');
   await page.close();
 });

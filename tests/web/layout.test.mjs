@@ -48,22 +48,31 @@ test('full screen: the screen, the key strip and the bar, by the API or the view
   }
 });
 
-test('sharp at device pixel ratios 1, 1.25, 1.5 and 2 (1366x768)', async (t) => {
+test('sharp at device pixel ratios 1, 1.25, 1.5 and 2 (1366x768), using the room; whole multiples nearest', async (t) => {
   const palette = native('').palette;
   const exact = new Set();
   for (let c = 0; c < 16; ++c) exact.add(palette.readUIntBE(c * 3, 3));
-  // Whole multiples across (1.5 and 2 here) are nearest-neighbour: every
-  // device pixel exact. Below, sharp bilinear keeps the blending to one
-  // device pixel at an edge; plain bilinear leaves some 15 % blended.
-  for (const [ratio, share] of [[1, 0.87], [1.25, 0.87], [1.5, 1], [2, 1]]) {
-    await t.test(`${ratio}x`, async () => {
-      const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, deviceScaleFactor: ratio });
+  // A room that is a whole multiple across (two at 640 CSS pixels and 2x) is
+  // nearest-neighbour: every device pixel exact. Elsewhere sharp bilinear
+  // fills the room and keeps the blending to one device pixel at an edge;
+  // plain bilinear leaves some 15 % blended.
+  const cases = [{ ratio: 1, share: 0.88 }, { ratio: 1.25, share: 0.88 }, { ratio: 1.5, share: 0.88 },
+                 { ratio: 2, share: 0.88 }, { ratio: 2, share: 0.88, folded: true },
+                 { ratio: 1.25, share: 0.88, folded: true, viewport: { width: 1920, height: 1080 } },
+                 { ratio: 2, share: 1, viewport: { width: 640, height: 900 } }];
+  for (const { ratio, share, folded, viewport = { width: 1366, height: 768 } } of cases) {
+    await t.test(`${ratio}x at ${viewport.width}x${viewport.height}${folded ? ', the introduction folded' : ''}`, async () => {
+      const context = await browser.newContext({ viewport, deviceScaleFactor: ratio });
+      if (folded) await context.addInitScript(() => localStorage.setItem('egabrot.intro', 'folded'));
       const page = await context.newPage();
       await page.goto(`${origin}/index.html`);
       await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
       await page.evaluate(() => window.egabrot.play('key s\n'));
       await page.mouse.move(0, 0);
       const box = await page.locator('#screen').boundingBox();
+      const stage = await page.locator('#stage').boundingBox();
+      const room = Math.min(stage.width, stage.height * 640 / 480);
+      assert.ok(box.width >= 0.96 * room, `the screen is ${box.width} CSS pixels wide of ${room.toFixed(0)}`);
       const shot = decodeRgbPng(await page.screenshot({ clip: box, scale: 'device' }));
       let hits = 0;
       const { rgb } = shot;
@@ -90,13 +99,17 @@ test('the key strip is captioned; the minus key types into a window field on a t
     assert.ok(await key.isVisible(), caption);
   }
   // The pointer's arrow stays off a touch screen until the first touch: the
-  // canvas (the bare 640x350 frame at this ratio) shows the screen alone.
+  // canvas, read at the middle of each screen pixel (exact at any scaling),
+  // shows the screen alone.
   const palette = native('').palette;
   const arrowShown = async () => page.evaluate(([screen, palette]) => {
     const canvas = document.getElementById('screen');
-    const frame = canvas.getContext('2d').getImageData(0, 0, 640, 350).data;
+    const { width, height } = canvas;
+    const frame = canvas.getContext('2d').getImageData(0, 0, width, height).data;
     for (let i = 0; i < 640 * 350; ++i) {
-      for (let k = 0; k < 3; ++k) if (frame[i * 4 + k] !== palette[screen[i] * 3 + k]) return true;
+      const x = Math.floor(((i % 640) + 0.5) * width / 640), y = Math.floor((Math.floor(i / 640) + 0.5) * height / 350);
+      const at = (y * width + x) * 4;
+      for (let k = 0; k < 3; ++k) if (frame[at + k] !== palette[screen[i] * 3 + k]) return true;
     }
     return false;
   }, [Array.from(await webScreen(page)), Array.from(palette)]);
@@ -113,4 +126,29 @@ test('the key strip is captioned; the minus key types into a window field on a t
   assertSameScreen(await webScreen(page), reference.pixels, 'minus by the strip');
   assert.equal(await arrowShown(), true, 'the arrow where the finger was');
   await context.close();
+});
+
+test('phones held sideways: the screen inside the viewport, 60 % of its height or more, START in view; the rest scrolls', async (t) => {
+  for (const viewport of [{ width: 844, height: 390 }, { width: 740, height: 360 }, { width: 667, height: 375 }]) {
+    await t.test(`${viewport.width}x${viewport.height}`, async () => {
+      const context = await browser.newContext({ viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+      const page = await context.newPage();
+      await page.goto(`${origin}/index.html`);
+      await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+      await settled(page);
+      const inView = (box) => box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width + 0.5 &&
+                              box.y + box.height <= viewport.height + 0.5;
+      const screen = await page.locator('#screen').boundingBox();
+      assert.ok(inView(screen), `the screen at ${JSON.stringify(screen)}`);
+      assert.ok(screen.height >= 0.6 * viewport.height, `the screen ${screen.height} CSS pixels high`);
+      assert.ok(inView(await page.locator('#keys').getByRole('button', { name: 'START' }).boundingBox()), 'START in view');
+      // The keys, the bar and the introduction beside the screen scroll; the screen stays.
+      await page.locator('#intro-hide').scrollIntoViewIfNeeded();
+      assert.ok(await page.evaluate(() => document.getElementById('app').scrollTop) > 0, 'the column scrolls');
+      assert.ok(inView(await page.locator('#intro-hide').boundingBox()), 'the introduction\'s end in view');
+      const after = await page.locator('#screen').boundingBox();
+      assert.ok(Math.abs(after.y - screen.y) < 1 && after.x === screen.x, 'the screen stays put');
+      await context.close();
+    });
+  }
 });

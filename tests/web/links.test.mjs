@@ -29,6 +29,33 @@ test('a link any tool makes plays; a damaged link or script plays nothing', asyn
   }
 });
 
+test('back and forward in a played script or a link are refused whole, with their line', async () => {
+  const page = await openPage();
+  await assert.rejects(page.evaluate(() => window.egabrot.play('key s\nkey g\nback\n')),
+                       /script:3: back is not played on the page/);
+  assertSameScreen(await webScreen(page), native('').pixels, 'a played script with back');
+  await page.close();
+  const linked = await openPage('', '#s=' + deflateRawSync('key s\nforward\n').toString('base64url'));
+  assert.match(await linked.locator('#status').textContent(), /:2: forward is not played on the page/);
+  assertSameScreen(await webScreen(linked), native('').pixels, 'a link with forward');
+  await linked.close();
+});
+
+test('the record opens with its format; a link of format 1 plays, an unknown format is refused', async () => {
+  const page = await openPage();
+  assert.match(await webRecord(page), /^# egabrot session 2; replay: egabrot --headless --script FILE\n/);
+  await page.close();
+  const old = '# egabrot session; replay: egabrot --headless --script FILE\nkey g\n';
+  const played = await openPage('', '#s=' + deflateRawSync(old).toString('base64url'));
+  assertSameScreen(await webScreen(played), native('key g\n').pixels, 'a link of format 1');
+  await played.close();
+  const newer = await openPage('', '#s=' + deflateRawSync('# egabrot session 99\nkey g\n').toString('base64url'));
+  assert.match(await newer.locator('#status').textContent(),
+               /:1: the session is of format 99; this program replays formats 1 to 2$/);
+  assertSameScreen(await webScreen(newer), native('').pixels, 'a link of format 99');
+  await newer.close();
+});
+
 test('a played script keeps its timing, the user goes on after it, the record replays', async () => {
   // The screenshot and state lines write nothing here but take their wait
   // as in a headless run: the `after` counts from the screenshot, once the

@@ -68,6 +68,22 @@ test('a screenshot opened on the page replays its session as a new entry; one wi
   await page.close();
 });
 
+test('the page\'s screenshot and movie are the headless host\'s of its record, byte for byte', async () => {
+  const page = await openPage('?speed=486dx2-66');
+  await typeText(page, 'x40\ny30\ns');
+  const bytesOf = (what) => page.evaluate(async (name) =>
+    Array.from(new Uint8Array(await (await window.egabrot[name]()).arrayBuffer())), what);
+  const shot = Buffer.from(await bytesOf('screenshot')), movie = Buffer.from(await bytesOf('movie'));
+  const recordFile = join(work, 'same-record.txt');
+  const nativeShot = join(work, 'same-shot.png'), nativeMovie = join(work, 'same-movie.png');
+  writeFileSync(recordFile, await webRecord(page));
+  execFileSync(binary, ['--headless', '--script', recordFile, '--screenshot', nativeShot, '--movie', nativeMovie,
+                        '--speed', '486dx2-66', '--fps', '10'], { cwd: work });
+  assert.ok(shot.equals(readFileSync(nativeShot)), 'the screenshot');
+  assert.ok(movie.equals(readFileSync(nativeMovie)), 'the movie');
+  await page.close();
+});
+
 test('Save movie: the session replayed by the headless writer; Chromium plays it to the final screen', async () => {
   const page = await openPage('?speed=486dx2-66');
   await typeText(page, 'x40\ny30\ns');

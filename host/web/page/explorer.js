@@ -230,6 +230,13 @@ export function screen() {
 
 export function state() { return mod ? JSON.parse(readString(mod._web_state())) : null; }
 
+// What the guide and the reader's mirror of the panel say: { selection (0
+// none, 1 the first corner awaited, 2 the opposite one), pointer: [x, y],
+// drawing: 'none' | 'drawing' | 'drawn' | 'stopped' }.
+export function panel() {
+  return mod ? JSON.parse(readString(mod._web_panel())) : { selection: 0, pointer: [0, 0], drawing: 'none' };
+}
+
 // The session so far as a headless script.
 export function record() { return mod ? readString(mod._web_record()) : ''; }
 
@@ -247,30 +254,12 @@ export function setSpeed(name) {
   return withBytes(new TextEncoder().encode(name), (ptr) => mod._web_speed(ptr)) >= 0;
 }
 
-// The default palette as 16 RGB triples.
-export function palette() { return heap().slice(mod._web_palette(), mod._web_palette() + 48); }
-
-// Calls `fill(firstSize, secondSize)`, a module export that writes two int
-// sizes and returns where two runs of bytes of those sizes lie back to back;
-// gives copies of both runs.
-function twoParts(fill) {
-  const sizes = mod._malloc(8);
-  const data = fill(sizes, sizes + 4);
-  const view = new DataView(heap().buffer);
-  const first = view.getInt32(sizes, true);
-  const second = view.getInt32(sizes + 4, true);
-  mod._free(sizes);
-  return [heap().slice(data, data + first), heap().slice(data + first, data + first + second)];
-}
-
-// A screenshot's pHYs and tEXt chunk data, as the other hosts write them.
-export function screenshotChunks() {
-  const [pHYs, tEXt] = twoParts(mod._web_png_chunks);
-  return { pHYs, tEXt };
-}
-
-// The session's record chunk before compression: the zTXt head and the record's bytes.
-export function recordChunk() {
-  const [head, record] = twoParts(mod._web_record_chunk);
-  return { head, record };
+// The screenshot as the other hosts write it: the indexed PNG with pHYs,
+// tEXt and the session's record in its zTXt chunk.
+export function screenshot() {
+  const size = mod._malloc(4);
+  const data = mod._web_screenshot(size);
+  const bytes = heap().slice(data, data + new DataView(heap().buffer).getInt32(size, true));
+  mod._free(size);
+  return bytes;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Input: the browser's keys, the pointer and taps on the screen, and the key
-// strip for touch screens, handed to the explorer (explorer.js). Keys go by
+// Input: the browser's keys, the pointer and taps on the screen (a drag is
+// a zoom's two corners), the arrows and Enter as the pointer while the
+// rubber band waits, and the key strip (touch screens, and named controls
+// for the keyboard), handed to the explorer (explorer.js). Keys go by
 // their script names ("enter", "shift+f1", "ctrl+right"); the module's BIOS
 // key table makes them key words, so this file holds no scan codes.
 import * as explorer from './explorer.js';
@@ -81,13 +83,77 @@ function forTheScreen(canvas) {
          active === document.documentElement;
 }
 
+// The panel's window fields, by their rectangles' middles: the strip's
+// buttons for them press there.
+// The plot area, where the corners go.
+const PLOT = { left: 28, top: 22, right: 428, bottom: 322 };
+const FIELDS = { xmin: [544, 175], xmax: [544, 189], ymin: [544, 204], ymax: [544, 218] };
+// A press and a release this many screen pixels apart (or more) across or
+// down are a drag; nearer, a click.
+const DRAG_MIN = 3;
+// How far an arrow moves the pointer while the rubber band waits for a
+// corner; with Shift, one pixel.
+const MOUSE_KEY_STEP = 8;
+const ARROWS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+
+const clamp = (v, top) => Math.min(Math.max(v, 0), top - 1);
+
+// Where the pointer is as the page last put it during a selection (the
+// driver's own position lags behind moves not yet handed over); null
+// outside one, where the driver's position is the one to start from.
+let keyPointer = null;
+
+// While the rubber band waits for a corner the explorer reads no key: the
+// arrows move the pointer and Enter or Space press, as moves and presses.
+// True when the key was taken so.
+function mouseKey(e) {
+  if (e.ctrlKey || e.altKey || e.metaKey || explorer.panel().selection === 0) return false;
+  if (e.key in ARROWS) {
+    const step = e.shiftKey ? 1 : MOUSE_KEY_STEP;
+    let [x, y] = keyPointer ?? explorer.panel().pointer;
+    // From outside the plot area (the pointer's corner at start) the
+    // first arrow brings it to the plot's middle.
+    if (x < PLOT.left || x > PLOT.right || y < PLOT.top || y > PLOT.bottom)
+      [x, y] = [(PLOT.left + PLOT.right) >> 1, (PLOT.top + PLOT.bottom) >> 1];
+    const [dx, dy] = ARROWS[e.key];
+    keyPointer = [clamp(x + dx * step, WIDTH), clamp(y + dy * step, HEIGHT)];
+    explorer.pointer(...keyPointer);
+    return true;
+  }
+  if ((e.key === 'Enter' || e.key === ' ') && !e.shiftKey) {
+    explorer.press(0);
+    return true;
+  }
+  return false;
+}
+
+// The strip's roving focus: one of its buttons is in the Tab order, the
+// arrows, Home and End move among them.
+function installStripFocus(strip) {
+  const buttons = () => [...strip.querySelectorAll('button:not([hidden])')];
+  buttons().forEach((b, i) => { b.tabIndex = i === 0 ? 0 : -1; });
+  strip.addEventListener('keydown', (e) => {
+    const list = buttons();
+    const at = list.indexOf(document.activeElement);
+    if (at < 0) return;
+    const to = { ArrowRight: at + 1, ArrowDown: at + 1, ArrowLeft: at - 1, ArrowUp: at - 1, Home: 0,
+                 End: list.length - 1 }[e.key];
+    if (to === undefined || e.ctrlKey || e.altKey || e.metaKey) return;
+    e.preventDefault();
+    const next = list[(to + list.length) % list.length];
+    for (const b of list) b.tabIndex = b === next ? 0 : -1;
+    next.focus();
+  });
+}
+
 export function installInput(canvas, stage) {
+  explorer.on('settled', () => { if (explorer.panel().selection === 0) keyPointer = null; });
   document.addEventListener('keydown', (e) => {
     if (e.defaultPrevented || !forTheScreen(canvas)) return;
     // Tab and Shift+Tab are the way out of the screen for the keyboard: the
     // explorer has no use for them, so the browser moves the focus on.
     if (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey) return;
-    if (keyDown(e)) {
+    if (mouseKey(e) || keyDown(e)) {
       e.preventDefault();
       if (document.activeElement !== canvas) canvas.focus({ preventScroll: true });
     }
@@ -102,27 +168,58 @@ export function installInput(canvas, stage) {
 
   const pointerAt = (e) => {
     const [x, y] = screenPoint(canvas, e);
+    if (keyPointer) keyPointer = [clamp(x, WIDTH), clamp(y, HEIGHT)];
     explorer.pointer(x, y);
   };
   canvas.addEventListener('pointermove', pointerAt);
   // A tap is a press where the finger is, as a click is one where the pointer is.
+  // A press that gives the rubber band its first corner and a release away
+  // from it are a drag: the release presses the opposite corner. A click
+  // there presses nothing, so a second click gives that corner instead.
+  let dragFrom = null;
   canvas.addEventListener('pointerdown', (e) => {
     canvas.focus({ preventScroll: true });
     e.preventDefault();
     pointerAt(e);
-    if (e.button === 0) explorer.press(0);
+    dragFrom = null;
+    if (e.button === 0) {
+      if (explorer.panel().selection === 1) {
+        dragFrom = screenPoint(canvas, e);
+        canvas.setPointerCapture(e.pointerId);
+      }
+      explorer.press(0);
+    }
     if (e.button === 2) explorer.press(1);
   });
+  canvas.addEventListener('pointerup', (e) => {
+    if (e.button !== 0 || !dragFrom) return;
+    const [x, y] = screenPoint(canvas, e).map((v, i) => clamp(v, i ? HEIGHT : WIDTH));
+    const far = Math.abs(x - dragFrom[0]) >= DRAG_MIN || Math.abs(y - dragFrom[1]) >= DRAG_MIN;
+    dragFrom = null;
+    if (!far) return;
+    explorer.pointer(x, y);
+    explorer.press(0);
+  });
+  canvas.addEventListener('pointercancel', () => { dragFrom = null; });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
   // The key strip.
-  for (const button of document.querySelectorAll('#keys button[data-char], #keys button[data-key]')) {
+  for (const button of document.querySelectorAll('#keys button[data-char], #keys button[data-key], #keys button[data-field]')) {
     button.addEventListener('pointerdown', (e) => e.preventDefault()); // the canvas keeps the focus
-    button.addEventListener('click', () => {
+    // A field opened from the keyboard takes what is typed next: the screen
+    // gets the focus, as it keeps it under a finger.
+    const opensField = !!button.dataset.field || 'xyi'.includes(button.dataset.char ?? '-');
+    button.addEventListener('click', (e) => {
       if (button.dataset.char) explorer.typeChar(button.dataset.char.charCodeAt(0));
-      else explorer.key(button.dataset.key);
+      else if (button.dataset.key) explorer.key(button.dataset.key);
+      else {
+        explorer.pointer(...FIELDS[button.dataset.field]);
+        explorer.press(0);
+      }
+      if (opensField && e.detail === 0) canvas.focus({ preventScroll: true });
     });
   }
+  installStripFocus(document.getElementById('keys'));
   // Digits on a phone: a hidden field that brings up the numeric keyboard;
   // what is typed into it goes to the explorer as keys.
   const typein = document.getElementById('typein');

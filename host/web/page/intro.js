@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The introduction above the screen: shown to a first-time visitor, folded
-// away once the screen shows a drawing (and from then on, on this browser),
-// brought back and hidden again by the Help button.
+// The introduction above the screen: shown to a first-time visitor until
+// the first zoom has been drawn (and from then on folded, on this browser),
+// brought back and hidden again by the Help button. It folds only while
+// the pointer is off the screen, so the screen never moves under it. A
+// visitor who comes by a link gets a one-line welcome instead.
 import * as explorer from './explorer.js';
-import { WIDTH } from './explorer.js';
 
 const STORE_KEY = 'egabrot.intro';
-// The plot area, and the colours the drawing gives escaped samples that no
-// other picture on the screen uses (the grid and the cross are colour 15).
-const PLOT = { left: 28, top: 22, right: 428, bottom: 322 };
-const DRAWN_COLOURS = [9, 10, 11, 12, 13, 14];
+// The window the explorer starts at: a drawing of another one is a zoom's.
+const START_WINDOW = { xMin: -2.2, xMax: 1.2, yMin: -1.7, yMax: 1.7 };
 
 function remembered() {
   try {
@@ -26,41 +25,43 @@ function remember(value) {
   }
 }
 
-// Two or more of the drawing's colours in the plot area: something was drawn.
-function drawingShown() {
-  const screen = explorer.screen();
-  const seen = new Set();
-  for (let y = PLOT.top; y < PLOT.bottom; ++y) {
-    for (let x = PLOT.left; x < PLOT.right; ++x) {
-      const c = screen[y * WIDTH + x];
-      if (DRAWN_COLOURS.includes(c)) {
-        seen.add(c);
-        if (seen.size >= 2) return true;
-      }
-    }
-  }
-  return false;
+// A zoom's drawing is on the screen: drawn to its end, of a window not the
+// start's.
+function zoomDrawn() {
+  const w = explorer.state().current;
+  return explorer.panel().drawing === 'drawn' &&
+         !(w.xMin === START_WINDOW.xMin && w.xMax === START_WINDOW.xMax && w.yMin === START_WINDOW.yMin &&
+           w.yMax === START_WINDOW.yMax);
 }
 
 // `relaid` is called after the introduction folds or unfolds.
 export function installIntro(relaid) {
   const intro = document.getElementById('intro');
   const help = document.getElementById('help');
-  let watching = remembered() === null;
+  const welcome = document.getElementById('welcome');
+  const stage = document.getElementById('stage');
+  const byLink = location.hash.startsWith('#s=');
+  let watching = remembered() === null && !byLink;
+  let pointerOnScreen = false;
+  let foldWhenOff = false;
 
   function show(shown) {
     intro.hidden = !shown;
     help.setAttribute('aria-expanded', String(shown));
+    if (shown) welcome.hidden = true;
     relaid();
   }
   function fold() {
     watching = false;
+    foldWhenOff = false;
     remember('folded');
     show(false);
   }
+  welcome.hidden = !byLink;
   show(watching);
   help.addEventListener('click', (e) => {
     watching = false;
+    foldWhenOff = false;
     show(intro.hidden);
     if (e.detail > 0) document.getElementById('screen').focus({ preventScroll: true });
   });
@@ -69,5 +70,14 @@ export function installIntro(relaid) {
     if (e.detail > 0) document.getElementById('screen').focus({ preventScroll: true });
     else help.focus();
   });
-  explorer.on('settled', () => { if (watching && drawingShown()) fold(); });
+  stage.addEventListener('pointerenter', () => { pointerOnScreen = true; });
+  stage.addEventListener('pointerleave', () => {
+    pointerOnScreen = false;
+    if (foldWhenOff) fold();
+  });
+  explorer.on('settled', () => {
+    if (!watching || foldWhenOff || !zoomDrawn()) return;
+    if (pointerOnScreen) foldWhenOff = true;
+    else fold();
+  });
 }

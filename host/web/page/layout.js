@@ -4,19 +4,40 @@
 // pixel edges, and full screen.
 //
 // Scaling, by how many device pixels a screen column gets:
-// - two or more: the width is cut to a whole multiple (even columns), and
-//   the canvas holds the 640x350 screen itself, scaled by the browser with
+// - two or more, and the room's width within NEAREST_CUT of a whole
+//   multiple: the width is cut to that multiple (even columns), and the
+//   canvas holds the 640x350 screen itself, scaled by the browser with
 //   nearest-neighbour sampling: every device pixel is one of the 16 colours;
-// - fewer (most laptops at a ratio of 1 to 1.5): sharp bilinear. The canvas
+// - otherwise (most laptops at a ratio of 1 to 1.5, and a room between two
+//   multiples, which a cut would leave a third black): sharp bilinear. The canvas
 //   holds one device pixel per canvas pixel; a frame is first scaled up by
-//   whole multiples across and down (nearest) to just above the canvas's
-//   size, then down to it with bilinear filtering, so blending stays in a
-//   band under one device pixel wide at each edge between screen pixels.
+//   whole multiples across and down (nearest) to at least twice the
+//   canvas's size (PRESCALE_MAX at most), then down to it with bilinear
+//   filtering, so blending stays in a band about half a device pixel wide
+//   at each edge between screen pixels.
 //   Plain bilinear scaling of the 640x350 screen smears every edge over two
 //   device pixels and more.
 import { WIDTH, HEIGHT } from './explorer.js';
 
 const SHOWN_HEIGHT = 480; // the 4:3 shape of the monitors the screen was made for
+// The share of the room's width a cut to a whole multiple may leave unused.
+const NEAREST_CUT = 0.04;
+// The prescaled frame's longest side: its memory stays some 60 MB at most.
+const PRESCALE_MAX = 4096;
+
+// The browser lays boxes out in 1/64 CSS pixel: a canvas whose CSS size in
+// those units is not its size in device pixels is scaled once more by the
+// compositor, which blurs every edge (at a ratio of 1.5, 656 device pixels
+// are 437.33 CSS pixels). A size a few device pixels away that is exact, in
+// the direction `toward`, or the size itself when none is near.
+function exactUnits(device, ratio) {
+  const units = device * 64 / ratio;
+  return Math.abs(units - Math.round(units)) < 1e-6;
+}
+function onLayoutUnits(device, ratio, toward) {
+  for (let d = 0; d <= 4; ++d) if (exactUnits(device + toward * d, ratio)) return device + toward * d;
+  return device;
+}
 
 export function installLayout(canvas, stage, app) {
   const context = canvas.getContext('2d', { alpha: false });
@@ -47,17 +68,19 @@ export function installLayout(canvas, stage, app) {
     const w = stage.clientWidth, h = stage.clientHeight;
     let deviceW = Math.floor(Math.min(w, h * WIDTH / SHOWN_HEIGHT) * ratio);
     const across = Math.floor(deviceW / WIDTH);
-    sharpBilinear = across < 2;
+    sharpBilinear = across < 2 || across * WIDTH < deviceW * (1 - NEAREST_CUT);
     if (!sharpBilinear) deviceW = across * WIDTH;
-    const deviceH = Math.round(deviceW * SHOWN_HEIGHT / WIDTH);
+    let deviceH = Math.round(deviceW * SHOWN_HEIGHT / WIDTH);
+    if (sharpBilinear) [deviceW, deviceH] = [onLayoutUnits(deviceW, ratio, -1), onLayoutUnits(deviceH, ratio, -1)];
     const [canvasW, canvasH] = sharpBilinear ? [Math.max(deviceW, 1), Math.max(deviceH, 1)] : [WIDTH, HEIGHT];
     if (canvas.width !== canvasW || canvas.height !== canvasH) {
       canvas.width = canvasW; // clears the canvas: drawn again below
       canvas.height = canvasH;
     }
     if (sharpBilinear) {
-      prescaled.width = WIDTH * Math.max(1, Math.ceil(canvasW / WIDTH));
-      prescaled.height = HEIGHT * Math.max(1, Math.ceil(canvasH / HEIGHT));
+      const multiple = (size, of) => of * Math.max(1, Math.min(Math.ceil(4 * size / of), Math.floor(PRESCALE_MAX / of)));
+      prescaled.width = multiple(canvasW, WIDTH);
+      prescaled.height = multiple(canvasH, HEIGHT);
     }
     canvas.classList.toggle('sharp', !sharpBilinear);
     const cssW = deviceW / ratio, cssH = deviceH / ratio;
@@ -66,7 +89,13 @@ export function installLayout(canvas, stage, app) {
     // Centred in the stage, its corner on a device pixel: a canvas that
     // straddles device pixels is filtered once more by the browser.
     const origin = stage.getBoundingClientRect();
-    const snap = (v) => Math.round(v * ratio) / ratio;
+    const snap = (v) => {
+      const device = Math.round(v * ratio);
+      for (let d = 0; d <= 4; ++d) {
+        for (const n of [device - d, device + d]) if (exactUnits(n, ratio)) return n / ratio;
+      }
+      return device / ratio;
+    };
     canvas.style.left = snap(origin.left + (w - cssW) / 2) - origin.left + 'px';
     canvas.style.top = snap(origin.top + (h - cssH) / 2) - origin.top + 'px';
     draw();

@@ -3,7 +3,12 @@
 // DEFLATE in base64url, and back. Any tool that deflates makes one.
 import { SCRIPT_MAX_BYTES } from './explorer.js';
 import { inflateBounded } from './inflate.js';
-import { squeeze } from './screenshot.js';
+
+// Bytes as raw DEFLATE, by the browser's CompressionStream.
+async function deflateRaw(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
 
 function base64url(bytes) {
   let binary = '';
@@ -30,7 +35,7 @@ export function fragmentOfZlib(stream) {
 
 // The link that replays `script` on this page.
 export async function linkFor(script) {
-  const packed = await squeeze(new TextEncoder().encode(script), 'deflate-raw');
+  const packed = await deflateRaw(new TextEncoder().encode(script));
   return location.origin + location.pathname + location.search + '#s=' + base64url(packed);
 }
 

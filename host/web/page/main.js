@@ -6,6 +6,7 @@
 //   input.js      keys, pointer, taps, the key strip, where the focus goes
 //   layout.js     the screen's size and sharp scaling, frames onto the canvas, full screen
 //   intro.js      the introduction and the Help button
+//   guide.js      the zoom's guide line, the live region that mirrors the panel
 //   screenshot.js the indexed PNG
 //   links.js      #s= links, both ways
 //   open.js       the link at start, played and dropped scripts
@@ -19,6 +20,7 @@ import * as explorer from './explorer.js';
 import { installHistory } from './history.js';
 import { installInput } from './input.js';
 import { installIntro } from './intro.js';
+import { installGuide } from './guide.js';
 import { installLayout } from './layout.js';
 import { linkFor } from './links.js';
 import { say, sayEnded, warn } from './messages.js';
@@ -47,9 +49,25 @@ explorer.on('frame', (frame) => layout.show(frame));
 explorer.on('warning', warn);
 explorer.on('ended', sayEnded);
 installInput(canvas, stage);
+installGuide();
 installOpen();
 installIntro(() => layout.refit());
 if (mouse) canvas.classList.add('mouse');
+// Without a mouse the panel's window fields take no press.
+for (const field of document.querySelectorAll('#keys button[data-field]')) field.hidden = !mouse;
+
+// The switch to the explorer without a mouse (and back): a fresh session,
+// as a record made with a mouse replays differently without one.
+const noMouse = document.getElementById('nomouse');
+noMouse.setAttribute('aria-checked', String(!mouse));
+noMouse.addEventListener('click', () => {
+  const query = new URLSearchParams(location.search);
+  query.delete('no-mouse');
+  if (mouse) query.set('nomouse', '');
+  else query.delete('nomouse');
+  const search = query.toString().replace(/=(&|$)/g, '$1');
+  location.assign(location.pathname + (search ? '?' + search : ''));
+});
 
 const focusScreen = () => canvas.focus({ preventScroll: true });
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the page tells the user under the screen: the status line (what it
-// did, what went wrong), the module's warnings, and that the explorer ended,
-// with the button that starts a fresh one.
+// did, what went wrong), the module's warnings, and that the explorer ended:
+// the screen dimmed, with the button that starts a fresh one on it.
 const status = document.getElementById('status');
 const warning = document.getElementById('warning');
 
@@ -13,5 +13,5 @@ export function warn(text) { warning.textContent = text; }
 
 export function sayEnded() {
   say('The explorer has ended (EXIT).');
-  document.getElementById('again').hidden = false;
+  document.getElementById('ended').hidden = false;
 }

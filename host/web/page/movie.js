@@ -3,12 +3,9 @@
 // page's machine (at max, the 486DX2-66), by the same movie writer as the
 // headless host's --movie (host/picture/movie.h). The replay runs in a module
 // of its own, started with a `movie` request in its hooks, so the session on
-// the screen goes on untouched. That module has no zlib: its frames come raw
-// with CRCs of 0, and this file deflates each frame with the browser's own
-// deflate and sums every chunk.
+// the screen goes on untouched, and hands back the finished file.
 import createEgabrot from './egabrot.js';
 import * as explorer from './explorer.js';
-import { pngChunk, squeeze } from './screenshot.js';
 
 export const FPS = 10;
 
@@ -42,33 +39,10 @@ function replay(record, speed, mouse, warn) {
   });
 }
 
-// The module's file finished: each IDAT and fdAT (after its sequence
-// number) deflated, every chunk summed.
-async function finish(bytes) {
-  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  const parts = [bytes.subarray(0, 8)];
-  for (let pos = 8; pos < bytes.length;) {
-    const length = view.getUint32(pos);
-    const type = String.fromCharCode(...bytes.subarray(pos + 4, pos + 8));
-    let data = bytes.subarray(pos + 8, pos + 8 + length);
-    if (type === 'IDAT') data = await squeeze(data, 'deflate');
-    if (type === 'fdAT') {
-      const packed = await squeeze(data.subarray(4), 'deflate');
-      const whole = new Uint8Array(4 + packed.length);
-      whole.set(data.subarray(0, 4));
-      whole.set(packed, 4);
-      data = whole;
-    }
-    parts.push(pngChunk(type, data));
-    pos += 12 + length;
-  }
-  return new Blob(parts, { type: 'image/png' });
-}
-
 // The movie of the session so far as a PNG Blob, at machine `speed`.
 export async function moviePng(speed, warn) {
   const bytes = await replay(explorer.record(), speed, explorer.state().mouse, warn);
-  return finish(bytes);
+  return new Blob([bytes], { type: 'image/png' });
 }
 
 // Offers the movie as a download named by the time.

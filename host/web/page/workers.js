@@ -4,7 +4,7 @@
 //
 // The explorer draws on the page's thread, one sample and one poll at a
 // time, as everywhere. Its renderer hands each drawing's job to this pool
-// (web.cpp: Module.egabrotWorkers) and takes the chunks' counts in its own
+// (chunk_bridge.cpp: Module.egabrotWorkers) and takes the chunks' counts in its own
 // order: take() gives a chunk that has come, wait() lets the browser run
 // until it comes (an Asyncify sleep, never a busy wait) or until it is late,
 // done() says a chunk is drawn, end() that the drawing ended. The workers

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// What the page tells a visitor about the wait the explorer settled in and
+// the last drawing, for its zoom guide and its reader's mirror of the panel
+// (page/guide.js), from what the explorer asked of the machine: observation
+// only, nothing the explorer reads.
+//
+// The rubber band's loops look for no key (the command loop does; fields
+// and the keyboard zoom block on one), and its second loop reads the
+// pointer every pass. A drawing was stopped when it polled for fewer
+// samples than its grid has: its parameters cannot change between its end
+// and the first settled wait after it.
+#pragma once
+
+#include "platform/host.h"
+
+// At every host_wait, before the host loop's: what the explorer asked
+// since the wait before.
+void panel_view_wait(HostWait why);
+// At a settled wait: the view the page reads from now on.
+void panel_view_settled();
+
+extern "C" {
+// As JSON: "selection" (0 none, 1 the rubber band awaits its first corner,
+// 2 the opposite one, as of the last settled wait), "pointer" ([x, y], the
+// driver's), "drawing" ("none", "drawing", "drawn", "stopped").
+const char* web_panel();
+}
