@@ -505,7 +505,7 @@ egabrot_pid=
 "$egabrot" --resume 2 >resumed.out 2>resumed.err &
 egabrot_pid=$!
 find_window "no focus" "for --resume"
-resumed_title() { [ "${1#egabrot: }" != "$1" ] && [ "${1% - Resumed the last session}" != "$1" ]; }
+resumed_title() { [ "${1#egabrot: }" != "$1" ] && [ "${1% - Resumed "${killed_session##*/}"}" != "$1" ]; }
 titles=
 seen_resumed() {
     local now
