@@ -229,7 +229,7 @@ static ViewSize window_size(const HostOptions& opt) {
 }
 
 static void no_display(const std::string& what) {
-    error_box_tell(what + "; without a window run: " + OPTIONS_HEADLESS_FORM);
+    error_box_tell(what + "; without a window run: " + OPTIONS_HEADLESS_FORM, false);
 }
 
 // SDL falls back on drivers that show nothing (offscreen, dummy) when no

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 static bool boxEnabled = true;
@@ -12,10 +13,17 @@ void error_box_enable(bool enabled) {
     boxEnabled = enabled;
 }
 
-void error_box_tell(const std::string& line) {
+// A display to show the box on: without one SDL's box has nowhere to go,
+// and on some systems its attempt (a child process on X11) does not end.
+static bool display_named() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+void error_box_tell(const std::string& line, bool displayAnswers) {
     std::fprintf(stderr, "egabrot: %s\n", line.c_str());
-    if (!boxEnabled || isatty(STDERR_FILENO)) return;
-    // SDL shows a simple box before SDL_Init too; with no display it fails
-    // at once, and stderr has the line.
+    if (!boxEnabled || !displayAnswers || isatty(STDERR_FILENO) || !display_named()) return;
+    // SDL shows a simple box before SDL_Init too.
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "egabrot", line.c_str(), nullptr);
 }

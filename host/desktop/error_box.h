@@ -9,5 +9,7 @@
 #include <string>
 
 void error_box_enable(bool enabled);
-// "egabrot: LINE" on stderr, and the box when nobody sees stderr.
-void error_box_tell(const std::string& line);
+// "egabrot: LINE" on stderr, and the box when nobody sees stderr and a
+// display is named (DISPLAY, WAYLAND_DISPLAY); `displayAnswers` false for an
+// error that is the display's own (none answered), which no box can show.
+void error_box_tell(const std::string& line, bool displayAnswers = true);
