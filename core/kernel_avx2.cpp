@@ -49,8 +49,8 @@ struct Avx2Lanes {
 } // namespace
 
 void kernel_avx2(const float* re, const float* im, int size, int16_t iterations, double threshold,
-                 int16_t* counts) {
-    lane_kernel<Avx2Lanes>(re, im, size, iterations, threshold, counts);
+                 int16_t* counts, const float* startRe, const float* startIm) {
+    lane_kernel<Avx2Lanes>(re, im, size, iterations, threshold, counts, startRe, startIm);
 }
 
 #endif

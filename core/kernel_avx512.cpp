@@ -54,8 +54,8 @@ struct Avx512Lanes {
 } // namespace
 
 void kernel_avx512(const float* re, const float* im, int size, int16_t iterations, double threshold,
-                   int16_t* counts) {
-    lane_kernel<Avx512Lanes>(re, im, size, iterations, threshold, counts);
+                   int16_t* counts, const float* startRe, const float* startIm) {
+    lane_kernel<Avx512Lanes>(re, im, size, iterations, threshold, counts, startRe, startIm);
 }
 
 #endif

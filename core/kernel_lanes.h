@@ -39,14 +39,17 @@ template <int Width> struct LaneFeed {
     int busy;
     int64_t tick;     // steps every lane has made since the kernel began
     int64_t lastTick; // the busiest lane's last step; -1 when that lane ended
+    // Each sample's first z, for the tests' probes; null: 0, as in a drawing.
+    const float* startRe;
+    const float* startIm;
     void start(LaneGroup<Width>& g, int lane) {
         const bool have = next < size;
         g.sample[lane] = have ? next : -1;
         g.cRe[lane] = have ? re[next] : 0.0;
         g.cIm[lane] = have ? im[next] : 0.0;
         g.cError[lane] = (g.cRe[lane] < 0 ? -g.cRe[lane] : g.cRe[lane]) * 0x1p-49;
-        g.zRe[lane] = 0.0;
-        g.zIm[lane] = 0.0;
+        g.zRe[lane] = have && startRe ? startRe[next] : 0.0;
+        g.zIm[lane] = have && startIm ? startIm[next] : 0.0;
         g.start[lane] = tick;
         if (have) {
             ++next;
@@ -84,7 +87,7 @@ void finish_lane(LaneGroup<Width>& g, int lane, bool held, int16_t iterations, d
 
 template <class L>
 void lane_kernel(const float* re, const float* im, int size, int16_t iterations, double threshold,
-                 int16_t* counts) {
+                 int16_t* counts, const float* startRe, const float* startIm) {
     constexpr int W = L::WIDTH;
     constexpr int G = L::GROUPS;
     if (iterations < 1) {
@@ -93,7 +96,7 @@ void lane_kernel(const float* re, const float* im, int size, int16_t iterations,
         return;
     }
     const double below = exact_below(threshold);
-    LaneFeed<W> feed{re, im, size, 0, 0, 0, -1};
+    LaneFeed<W> feed{re, im, size, 0, 0, 0, -1, startRe, startIm};
     LaneGroup<W> groups[G];
     for (LaneGroup<W>& g : groups)
         for (int lane = 0; lane < W; ++lane)
@@ -206,6 +209,12 @@ void lane_kernel(const float* re, const float* im, int size, int16_t iterations,
                     cRe[g] = L::select(one, L::set(group.cRe[lane]), cRe[g]);
                     cIm[g] = L::select(one, L::set(group.cIm[lane]), cIm[g]);
                     cError[g] = L::select(one, L::set(group.cError[lane]), cError[g]);
+                }
+                if (startRe) {
+                    zRe[g] = L::select(fresh, L::load(group.zRe), zRe[g]);
+                    zIm[g] = L::select(fresh, L::load(group.zIm), zIm[g]);
+                    im2[g] = L::mul(zIm[g], zIm[g]);
+                    continue;
                 }
                 zRe[g] = L::clear(fresh, zRe[g]);
                 zIm[g] = L::clear(fresh, zIm[g]);

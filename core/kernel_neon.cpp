@@ -66,8 +66,8 @@ struct NeonLanes {
 } // namespace
 
 void kernel_neon(const float* re, const float* im, int size, int16_t iterations, double threshold,
-                 int16_t* counts) {
-    lane_kernel<NeonLanes>(re, im, size, iterations, threshold, counts);
+                 int16_t* counts, const float* startRe, const float* startIm) {
+    lane_kernel<NeonLanes>(re, im, size, iterations, threshold, counts, startRe, startIm);
 }
 
 #endif

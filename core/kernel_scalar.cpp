@@ -50,8 +50,9 @@ struct ScalarLanes {
 } // namespace
 
 void kernel_portable(const float* re, const float* im, int size, int16_t iterations,
-                     double threshold, int16_t* counts) {
-    lane_kernel<ScalarLanes>(re, im, size, iterations, threshold, counts);
+                     double threshold, int16_t* counts, const float* startRe,
+                     const float* startIm) {
+    lane_kernel<ScalarLanes>(re, im, size, iterations, threshold, counts, startRe, startIm);
 }
 
 bool kernel_available(Kernel kernel) {
@@ -120,28 +121,29 @@ Kernel kernel_default() {
 }
 
 void kernel_escape_counts(Kernel kernel, const float* re, const float* im, int size,
-                          int16_t iterations, double threshold, int16_t* counts) {
+                          int16_t iterations, double threshold, int16_t* counts,
+                          const float* startRe, const float* startIm) {
     switch (kernel) {
 #if EGABROT_KERNEL_SSE2
     case Kernel::Sse2:
-        kernel_sse2(re, im, size, iterations, threshold, counts);
+        kernel_sse2(re, im, size, iterations, threshold, counts, startRe, startIm);
         return;
 #endif
 #if defined(__x86_64__)
     case Kernel::Avx2:
-        kernel_avx2(re, im, size, iterations, threshold, counts);
+        kernel_avx2(re, im, size, iterations, threshold, counts, startRe, startIm);
         return;
     case Kernel::Avx512:
-        kernel_avx512(re, im, size, iterations, threshold, counts);
+        kernel_avx512(re, im, size, iterations, threshold, counts, startRe, startIm);
         return;
 #endif
 #if EGABROT_KERNEL_NEON
     case Kernel::Neon:
-        kernel_neon(re, im, size, iterations, threshold, counts);
+        kernel_neon(re, im, size, iterations, threshold, counts, startRe, startIm);
         return;
 #endif
     default:
-        kernel_portable(re, im, size, iterations, threshold, counts);
+        kernel_portable(re, im, size, iterations, threshold, counts, startRe, startIm);
         return;
     }
 }

@@ -67,11 +67,15 @@ bool kernel_from_name(const char* name, Kernel& kernel);
 // kernel_best(). Which kernel runs changes nothing but the speed.
 Kernel kernel_default();
 
+// The samples' z starts at 0, as the drawing's do; the tests may give each
+// its own start (startRe, startIm), to probe a step from any z.
 void kernel_escape_counts(Kernel kernel, const float* re, const float* im, int size,
-                          int16_t iterations, double threshold, int16_t* counts);
+                          int16_t iterations, double threshold, int16_t* counts,
+                          const float* startRe = nullptr, const float* startIm = nullptr);
 
 void kernel_portable(const float* re, const float* im, int size, int16_t iterations,
-                     double threshold, int16_t* counts);
+                     double threshold, int16_t* counts, const float* startRe = nullptr,
+                     const float* startIm = nullptr);
 // The SSE2 kernel runs on every x86-64 processor and in wasm with SIMD,
 // which Chromium, Firefox and Safari 16.4 and later all have; a wasm module
 // cannot ask at run time, so there it is chosen when the page is built.
@@ -82,7 +86,7 @@ void kernel_portable(const float* re, const float* im, int size, int16_t iterati
 #endif
 #if EGABROT_KERNEL_SSE2
 void kernel_sse2(const float* re, const float* im, int size, int16_t iterations, double threshold,
-                 int16_t* counts);
+                 int16_t* counts, const float* startRe = nullptr, const float* startIm = nullptr);
 #endif
 // The NEON kernel runs on every 64-bit ARM processor.
 #if defined(__aarch64__)
@@ -92,12 +96,12 @@ void kernel_sse2(const float* re, const float* im, int size, int16_t iterations,
 #endif
 #if EGABROT_KERNEL_NEON
 void kernel_neon(const float* re, const float* im, int size, int16_t iterations, double threshold,
-                 int16_t* counts);
+                 int16_t* counts, const float* startRe = nullptr, const float* startIm = nullptr);
 #endif
 #if defined(__x86_64__)
 void kernel_avx2(const float* re, const float* im, int size, int16_t iterations, double threshold,
-                 int16_t* counts);
+                 int16_t* counts, const float* startRe = nullptr, const float* startIm = nullptr);
 // AVX-512 foundation instructions, eight lanes a group, tests into masks.
 void kernel_avx512(const float* re, const float* im, int size, int16_t iterations, double threshold,
-                   int16_t* counts);
+                   int16_t* counts, const float* startRe = nullptr, const float* startIm = nullptr);
 #endif

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/atomic_wait.h"
 #include "core/chunk.h"
 #include "core/exact.h"
 #include "core/kernels.h"
@@ -131,7 +132,7 @@ struct Pool {
     void wake_one() {
         if (sleepers.load() == 0) return;
         signal.fetch_add(1);
-        signal.notify_one();
+        atomic_wait_wake_one(signal);
     }
     // A claimed chunk computed as a worker does, into its slot unless the
     // drawing loop has taken it meanwhile.
@@ -201,7 +202,7 @@ void Pool::worker() {
             if (has_work()) wake_one();
             compute_claimed(chunk);
         }
-        if (busy.fetch_sub(1) == 1) busy.notify_all();
+        if (busy.fetch_sub(1) == 1) atomic_wait_wake_all(busy);
         if (chunk >= 0) continue;
         if (quit.load()) return;
         const Clock::time_point until = Clock::now() + WORKER_SPIN;
@@ -210,7 +211,7 @@ void Pool::worker() {
         if (has_work()) continue;
         sleepers.fetch_add(1);
         const uint32_t seen = signal.load();
-        if (!has_work() && !quit.load()) signal.wait(seen);
+        if (!has_work() && !quit.load()) atomic_wait_change(signal, seen);
         sleepers.fetch_sub(1);
     }
 }
@@ -218,7 +219,7 @@ void Pool::worker() {
 void Pool::stop_workers() {
     quit.store(true);
     signal.fetch_add(1);
-    signal.notify_all();
+    atomic_wait_wake_all(signal);
     for (std::thread& thread : threads)
         thread.join();
     threads.clear();
@@ -229,12 +230,15 @@ void Pool::start_workers(int count) {
     ringSize = count > 0 ? RING_SLOTS : 1;
     ring = std::make_unique<Slot[]>(ringSize);
     if (count == 0) return;
-    // The workers take no signal: a signal for the process (a host's timer,
-    // SIGTERM) must reach the explorer's thread, where it interrupts what
-    // that thread is blocked in. They start with every signal blocked.
+        // The workers take no signal: a signal for the process (a host's timer,
+        // SIGTERM) must reach the explorer's thread, where it interrupts what
+        // that thread is blocked in. They start with every signal blocked.
+        // (Windows has no signal mask: its handlers run on a thread of their own.)
+#ifndef _WIN32
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
+#endif
     for (int n = 0; n < count; ++n) {
         try {
             threads.emplace_back([this] { worker(); });
@@ -242,7 +246,9 @@ void Pool::start_workers(int count) {
             break; // fewer workers: the drawing loop computes what they leave
         }
     }
+#ifndef _WIN32
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+#endif
 }
 
 void Pool::open(const Job& next) {
@@ -263,7 +269,7 @@ void Pool::close() {
     bound.store(tagged(jobs, 0));
     claim.store(tagged(jobs, 0));
     for (int now = busy.load(); now != 0; now = busy.load())
-        busy.wait(now);
+        atomic_wait_change(busy, now);
     active.store(false);
 }
 

@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int scriptFd = memfd_create("egabrot-session", MFD_CLOEXEC);
     if (scriptFd < 0) std::abort();
     const bool mouse = size == 0 || (data[0] & 1) == 0;
-    const std::string script = session_script::decode(data, size, folder);
+    const std::string script =
+        session_script::decode(data, size, folder, session_script::MAX_COMMANDS_LONG);
     if (ftruncate(scriptFd, 0) != 0 ||
         pwrite(scriptFd, script.data(), script.size(), 0) != static_cast<ssize_t>(script.size()))
         std::abort();

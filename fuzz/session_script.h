@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Headless sessions decoded from arbitrary bytes: every byte string gives a
-// valid script of a few dozen commands that runs in a moment.
+// valid script that runs in a moment, of a few dozen commands (the seeded
+// test) or of a thousand (the fuzz target's kilobytes).
 //
 // Used by the session fuzz target (bytes from libFuzzer) and by the seeded
 // random-session test (bytes from a seeded generator). Each command takes an
@@ -9,7 +10,10 @@
 // (command letters, editing and extended keys) or by raw key word, typed
 // text of any bytes, moves and presses anywhere in the 16-bit range, `after N
 // polls` (up to 65535), small `repeat`s, screenshots and states written
-// under the given folder, and going back and forward in the history.
+// under the given folder, and going back and forward in the history. A
+// command holds at most MAX_PREFIXES prefixes (`repeat` and `after`), so
+// that nested repeats stay far below the parser's cap on repetitions and no
+// input recurses deeper than that.
 //
 // A run stays short because no field can be given a number of more than two
 // digits: digits are counted from one Enter to the next over every key the
@@ -27,9 +31,16 @@
 namespace session_script {
 
 constexpr int MAX_COMMANDS = 48;
+constexpr int MAX_PREFIXES = 3;
+constexpr int MAX_REPEAT = 3;
+// The fuzz target's cap: its inputs run to a few kilobytes. However many
+// commands a script has, it hands over no more than the short cap's most (a
+// delivery can start a drawing, and each one ends in a history point), so a
+// long input runs no longer than a short one can.
+constexpr int MAX_COMMANDS_LONG = 1024;
+constexpr uint64_t MAX_DELIVERIES = MAX_COMMANDS * MAX_REPEAT * MAX_REPEAT * MAX_REPEAT;
 constexpr int MAX_TYPED = 12;
 constexpr int MAX_DIGITS_PER_LINE = 2;
-constexpr int MAX_REPEAT = 3;
 constexpr int SCREEN_WIDTH = 640, SCREEN_HEIGHT = 350;
 
 constexpr const char* KEY_NAMES[] = {
@@ -66,7 +77,7 @@ class Writer {
         return true;
     }
 
-    std::string command(Decoder& in) {
+    std::string command(Decoder& in, int prefixes = 0) {
         const uint8_t op = in.byte();
         switch (op % 10) {
         case 0:
@@ -102,13 +113,15 @@ class Writer {
         case 6:
             return op & 0x10 ? "rclick" : "click";
         case 7: {
-            const std::string inner = command(in);
+            if (prefixes >= MAX_PREFIXES) return "";
+            const std::string inner = command(in, prefixes + 1);
             // An `after` cannot hold another, not even inside a `repeat`.
             if (inner.empty() || inner.find("after ") != std::string::npos) return inner;
             return "after " + std::to_string(in.word()) + " polls " + inner;
         }
         case 8: {
-            const std::string inner = command(in);
+            if (prefixes >= MAX_PREFIXES) return "";
+            const std::string inner = command(in, prefixes + 1);
             if (inner.empty() || inner.rfind("key", 0) == 0 || inner.rfind("type", 0) == 0)
                 return inner; // repeated keys would slip past the digit count
             return "repeat " + std::to_string(in.byte() % (MAX_REPEAT + 1)) + " " + inner;
@@ -138,14 +151,39 @@ class Writer {
     int digits_ = 0;
 };
 
-// The script for these bytes; outputs go into outDir.
-inline std::string decode(const uint8_t* data, size_t size, const std::string& outDir) {
+// How many times a line's command is handed over: the product of its
+// `repeat` counts.
+inline uint64_t deliveries(const std::string& line) {
+    uint64_t times = 1;
+    size_t at = 0;
+    for (;;) {
+        if (line.compare(at, 7, "repeat ") == 0) {
+            at += 7;
+            const size_t end = line.find(' ', at);
+            times *= std::stoull(line.substr(at, end - at));
+            at = end + 1;
+        } else if (line.compare(at, 6, "after ") == 0) {
+            at = line.find(" polls ", at) + 7;
+        } else {
+            return times;
+        }
+    }
+}
+
+// The script for these bytes, of at most maxCommands commands and
+// MAX_DELIVERIES deliveries; outputs go into outDir.
+inline std::string decode(const uint8_t* data, size_t size, const std::string& outDir,
+                          int maxCommands = MAX_COMMANDS) {
     Decoder in(data, size);
     Writer out(outDir);
     std::string script = "key x\ntype 40\nkey enter\nkey y\ntype 30\nkey enter\n";
-    for (int n = 0; n < MAX_COMMANDS && in.more(); ++n) {
+    uint64_t delivered = 0;
+    for (int n = 0; n < maxCommands && in.more(); ++n) {
         const std::string line = out.command(in);
-        if (!line.empty()) script += line + "\n";
+        if (line.empty()) continue;
+        delivered += deliveries(line);
+        if (delivered > MAX_DELIVERIES) break;
+        script += line + "\n";
     }
     return script;
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // egabrot: the Mandelbrot-set explorer. With --headless it runs a script;
 // otherwise it opens the desktop window.
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "host/cli/options.h"
 #include "host/headless/headless.h"
 #include "host/host_kind.h"
+#include "host/os/process_start.h"
 #ifdef EGABROT_HAVE_DESKTOP
 #include "host/desktop/desktop.h"
 #endif
@@ -17,9 +17,7 @@
 static constexpr int EXIT_USAGE = 2;
 
 int main(int argc, char** argv) {
-    // A reader that went away (a closed pipe, a FIFO's reader gone) is a
-    // failed write reported like any other, not the end of the process.
-    std::signal(SIGPIPE, SIG_IGN);
+    process_start();
     HostOptions options;
     std::string error;
     switch (options_parse(argc, argv, options, error)) {

@@ -4,6 +4,7 @@
 #
 #   scripts/deps.sh          what building and running needs
 #   scripts/deps.sh --web    that, and what building and serving the web page needs
+#   scripts/deps.sh --windows  what scripts/windows.sh needs to build for Windows
 #   scripts/deps.sh --test   all that, and what the test command needs too
 set -euo pipefail
 
@@ -37,12 +38,22 @@ web=(
   emscripten node-acorn nodejs python3
 )
 
+# Windows (scripts/windows.sh): Debian's MinGW-w64 cross compiler (the posix
+# thread model, for std::thread) and its zlib; dpkg-source and xz, which
+# unpack SDL2's source package; wine to run the tests and the installer;
+# NSIS, which CPack makes the installer with.
+windows=(
+  cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest dpkg-dev xz-utils
+  wine wine64 nsis
+)
+
 packages=("${build[@]}")
 case "${1:-}" in
   "") ;;
   --web) packages+=("${web[@]}") ;;
-  --test) packages+=("${web[@]}" "${test[@]}") ;;
-  *) echo "usage: scripts/deps.sh [--web | --test]" >&2; exit 2 ;;
+  --windows) packages=("${windows[@]}") ;;
+  --test) packages+=("${web[@]}" "${test[@]}" "${windows[@]}") ;;
+  *) echo "usage: scripts/deps.sh [--web | --windows | --test]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -34,7 +34,11 @@ target=$1 seconds=$2
 corpus=build-fuzz/corpus/$target
 mkdir -p "$corpus" build-fuzz/findings
 # Inputs are capped so that every run stays quick; one that takes longer
-# than the timeout is a finding.
-exec build-fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=25 -max_len=4096 \
+# than the timeout is a finding. The session target's long inputs run no
+# longer than its short ones (fuzz/session_script.h), so it tries lengths
+# up to the cap from the start instead of growing them slowly.
+lengths=()
+[ "$target" = session ] && lengths=(-len_control=0)
+exec build-fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=25 -max_len=4096 "${lengths[@]}" \
   -dict=fuzz/"$target".dict -artifact_prefix=build-fuzz/findings/"$target"- \
   -print_final_stats=1 "$corpus" fuzz/corpus/"$target"

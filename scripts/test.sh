@@ -34,6 +34,13 @@ if git rev-parse --git-dir >/dev/null 2>&1; then
 else
   echo "note: not a git checkout; the SPDX and format checks are skipped" >&2
 fi
+# The page's modules and the browser tests, as clang-format checks the C++:
+# ESLint's rules, then TypeScript's checker over the JavaScript (checkJs),
+# both pinned by tests/web/package-lock.json.
+tests/web/node_modules/.bin/eslint -c tests/web/eslint.config.mjs host/web/page tests/web ||
+  { echo "FAIL: ESLint found the problems above" >&2; exit 1; }
+tests/web/node_modules/.bin/tsc -p tests/web/tsconfig.json ||
+  { echo "FAIL: TypeScript's checker found the problems above" >&2; exit 1; }
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DEGABROT_DESKTOP=ON \
   -DEGABROT_WERROR=ON >/dev/null
@@ -63,8 +70,10 @@ ctest --test-dir build-ld64 --output-on-failure -j "$jobs"
 #   build-cross/i686/     x87 math and no __int128: the whole suite (no window), natively
 #   build-cross/armhf/    32-bit ARM, no __int128: the core tests under qemu-arm
 # each drawing the views of tests/cross/views/ byte for byte as build/ does;
-#   build-tsan/           clang's ThreadSanitizer: the core tests (the drawing's workers).
-# All five at once, each with -j 3; a failure shows its log.
+#   build-tsan/           clang's ThreadSanitizer: the core tests (the drawing's workers);
+#   build-win/            64-bit Windows (scripts/windows.sh --test): the suite under wine,
+#                         the views byte for byte, the zip and the installer.
+# All six at once, each with -j 3; a failure shows its log.
 cross_one() {
   # Under qemu the core tests run once: their reruns with one thread, without
   # poll credit and with each kernel forced try no other arithmetic (the
@@ -96,6 +105,7 @@ for target in aarch64 s390x i686 armhf; do
   cross_one "$target" >"build-cross/$target.log" 2>&1 & cross_pids+=("$target:$!")
 done
 tsan_one >build-cross/tsan.log 2>&1 & cross_pids+=("tsan:$!")
+EGABROT_WINDOWS_JOBS=3 scripts/windows.sh --test >build-cross/windows.log 2>&1 & cross_pids+=("windows:$!")
 cross_failed=()
 for entry in "${cross_pids[@]}"; do
   wait "${entry#*:}" || cross_failed+=("${entry%%:*}")
@@ -106,6 +116,7 @@ for target in "${cross_failed[@]}"; do
 done
 [ ${#cross_failed[@]} -eq 0 ]
 grep -h 'byte-identical' build-cross/*.log
+grep -h '^windows: [0-9]* s$' build-cross/windows.log
 echo "other machines and ThreadSanitizer: $((SECONDS - cross_started)) s"
 
 # The packagers' configurations, built side by side.

@@ -19,7 +19,7 @@ static constexpr size_t HEADER_BYTES = MACHINE_STATE_MAGIC_BYTES + sizeof MACHIN
 
 // The explorer's parts first, then the machine model's, as the header's
 // layout lists them.
-static const MachinePart PARTS[] = {
+static constexpr MachinePart PARTS[] = {
     {"explorerState", &explorerState, sizeof explorerState},
     {"textBuffer", textBuffer, sizeof textBuffer},
     {"mousePresent", &mousePresent, sizeof mousePresent},
@@ -30,15 +30,42 @@ static const MachinePart PARTS[] = {
     {"mdrv", &mdrv, sizeof mdrv},
 };
 
-static constexpr size_t TOTAL_BYTES = HEADER_BYTES + sizeof(ExplorerState) + TEXT_BUFFER_SIZE +
-                                      2 * sizeof(int16_t) + sizeof(EgaAdapter) + sizeof(GfxState) +
-                                      sizeof(Console) + sizeof(MouseDriver);
+static constexpr size_t total_bytes() {
+    size_t bytes = HEADER_BYTES;
+    for (const MachinePart& part : PARTS)
+        bytes += part.size;
+    return bytes;
+}
+static constexpr size_t TOTAL_BYTES = total_bytes();
 // The header's offsets, where a double is aligned to 8 (all but i686).
 static_assert(alignof(ExplorerState) != 8 || TOTAL_BYTES == 113296,
               "machine_state.h's layout no longer holds: write the new one, and a new version");
 
+static const MachineUnsaved UNSAVED[] = {
+    {"currentChar", "the field editors write it before every read"},
+    {"keysSeen", "sys_idle's: set from the console at a load and a reset"},
+    {"pressesSeen", "sys_idle's: set from the driver at a load and a reset"},
+    {"pollCredit", "void after a load and a reset"},
+    {"drawingsEnded", "observation only (render_drawings_ended): runs on for the process"},
+    {"renderProgress", "observation only: runs on for the process"},
+    {"awaitingCommand", "observation only (explorer_awaiting_command), set by the loop itself"},
+    {"keyChecks", "observation only (con_key_checks): runs on for the process"},
+    {"positionReads", "observation only (mdrv_position_reads): runs on for the process"},
+    {"pool", "the drawing's worker threads, idle between drawings"},
+    {"chunksComputed", "the tests' count of chunks"},
+    {"threadsWanted", "a host's setting"},
+    {"kernelInUse", "a host's setting"},
+    {"hostChunks", "the page's setting"},
+    {"counts", "chunk_warm_up's scratch row, thrown away"},
+    {"spread", "ega_snapshot's table, computed once"},
+};
+
 std::span<const MachinePart> machine_state_parts() {
     return PARTS;
+}
+
+std::span<const MachineUnsaved> machine_state_unsaved() {
+    return UNSAVED;
 }
 
 size_t machine_state_bytes() {

@@ -35,21 +35,25 @@
 // and presses seen are set from the loaded console and driver (what they are
 // at a settled wait), and the poll credit is void.
 //
-// What the explorer and the model keep besides, not saved, and why:
+// What the explorer and the model keep besides, not saved, each with its
+// reason in machine_state_unsaved() (the table in machine_state.cpp):
 // - currentChar (panel/fields.cpp): the field editors write it before every
 //   read.
 // - sys_idle's keysSeen and pressesSeen (platform/system.cpp) and pollCredit
 //   (platform/poll_credit.h): set by load and reset as said above.
-// - render_drawings_ended()'s count, renderProgress (core/render.h) and the
-//   command loop's wait mark (explorer_awaiting_command, core/explorer.h):
-//   observation only, never read by the explorer; they run on for the whole
-//   process across resets and loads, so a host's clocks and the history's
-//   count of drawings never go back.
+// - render_drawings_ended()'s count, renderProgress (core/render.h), the
+//   command loop's wait mark (explorer_awaiting_command, core/explorer.h),
+//   con_key_checks() and mdrv_position_reads(): observation only, never read
+//   by the explorer; they run on for the whole process across resets and
+//   loads, so a host's clocks and counts never go back.
 // - The renderer's worker pool, thread count and kernel, and its count of
 //   chunks computed (core/render.cpp): between drawings the pool is idle, and
 //   the rest are the host's settings and the tests' counters.
 // - Tables computed once and constant after (ega_snapshot's spread table,
-//   chunk_warm_up's counts, the panel's captions).
+//   chunk_warm_up's counts; constants, named in capitals, that the compiler
+//   keeps in writable data for their pointers).
+// tests/state reads the explorer's and the model's libraries for every object
+// they define, and fails on one that is neither saved nor listed here.
 #pragma once
 
 #include <cstddef>
@@ -69,6 +73,12 @@ struct MachinePart {
 };
 // The parts, in the order they are saved.
 std::span<const MachinePart> machine_state_parts();
+// The objects a save leaves out, by their names in the program, and why.
+struct MachineUnsaved {
+    const char* name;
+    const char* why;
+};
+std::span<const MachineUnsaved> machine_state_unsaved();
 // Bytes a save takes: the magic, the version and every part.
 size_t machine_state_bytes();
 

@@ -24,6 +24,7 @@
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
 #include "host/desktop/xdg_folder.h"
+#include "host/os/stop_signals.h"
 #include "host/pace/host_loop.h"
 #include "host/session/feeder.h"
 #include "host/session/history.h"
@@ -72,10 +73,6 @@ static constexpr int MAX_REFRESH_HZ = 240;
 static constexpr int DECORATION_W = 16;
 static constexpr int DECORATION_H = 64;
 static constexpr int EXIT_USAGE = 2;
-
-static void on_hang_up(int) {
-    hangUp = 1;
-}
 
 static void stop_if_hung_up() {
     if (hangUp) throw HostStop{0};
@@ -238,6 +235,10 @@ static void no_display(const std::string& what) {
 // it), only those that reach a screen are tried.
 static std::vector<std::string> video_drivers() {
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
+#ifdef _WIN32
+    // Windows has one, always there.
+    if (!chosen || !*chosen) return {"windows"};
+#endif
     if (!chosen || !*chosen)
         return std::getenv("WAYLAND_DISPLAY") ? std::vector<std::string>{"wayland", "x11", "kmsdrm"}
                                               : std::vector<std::string>{"x11", "kmsdrm"};
@@ -490,7 +491,7 @@ int desktop_main(const HostOptions& given) {
         return 1;
     }
     hangUp = 0;
-    std::signal(SIGHUP, on_hang_up);
+    stop_hang_up_begin(&hangUp);
     if (!open_window(opt)) {
         close_window();
         history_close_files();
@@ -528,7 +529,7 @@ int desktop_main(const HostOptions& given) {
 
     feeder_reset();
     close_window();
-    std::signal(SIGHUP, SIG_DFL);
+    stop_hang_up_end();
     if (!history_close_files() && status == 0) status = 1;
     return status;
 }

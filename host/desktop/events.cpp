@@ -20,6 +20,7 @@
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
 #include "host/desktop/zoom_input.h"
+#include "host/os/path_separator.h"
 #include "host/pace/period.h"
 #include "host/session/bios_keys.h"
 #include "host/session/feeder.h"
@@ -80,7 +81,7 @@ void events_session(bool mouse) {
 
 std::string events_file_name(const std::string& opened) {
     if (session_file_is_link(opened)) return "the link";
-    return opened.substr(opened.rfind('/') + 1);
+    return opened.substr(path_name_start(opened));
 }
 
 static ViewRect window_picture() {
@@ -117,9 +118,11 @@ static void take_screenshot() {
     }
     std::printf("%s\n%s\n", files.screen.c_str(), files.copy.c_str());
     std::fflush(stdout);
-    const size_t slash = files.screen.rfind('/');
-    const std::string saved = "Saved " + files.screen.substr(slash + 1) + " in " +
-                              (slash == 0 ? "/" : files.screen.substr(0, slash));
+    // The folder is the one the name was joined to, root included.
+    const size_t name = path_name_start(files.screen);
+    const std::string saved =
+        "Saved " + files.screen.substr(name) + " in " +
+        (name == 1 ? files.screen.substr(0, 1) : files.screen.substr(0, name - 1));
     title_message(saved, SDL_GetTicks64());
 }
 
@@ -192,7 +195,7 @@ static void take_movie() {
         title_message("No movie: " + error, SDL_GetTicks64());
         return;
     }
-    title_message("Making " + path.substr(path.rfind('/') + 1) + " at " +
+    title_message("Making " + path.substr(path_name_start(path)) + " at " +
                       periodMachines[machine].machine,
                   SDL_GetTicks64());
 }

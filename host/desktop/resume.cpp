@@ -4,16 +4,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
+#include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
 
 #include "host/desktop/xdg_folder.h"
+#include "host/os/open_flags.h"
+#include "host/os/path_separator.h"
 #include "host/text/quote.h"
 
 // The state folder holds what the user did: for the user alone, as the XDG
@@ -24,7 +26,7 @@ static constexpr mode_t FILE_MODE = 0600;
 static constexpr std::string_view OLD_NAME = "session.txt";
 
 ResumeEnv resume_env() {
-    return ResumeEnv{std::getenv("XDG_STATE_HOME"), xdg_home()};
+    return ResumeEnv{xdg_state_home(), xdg_home()};
 }
 
 // The folder's path as a prefix: the root becomes empty, so that "/" and a
@@ -40,12 +42,12 @@ std::string resume_folder(const ResumeEnv& env, std::string& error) {
     if (xdg_absolute(env.stateHome))
         state = folder_prefix(env.stateHome);
     else if (xdg_absolute(env.home))
-        state = folder_prefix(env.home) + "/.local/state";
+        state = folder_prefix(env.home) + xdg_state_in_home();
     else {
         error = "no state folder to keep the session in (neither XDG_STATE_HOME nor HOME is set)";
         return {};
     }
-    return state + "/egabrot";
+    return state + PATH_SEPARATOR + "egabrot";
 }
 
 namespace {
@@ -78,20 +80,21 @@ static bool session_number(std::string_view name, uint64_t& number) {
 
 // Every regular session file in the folder, newest first.
 static std::vector<Found> find_files(const std::string& folder) {
+    namespace fs = std::filesystem;
     std::vector<Found> found;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return found;
-    while (const dirent* entry = ::readdir(dir)) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         uint64_t number = 0;
-        if (!session_number(entry->d_name, number)) continue;
-        const std::string path = folder + "/" + entry->d_name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        const int64_t ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
-                           static_cast<int64_t>(st.st_mtim.tv_nsec);
-        found.push_back(Found{path, ns, number});
+        const std::string name = it->path().filename().string();
+        if (!session_number(name, number)) continue;
+        std::error_code statEc;
+        if (!fs::is_regular_file(it->symlink_status(statEc)) || statEc) continue;
+        const fs::file_time_type changed = fs::last_write_time(it->path(), statEc);
+        if (statEc) continue;
+        const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::file_clock::to_sys(changed).time_since_epoch());
+        found.push_back(Found{folder + PATH_SEPARATOR + name, since.count(), number});
     }
-    ::closedir(dir);
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         return a.changedNs != b.changedNs ? a.changedNs > b.changedNs : a.number > b.number;
     });
@@ -130,8 +133,12 @@ static std::string local_time(int64_t seconds) {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm parts{};
     char text[32] = "";
-    if (!::localtime_r(&t, &parts) || !std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts))
-        return "(no time)";
+#ifdef _WIN32
+    const bool local = localtime_s(&parts, &t) == 0;
+#else
+    const bool local = localtime_r(&t, &parts) != nullptr;
+#endif
+    if (!local || !std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts)) return "(no time)";
     return text;
 }
 
@@ -175,7 +182,7 @@ bool resume_new_file(const std::string& folder, std::string& path, std::string& 
         next = std::max(next, file.number + 1);
     // Another window may take the same number meanwhile: the next one then.
     for (int tries = 0; tries < 100; ++tries, ++next) {
-        path = folder + "/session-" + std::to_string(next) + ".txt";
+        path = folder + PATH_SEPARATOR + "session-" + std::to_string(next) + ".txt";
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, FILE_MODE);
         if (fd >= 0) {
             ::close(fd);
@@ -195,7 +202,8 @@ void resume_prune(const std::string& folder, const std::string& keep) {
             ++kept;
             continue;
         }
-        ::unlink(file.path.c_str());
+        std::error_code ec;
+        std::filesystem::remove(file.path, ec);
     }
 }
 

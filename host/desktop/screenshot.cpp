@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
+#include "host/desktop/placed_file.h"
 #include "host/desktop/xdg_folder.h"
 #include "host/files/file_read.h"
+#include "host/os/path_separator.h"
 #include "host/picture/png.h"
 #include "host/session/session_file.h"
 #include "host/text/quote.h"
@@ -24,8 +24,7 @@ static constexpr size_t USER_DIRS_MAX_BYTES = size_t{64} << 10;
 static constexpr mode_t FOLDER_MODE = 0755;
 
 ScreenshotEnv screenshot_env() {
-    return ScreenshotEnv{std::getenv("XDG_PICTURES_DIR"), std::getenv("XDG_CONFIG_HOME"),
-                         xdg_home()};
+    return ScreenshotEnv{xdg_pictures_dir(), std::getenv("XDG_CONFIG_HOME"), xdg_home()};
 }
 
 // The path a `"$HOME/..."` or `"/..."` value stands for; empty for any other
@@ -112,88 +111,16 @@ std::string screenshot_folder(const std::string& optionDir, const ScreenshotEnv&
     std::string pictures;
     if (xdg_absolute(env.picturesDir)) pictures = xdg_without_trailing_slashes(env.picturesDir);
     if (pictures.empty()) pictures = user_dirs_pictures(env, home);
-    if (pictures.empty() && !home.empty()) pictures = home + "/Pictures";
+    if (pictures.empty() && !home.empty()) pictures = home + PATH_SEPARATOR + "Pictures";
     if (pictures.empty()) {
         error = "no pictures folder (HOME is not set); choose one with --screenshot-dir DIR";
         return {};
     }
-    return (pictures == "/" ? "" : pictures) + "/egabrot";
+    return (pictures == "/" ? "" : pictures) + PATH_SEPARATOR + "egabrot";
 }
 
 bool screenshot_make_folder(const std::string& folder, std::string& error) {
     return xdg_make_folder(folder, FOLDER_MODE, "cannot write into", error);
-}
-
-// A file written whole into the folder before it has a name: anonymous
-// where the system has such files (O_TMPFILE), so that a kill at any moment
-// leaves nothing behind; else under a hidden name, which a kill may leave
-// but never a final name. It takes its number only once it is complete
-// (place), so a kill during a screenshot leaves no empty egabrot-NNNN.png.
-struct Unplaced {
-    int fd = -1;
-    std::string hidden; // the hidden name; empty for an anonymous file
-};
-
-static void discard(Unplaced& file) {
-    if (file.fd >= 0) ::close(file.fd);
-    if (!file.hidden.empty()) ::unlink(file.hidden.c_str());
-    file = Unplaced{};
-}
-
-static bool write_whole(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return ::fsync(fd) == 0;
-}
-
-static bool write_unplaced(const std::string& folder, const std::string& bytes, Unplaced& file,
-                           std::string& error) {
-    file.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-    if (file.fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        std::string name = (folder == "/" ? "" : folder) + "/.egabrot-shot-XXXXXX";
-        file.fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (file.fd >= 0) {
-            file.hidden = name;
-            // As an exclusive open with 0644 would have made it.
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(file.fd, 0644 & ~mask);
-        }
-    }
-    if (file.fd >= 0 && write_whole(file.fd, bytes)) return true;
-    error = "cannot write into " + quote_path(folder) + ": " + std::strerror(errno);
-    discard(file);
-    return false;
-}
-
-// Gives the file `name` unless another file has it already, also one that
-// another program writing screenshots into the same folder has just made:
-// a link never replaces a name. From `source` when the file has a name
-// already (an anonymous file can be linked only once). 1 placed, 0 taken,
-// -1 failed (with the reason).
-static int place(const Unplaced& file, const std::string& source, const std::string& name,
-                 std::string& error) {
-    int done;
-    if (!source.empty()) {
-        done = ::link(source.c_str(), name.c_str());
-    } else if (file.hidden.empty()) {
-        const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
-        done = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-        // No /proc: the same by descriptor, which needs CAP_DAC_READ_SEARCH.
-        if (done != 0 && errno == ENOENT)
-            done = ::linkat(file.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
-    } else {
-        done = ::link(file.hidden.c_str(), name.c_str());
-    }
-    if (done == 0) return 1;
-    if (errno == EEXIST) return 0;
-    error = "cannot write " + quote_path(name) + ": " + std::strerror(errno);
-    return -1;
 }
 
 bool screenshot_save(const std::string& folder, const ExplorerState& state,
@@ -208,35 +135,29 @@ bool screenshot_save(const std::string& folder, const ExplorerState& state,
     if (!png_encode_screen(PngScreen::Exact, chunks, screenBytes, error) ||
         !png_encode_screen(PngScreen::Copy4x3, copyChunks, copyBytes, error))
         return false;
-    Unplaced screenFile, copyFile;
-    if (!write_unplaced(folder, screenBytes, screenFile, error) ||
-        !write_unplaced(folder, copyBytes, copyFile, error)) {
-        discard(screenFile);
+    PlacedFile screenFile, copyFile;
+    if (!placed_file_write(folder, screenBytes, screenFile, error) ||
+        !placed_file_write(folder, copyBytes, copyFile, error)) {
+        placed_file_discard(screenFile, false);
         return false;
     }
-    const std::string base = folder == "/" ? "" : folder;
+    const std::string base = folder.size() == 1 && folder[0] == PATH_SEPARATOR ? "" : folder;
     // The first number free for both. The screen takes its name first; when
-    // the copy's is taken meanwhile, the screen moves on to the next number
-    // (linked there, then unlinked where it was).
-    std::string screenAt;
+    // the copy's is taken meanwhile, the screen moves on to the next number.
     int placed = 0;
     for (int n = 1; n <= SCREENSHOT_MAX_NUMBER && placed == 0; ++n) {
         char name[32], copyName[32];
         std::snprintf(name, sizeof name, "egabrot-%04d.png", n);
         std::snprintf(copyName, sizeof copyName, "egabrot-%04d-4x3.png", n);
-        const std::string screen = base + "/" + name, copy = base + "/" + copyName;
-        placed = place(screenFile, screenAt, screen, error);
+        const std::string screen = base + PATH_SEPARATOR + name;
+        const std::string copy = base + PATH_SEPARATOR + copyName;
+        placed = placed_file_name(screenFile, screen, error);
         if (placed <= 0) continue;
-        if (!screenAt.empty()) ::unlink(screenAt.c_str());
-        screenAt = screen;
-        placed = place(copyFile, {}, copy, error);
+        placed = placed_file_name(copyFile, copy, error);
     }
-    if (placed > 0)
-        files = ScreenshotFiles{screenAt, screenAt.substr(0, screenAt.size() - 4) + "-4x3.png"};
-    else if (!screenAt.empty())
-        ::unlink(screenAt.c_str());
-    discard(screenFile);
-    discard(copyFile);
+    if (placed > 0) files = ScreenshotFiles{screenFile.name, copyFile.name};
+    placed_file_discard(screenFile, placed <= 0);
+    placed_file_discard(copyFile, false);
     if (placed == 0)
         error = "no free screenshot name in " + quote_path(folder) +
                 " (egabrot-0001.png to egabrot-9999.png all taken)";

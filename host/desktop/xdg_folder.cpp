@@ -21,6 +21,18 @@ const char* xdg_home() {
     return user && xdg_absolute(user->pw_dir) ? user->pw_dir : nullptr;
 }
 
+const char* xdg_pictures_dir() {
+    return std::getenv("XDG_PICTURES_DIR");
+}
+
+const char* xdg_state_home() {
+    return std::getenv("XDG_STATE_HOME");
+}
+
+const char* xdg_state_in_home() {
+    return "/.local/state";
+}
+
 std::string xdg_without_trailing_slashes(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();

@@ -2,7 +2,10 @@
 // The folder handling the desktop's per-user files share (resume.h keeps the
 // session under XDG_STATE_HOME, screenshot.h and movie_file.h write under the
 // pictures folder): which home the user has, the XDG rule that only an
-// absolute path counts, and making a folder as mkdir -p does.
+// absolute path counts, and making a folder as mkdir -p does. On Windows
+// (xdg_folder_windows.cpp) the same calls give the user's known folders:
+// the profile for the home, Pictures (SHGetKnownFolderPath, which follows a
+// folder the user moved) and the local application data for the state.
 #pragma once
 
 #include <string>
@@ -14,6 +17,15 @@ bool xdg_absolute(const char* path);
 // HOME when it is absolute, else the password database's home; null when
 // neither is.
 const char* xdg_home();
+// The pictures folder the system names: XDG_PICTURES_DIR; Windows: the
+// known Pictures folder. Null when there is none.
+const char* xdg_pictures_dir();
+// The state folder: XDG_STATE_HOME; Windows: the known local application
+// data folder (%LOCALAPPDATA%). Null when there is none.
+const char* xdg_state_home();
+// Where the state folder is in the home when xdg_state_home has none:
+// "/.local/state"; Windows: "\AppData\Local".
+const char* xdg_state_in_home();
 // A path without its trailing slashes, the root excepted.
 std::string xdg_without_trailing_slashes(std::string path);
 // Makes `folder` as mkdir -p would, each missing folder on the way with

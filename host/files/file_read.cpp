@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "host/files/file_read.h"
+#include "host/os/open_flags.h"
 
 #include <cerrno>
 #include <cstring>

@@ -8,9 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/explorer.h"
 #include "host/files/atomic_file.h"
 #include "host/files/file_read.h"
+#include "host/os/stop_signals.h"
 #include "host/picture/movie.h"
 #include "host/picture/png.h"
 #include "host/picture/screenshot_chunks.h"
@@ -23,8 +26,6 @@
 #include "mouse/mouse.h"
 #include "platform/poll_credit.h"
 #include "state/machine_state.h"
-
-#include <sys/time.h>
 
 static constexpr int EXIT_OK = 0;
 static constexpr int EXIT_OUTPUT_FAILED = 1;
@@ -114,19 +115,15 @@ static void replay_output(const ScriptCommand& cmd) {
         move_in_history(cmd);
 }
 
-// The signal that asks the run to end (SIGALRM: --timeout ran out), 0 for
+// The signal that asks the run to end (STOP_TIMEOUT: --timeout ran out), 0 for
 // none; the first one counts. The handlers only set it; the run ends at the
 // next poll or wait, where the explorer's state is whole and the outputs can
 // be written. Reading the script and writing an output to a FIFO or a pipe
 // give up at it too (file_read_stop_flag, atomic_file_stop_flag).
 static volatile std::sig_atomic_t stopSignal = 0;
 
-static void request_stop(int signal) {
-    if (!stopSignal) stopSignal = signal;
-}
-
 static int stop_status() {
-    return stopSignal == SIGALRM ? EXIT_TIMEOUT : EXIT_SIGNAL_BASE + stopSignal;
+    return stopSignal == STOP_TIMEOUT ? EXIT_TIMEOUT : EXIT_SIGNAL_BASE + stopSignal;
 }
 
 [[noreturn]] static void stop_run() {
@@ -164,61 +161,31 @@ void headless_wait(HostWait why) {
     if (fed == FeederWait::Empty) throw HostStop{EXIT_OK};
 }
 
-// Once the timer has run out it goes on ringing at this interval, so that a
-// blocking read or write that began just after one ring (a FIFO with no
-// writer or reader) is still interrupted by the next.
-static constexpr long STOP_REPEAT_MICROS = 50000;
 // How long the outputs of a run that was stopped may take: a regular file is
 // written in milliseconds; a FIFO's reader or a pipe gets this long.
 static constexpr long OUTPUT_GRACE_MICROS = 1000000;
 
-static void arm_timer(long long micros) {
-    itimerval timer{};
-    timer.it_value.tv_sec = static_cast<time_t>(micros / 1000000);
-    timer.it_value.tv_usec = static_cast<suseconds_t>(micros % 1000000);
-    timer.it_interval.tv_usec = STOP_REPEAT_MICROS;
-    setitimer(ITIMER_REAL, &timer, nullptr);
-}
-
-// SIGINT and SIGTERM end the run; a second one ends the program at once
-// (SA_RESETHAND), for a user who will not wait for the outputs. --timeout
-// arms the real-time timer, from the start: reading the script counts. The
-// handlers go back to what they were when the guard goes: a process that
-// runs headless_main in-process (the fuzz target) keeps its own.
+// SIGINT, SIGTERM and --timeout (host/os/stop_signals.h) from the start:
+// reading the script counts. The handlers go back to what they were when the
+// guard goes: a process that runs headless_main in-process (the fuzz target)
+// keeps its own.
 class StopSignals {
   public:
     explicit StopSignals(double timeout) {
         stopSignal = 0;
-        struct sigaction action {};
-        action.sa_handler = request_stop;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        sigaction(SIGINT, &action, &savedInt);
-        sigaction(SIGTERM, &action, &savedTerm);
-        // No SA_RESTART: the ring interrupts a blocking call.
-        action.sa_flags = 0;
-        sigaction(SIGALRM, &action, &savedAlarm);
+        stop_signals_begin(&stopSignal, timeout);
         file_read_stop_flag(&stopSignal);
         atomic_file_stop_flag(&stopSignal);
-        if (timeout > 0) arm_timer(static_cast<long long>(timeout * 1e6));
     }
     ~StopSignals() {
-        const itimerval off{};
-        setitimer(ITIMER_REAL, &off, nullptr);
+        stop_signals_end();
         file_read_stop_flag(nullptr);
         atomic_file_stop_flag(nullptr);
-        sigaction(SIGALRM, &savedAlarm, nullptr);
-        sigaction(SIGINT, &savedInt, nullptr);
-        sigaction(SIGTERM, &savedTerm, nullptr);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
     // After a stop: the outputs get their grace, then the timer rings.
-    static void grace_for_outputs() { arm_timer(OUTPUT_GRACE_MICROS); }
-
-  private:
-    struct sigaction savedInt {
-    }, savedTerm{}, savedAlarm{};
+    static void grace_for_outputs() { stop_signals_rearm(OUTPUT_GRACE_MICROS); }
 };
 
 static bool read_script(const std::string& path, std::string& text) {
@@ -227,7 +194,7 @@ static bool read_script(const std::string& path, std::string& text) {
     const bool ok = path == "-" ? file_read_capped(stdin, label, SCRIPT_MAX_BYTES, text, error)
                                 : file_read_capped(path, label, SCRIPT_MAX_BYTES, text, error);
     if (ok) return true;
-    if (stopSignal == SIGALRM)
+    if (stopSignal == STOP_TIMEOUT)
         std::fprintf(stderr, "egabrot: the script was not read to its end within --timeout\n");
     else if (!stopSignal)
         std::fprintf(stderr, "egabrot: %s\n", error.c_str());
@@ -314,10 +281,12 @@ static int run_headless(const HostOptions& options) {
         return EXIT_USAGE;
     }
     if (cut) std::fprintf(stderr, "egabrot: %s\n", script_error_text(*cut, scriptName).c_str());
-    // A run with nowhere to write is most likely a forgotten option: it still
-    // runs (its exit status says how the script ended), and says so.
+    // A run with nowhere to write, typed at a terminal, is most likely a
+    // forgotten option: it still runs (its exit status says how the script
+    // ended), and says so. A script run for its status alone (stderr taken
+    // by a program) is left in peace.
     if (scriptOutputs.empty() && !shots && options.state.empty() && options.movie.empty() &&
-        options.movie4x3.empty())
+        options.movie4x3.empty() && isatty(STDERR_FILENO))
         std::fprintf(stderr, "egabrot: this run writes nothing (give --screenshot OUT.png, --state "
                              "OUT.json or --movie OUT.png, or screenshot or state lines)\n");
     text = {};

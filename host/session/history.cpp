@@ -14,6 +14,7 @@
 #include "core/explorer.h"
 #include "core/render.h"
 #include "host/files/atomic_file.h"
+#include "host/os/open_flags.h"
 #include "host/session/feeder.h"
 #include "host/text/quote.h"
 #include "platform/host.h"
@@ -157,6 +158,10 @@ static void take_line(const std::string& line) {
 // opened to be appended to. One that could not take it (a full disk) is
 // tried again at the next point, told once.
 static void replace_whole(RecordFile& file, const std::string& record) {
+    // Closed before it is replaced: Windows refuses to replace a file that
+    // is open.
+    if (file.fd >= 0) close(file.fd);
+    file.fd = -1;
     std::string error;
     if (!atomic_file_write(file.path, record, error)) {
         if (!file.behind)
@@ -167,17 +172,13 @@ static void replace_whole(RecordFile& file, const std::string& record) {
         file.behind = true;
         return;
     }
-    const int fd = open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (file.fd >= 0) close(file.fd);
-        file.fd = -1;
+    file.started = true;
+    file.fd = open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    if (file.fd < 0) {
         file.behind = false;
         tell_file_error(file, errno, "open");
         return;
     }
-    if (file.fd >= 0) close(file.fd);
-    file.fd = fd;
-    file.started = true;
     if (file.behind) tell_caught_up(file);
 }
 
@@ -199,7 +200,12 @@ static void catch_up_files() {
 static void rewrite_files() {
     const std::string record = history_record();
     for (RecordFile& file : h.files) {
-        if (file.fd < 0 || (file.error && !file.behind) || file.waiting) continue;
+        if (file.waiting) continue;
+        if (file.behind) {
+            replace_whole(file, record);
+            continue;
+        }
+        if (file.fd < 0 || file.error) continue;
         if (!is_regular(file.fd)) {
             std::fprintf(stderr,
                          "egabrot: %s is not a regular file and cannot go back with the "
@@ -253,8 +259,7 @@ static int check_record_path(const std::string& path, std::string& error, bool& 
         }
     } else if (!is_regular(fd)) {
         // Written as the lines come, each in one write that may wait.
-        const int flags = fcntl(fd, F_GETFL);
-        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        if (!open_flags_block(fd)) {
             error = "cannot write " + quote_path(path) + ": " + std::strerror(errno);
             close(fd);
             return -1;

@@ -6,20 +6,23 @@
 
 #include "core/explorer.h"
 #include "core/render.h"
+#include "panel/layout.h"
 #include "platform/console.h"
 #include "platform/mouse_driver.h"
 
 namespace {
 
 struct PanelView {
-    int selection = 0; // 0 none, 1 the first corner awaited, 2 the opposite one
-    int drawing = 0;   // 0 none yet, 2 drawn, 3 stopped
+    int selection = 0;      // 0 none, 1 the first corner awaited, 2 the opposite one
+    const char* field = ""; // the field being edited, by its state JSON name
+    int drawing = 0;        // 0 none yet, 2 drawn, 3 stopped
     uint64_t drawingsEnded = 0;
 };
 PanelView view;
 
 // The span that ended at the last wait.
 int spanSelection = 0;
+bool spanBlocked = false;
 uint32_t keyChecksSeen = 0, positionReadsSeen = 0;
 
 } // namespace
@@ -31,10 +34,47 @@ void panel_view_wait(HostWait why) {
     keyChecksSeen = keyChecks;
     positionReadsSeen = positionReads;
     spanSelection = why == HostWait::Blocked || looksForKeys ? 0 : readsPointer ? 2 : 1;
+    spanBlocked = why == HostWait::Blocked;
+}
+
+// The field a blocked read outside the command loop edits: the hot key's,
+// or the one the last press was on (the keyboard zoom, the other blocked
+// read, is the explorer's without a mouse, and reads arrows).
+static const char* field_edited() {
+    if (!spanBlocked || explorer_awaiting_command()) return "";
+    switch (explorerState.lastKey) {
+    case 'x':
+    case 'X':
+        return "numX";
+    case 'y':
+    case 'Y':
+        return "numY";
+    case 'i':
+    case 'I':
+        return "iterations";
+    case 0:
+        break;
+    default:
+        return "";
+    }
+    if (!mdrv.installed) return "";
+    static constexpr struct {
+        int16_t row;
+        const char* name;
+    } FIELDS[] = {{ROW_NUM_X, "numX"}, {ROW_NUM_Y, "numY"}, {ROW_ITERATIONS, "iterations"},
+                  {ROW_X_MIN, "xMin"}, {ROW_X_MAX, "xMax"}, {ROW_Y_MIN, "yMin"},
+                  {ROW_Y_MAX, "yMax"}};
+    const int16_t x = mdrv.pressX[0], y = mdrv.pressY[0];
+    for (const auto& f : FIELDS) {
+        const ScreenRect r = field_rect(f.row);
+        if (x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2) return f.name;
+    }
+    return "";
 }
 
 void panel_view_settled() {
     view.selection = spanSelection;
+    view.field = field_edited();
     if (render_drawings_ended() == view.drawingsEnded) return;
     view.drawingsEnded = render_drawings_ended();
     const RenderParams& p = explorerState.params;
@@ -46,8 +86,8 @@ void panel_view_settled() {
 const char* web_panel() {
     static std::string json;
     static const char* const drawings[] = {"none", "drawing", "drawn", "stopped"};
-    json = std::string("{\"selection\":") + std::to_string(view.selection) + ",\"pointer\":[" +
-           std::to_string(mdrv.x) + "," + std::to_string(mdrv.y) + "],\"drawing\":\"" +
-           drawings[renderProgress.drawing ? 1 : view.drawing] + "\"}";
+    json = std::string("{\"selection\":") + std::to_string(view.selection) + ",\"field\":\"" +
+           view.field + "\",\"pointer\":[" + std::to_string(mdrv.x) + "," + std::to_string(mdrv.y) +
+           "],\"drawing\":\"" + drawings[renderProgress.drawing ? 1 : view.drawing] + "\"}";
     return json.c_str();
 }

@@ -6,7 +6,8 @@
 //
 // The rubber band's loops look for no key (the command loop does; fields
 // and the keyboard zoom block on one), and its second loop reads the
-// pointer every pass. A drawing was stopped when it polled for fewer
+// pointer every pass. A field is edited at a blocked read outside the
+// command loop after its hot key or a press on it. A drawing was stopped when it polled for fewer
 // samples than its grid has: its parameters cannot change between its end
 // and the first settled wait after it.
 #pragma once
@@ -21,7 +22,8 @@ void panel_view_settled();
 
 extern "C" {
 // As JSON: "selection" (0 none, 1 the rubber band awaits its first corner,
-// 2 the opposite one, as of the last settled wait), "pointer" ([x, y], the
-// driver's), "drawing" ("none", "drawing", "drawn", "stopped").
+// 2 the opposite one), "field" (the field being edited, as the state JSON
+// names it, or ""), both as of the last settled wait; "pointer" ([x, y],
+// the driver's), "drawing" ("none", "drawing", "drawn", "stopped").
 const char* web_panel();
 }

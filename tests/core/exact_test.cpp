@@ -159,6 +159,41 @@ TEST(Kernels, StepProbesAtTies) {
     }
 }
 
+// The kernels' fast check and its margins, probed from any z: each near-tie
+// step of every family above (on or next to a tie at the 64-bit or the float
+// rounding, from an arbitrary z) as the first step of a sample started at
+// its z. With the threshold at the step's stored modulus the sample escapes
+// at step 1; one double higher it does not. A fast result one float off
+// fails one of the two.
+TEST(Kernels, StepProbesFromAnyZ) {
+    for (int family = 0; family < STEP_FAMILIES; ++family) {
+        std::mt19937_64 rng(1000 + family);
+        const int count = PROBE_STREAM / SCALE;
+        std::vector<StepCase> cases;
+        for (int n = 0; n < count; ++n)
+            cases.push_back(step_case(family, rng));
+        for (Kernel kernel : kernels()) {
+            int probes = 0, failures = 0;
+            for (const StepCase& s : cases) {
+                const double modulus = exact_result(s).modulus;
+                if (!(modulus > 0) || std::isinf(modulus)) continue;
+                ++probes;
+                int16_t at = 0, above = 0;
+                kernel_escape_counts(kernel, &s.cRe, &s.cIm, 1, 2, modulus, &at, &s.zRe, &s.zIm);
+                kernel_escape_counts(kernel, &s.cRe, &s.cIm, 1, 2,
+                                     std::nextafter(modulus, INFINITY), &above, &s.zRe, &s.zIm);
+                if ((at != 1 || above == 1) && ++failures <= 5)
+                    ADD_FAILURE() << kernel_name(kernel) << " " << step_family_name(family) << ": "
+                                  << describe(s)
+                                  << (at != 1 ? " does not escape at its modulus"
+                                              : " escapes below its modulus");
+            }
+            EXPECT_EQ(failures, 0) << kernel_name(kernel) << " " << step_family_name(family);
+            EXPECT_GT(probes, count / 2) << step_family_name(family);
+        }
+    }
+}
+
 TEST(ExactStep, EscapeThresholdIsTheSquareRootTest) {
     // m >= threshold exactly when sqrt(m) >= bound, for m around bound^2.
     for (float bound :
@@ -217,6 +252,27 @@ TEST(ExactWindow, RandomWindowsMatchTheExtendedEvaluation) {
     }
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(hash, stored_window_hash(count));
+}
+
+// Windows past the double range, as the extended evaluation gives them: a
+// non-finite edge decides the step and its sign, and a product of finite
+// operands that overflows double is finite there, so an infinity beside it
+// is the result (not inf - inf).
+TEST(ExactWindow, NonFiniteWindowsAsTheExtendedEvaluation) {
+    const double inf = INFINITY;
+    const struct {
+        double hi, lo;
+        double step;
+    } spans[] = {{inf, 0, inf}, {0, inf, -inf}, {-inf, 1, -inf}, {1, -inf, inf}};
+    for (const auto& c : spans) {
+        EXPECT_EQ(exact_plane_step(c.hi, c.lo, 10), static_cast<float>(c.step))
+            << c.hi << " " << c.lo;
+        EXPECT_EQ(exact_span_step(c.hi, c.lo, 10), c.step) << c.hi << " " << c.lo;
+    }
+    EXPECT_EQ(exact_sub_product(inf, 1e200, 1e200), inf);
+    EXPECT_EQ(exact_sub_product(-inf, -1e200, 1e200), -inf);
+    EXPECT_EQ(exact_product_add(1e200, 1e200, -inf), -inf);
+    EXPECT_EQ(exact_product_add(-1e200, 1e200, inf), inf);
 }
 
 // Every sample's count on every view, for every kernel. Sanitised builds take

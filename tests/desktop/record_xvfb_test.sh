@@ -5,8 +5,9 @@
 # - a run that cannot start (no display, a bad option) leaves the file as it was;
 # - a FIFO nothing reads, or one to open that nothing writes, is refused at once;
 # - `--record rec.txt rec.txt` killed (SIGKILL, SIGTERM) while it catches up
-#   leaves rec.txt as it was, and no temporary beside it; caught up, the file
-#   holds the same record and goes on with the user's input;
+#   leaves rec.txt as it was, and no temporary beside it, as does a kill while a
+#   session dropped on the window catches up; caught up, the file holds the same
+#   record and goes on with the user's input;
 # - a FIFO with a reader gets the record line by line;
 # - a record file that cannot take the record (/dev/full) is told once, and the
 #   session goes on, ending with status 1.
@@ -88,10 +89,21 @@ for tool in Xvfb xdotool python3; do
         exit 77
     fi
 done
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log &
-xvfb_pid=$!
-wait_for 30 test -s display || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 display)"
+# Xvfb picks a free display itself; one started at the same moment by
+# another test can lose the display it picked and end, so a display that
+# does not answer is started again, up to three times.
+x_ready() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+for attempt in 1 2 3; do
+    rm -f display
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log &
+    xvfb_pid=$!
+    wait_for 30 test -s display || fail "Xvfb did not start: $(cat xvfb.log)"
+    export DISPLAY=":$(head -n1 display)"
+    wait_for 10 x_ready && break
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    [ "$attempt" -lt 3 ] || fail "Xvfb at $DISPLAY does not answer: $(cat xvfb.log)"
+done
 
 window_id() { xdotool search --name '^egabrot' 2>/dev/null | head -n1; }
 has_window() { [ -n "$(window_id)" ]; }
@@ -127,7 +139,7 @@ close_window() {
 } >session.txt
 "$egabrot" --threads 1 --record fixture.txt session.txt 2>err.txt &
 egabrot_pid=$!
-wait_for 60 has_window || fail "no window for the fixture: $(cat err.txt)"
+wait_for 60 has_window || fail "no window for the fixture: $(cat err.txt) (Xvfb: $(cat xvfb.log))"
 wait_idle 300
 close_window
 [ "$status" -eq 0 ] || fail "the fixture's session ended with status $status: $(cat err.txt)"
@@ -147,6 +159,24 @@ for signal in KILL TERM; do
     cmp -s rec.txt fixture.txt || fail "SIG$signal during the catch-up left the record as: $(cat rec.txt)"
     no_temporaries "SIG$signal"
 done
+
+# A session dropped on the window: the record file keeps the session before
+# until the dropped one has caught up, so a kill meanwhile loses nothing.
+"$egabrot" --threads 1 --record dropped.txt 2>err.txt &
+egabrot_pid=$!
+wait_for 60 has_window || fail "no window for the drop: $(cat err.txt)"
+wait_idle 60
+timeout 20 xdotool windowfocus --sync "$(window_id)" || fail "the window did not take the focus"
+xdotool key x
+typed_x() { [ "$(tail -n1 dropped.txt)" = "key x" ]; }
+wait_for 30 typed_x || fail "the record before the drop: $(cat dropped.txt)"
+cp dropped.txt before-drop.txt
+python3 "$here/xdnd_drop.py" "$(window_id)" file "$work/fixture.txt" || fail "the drop failed"
+sleep 0.5
+kill -KILL "$egabrot_pid"
+wait "$egabrot_pid" 2>/dev/null || true
+egabrot_pid=
+cmp -s dropped.txt before-drop.txt || fail "a kill during the dropped session's replay left: $(cat dropped.txt)"
 
 # Caught up: the same record, then the user's input after it.
 cp fixture.txt rec.txt

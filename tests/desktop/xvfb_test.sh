@@ -441,21 +441,39 @@ cmp -s history.txt "$(latest_session)" ||
     fail "the session file is not the session's record"
 
 # A script opened in the window goes back and forward as headless: it ends
-# on the headless run's screen, its record the point's.
+# on the headless run's screen. After a Forward and a Back the session file
+# is the point's record, and input given after it is appended; a record that
+# is a pipe cannot go back, and stops with a warning.
 printf 'key s\nkey i\ntype 30\nkey enter\nkey s\nback\nforward\nback\n' >jumps.txt
 "$egabrot" --headless --script jumps.txt --screenshot jumps-headless.png 2>jumps.err ||
     fail "the headless run of jumps.txt failed: $(cat jumps.err)"
-"$egabrot" --record jumps-record.txt jumps.txt >jumps.out 2>jumps.err &
+"$egabrot" --record >(cat >jumps-piped.txt) jumps.txt >jumps.out 2>jumps.err &
 egabrot_pid=$!
 find_window "for jumps.txt"
 wait_for 60 title_is "egabrot: view 1 of 2" || fail "the title says '$(title)' after jumps.txt"
+xdotool key alt+Right
+wait_for 30 title_is "egabrot: view 2 of 2" || fail "the title says '$(title)' after Forward"
+xdotool key alt+Left
+wait_for 30 title_is "egabrot: view 1 of 2" || fail "the title says '$(title)' after Back"
+xdotool key g
+jumps_on() { grep -q 'key g$' "$XDG_STATE_HOME/egabrot/session.txt"; }
+wait_for 30 jumps_on || fail "the key after jumps.txt did not reach the session file"
 python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
 wait_for 30 ended || fail "egabrot did not end when its window was closed"
-wait "$egabrot_pid" || fail "the session of jumps.txt ended badly: $(cat jumps.err)"
+# Status 1: the piped record is not whole.
+status=0
+wait "$egabrot_pid" || status=$?
 egabrot_pid=
-! grep -q 'type 30' jumps-record.txt || fail "the record of jumps.txt is not its point's"
-"$egabrot" --headless --script jumps-record.txt --screenshot jumps-window.png 2>jumps.err ||
-    fail "the replay of jumps-record.txt failed: $(cat jumps.err)"
+[ "$status" -eq 1 ] || fail "the session of jumps.txt ended with status $status: $(cat jumps.err)"
+cp "$XDG_STATE_HOME/egabrot/session.txt" jumps-session.txt
+head -n1 jumps-session.txt | grep -q '^# egabrot session' && [ "$(sed -n 2p jumps-session.txt)" = "key s" ] &&
+    ! grep -q 'type 30' jumps-session.txt && tail -n1 jumps-session.txt | grep -q 'key g$' ||
+    fail "the session file after jumps.txt is not its point's record and the key after: $(cat jumps-session.txt)"
+grep -q "is not a regular file and cannot go back with the session" jumps.err ||
+    fail "the piped record did not stop at the first Back: $(cat jumps.err)"
+grep -v 'key g$' jumps-session.txt >jumps-point.txt
+"$egabrot" --headless --script jumps-point.txt --screenshot jumps-window.png 2>jumps.err ||
+    fail "the replay of the point's record failed: $(cat jumps.err)"
 python3 "$here/png_indexes.py" jumps-headless.png jumps-window.png ||
     fail "jumps.txt in the window does not end on its headless screen"
 

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "host/picture/png.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 struct RunResult {
@@ -51,16 +51,10 @@ class E2eTest : public testing::Test {
     // relative paths land there; stdinText goes to its standard input.
     RunResult run(const std::vector<std::string>& args, const std::string& stdinText = "") {
         std::ofstream(path("stdin.txt"), std::ios::binary) << stdinText;
-        std::string cmd =
-            "cd " + quote(dir.string()) + " && " + quote(EGABROT_BINARY) + " --headless";
-        for (const auto& a : args) {
-            cmd += ' ';
-            cmd += quote(a);
-        }
-        cmd += " <stdin.txt >stdout.txt 2>stderr.txt";
-        const int raw = std::system(cmd.c_str());
+        std::vector<std::string> all = {EGABROT_BINARY, "--headless"};
+        all.insert(all.end(), args.begin(), args.end());
         RunResult r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.status = run_program(dir.string(), all, {}, "stdin.txt", "stdout.txt", "stderr.txt");
         r.out = read(path("stdout.txt"));
         r.err = read(path("stderr.txt"));
         return r;

@@ -326,9 +326,9 @@ TEST_F(Headless, AfterPollsStopsOnItsSample) {
             if (c.mouse != mouse) continue;
             const std::string script =
                 "key s\nafter " + std::to_string(c.poll) + " polls " + c.input + "\n";
-            setenv("EGABROT_POLL_CREDIT", "0", 1);
+            set_test_env("EGABROT_POLL_CREDIT", "0");
             RunResult r = run_with_state(script, noMouse, true);
-            unsetenv("EGABROT_POLL_CREDIT");
+            set_test_env("EGABROT_POLL_CREDIT", nullptr);
             ASSERT_EQ(r.status, 0) << r.err;
             const std::vector<uint8_t> uncredited = screen().pixels;
             r = run_with_state(script, noMouse, true);
@@ -446,4 +446,41 @@ TEST_F(Headless, SelectionIsFinishedBeforeTheNextCommandOrTheEnd) {
     r = run_with_state("key z\nclick 100 100\nclick 300 250\nstate " + path("next.json") + "\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read(path("next.json")), state());
+}
+
+// An entry is cut at its field's limit (80 characters for NUM. OF X, 20 for
+// every other field): what is typed past it is not read.
+TEST_F(Headless, EntriesAreCutAtTheirFieldsLimits) {
+    const struct {
+        std::string script;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"key x\ntype " + std::string(79, '0') + "33\nkey enter\n", "numX", "3"},
+        {"key y\ntype " + std::string(19, '0') + "55\nkey enter\n", "numY", "5"},
+        {"key i\ntype " + std::string(19, '0') + "77\nkey enter\n", "iterations", "7"},
+        {"click 544 175\ntype " + std::string(19, '0') + "1.5\nkey enter\n", "xMin", "1"},
+        {"click 544 218\ntype " + std::string(18, '0') + "2.5\nkey enter\n", "yMax", "2"},
+        // A command repeated no times is never delivered.
+        {"repeat 0 key e\nrepeat 0 key x\n", "exited", "false"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = run_with_state(c.script);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(value_of(state(), c.key), c.value) << c.script;
+    }
+    EXPECT_EQ(value_of(state(), "numX"), "400");
+}
+
+// A real field's editor blanks all fourteen cells of the value before the
+// entry is typed, so that none of the old value shows beside the echo.
+TEST_F(Headless, AnEditBlanksTheWholeValue) {
+    for (const auto& [click, row] : {std::pair{"544 175", 13}, std::pair{"544 204", 15}}) {
+        RunResult r = run_with_state("click " + std::string(click) + "\nscreenshot " +
+                                     path("editing.png") + "\nkey enter\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const int top = (row - 1) * 14;
+        EXPECT_EQ(count_colour(screen("editing.png"), 65 * 8, top, 79 * 8 - 1, top + 13, 15), 0)
+            << "row " << row;
+    }
 }

@@ -102,16 +102,18 @@ TEST_F(HistoryE2e, BackAndForwardGiveEachPointExactly) {
 TEST_F(HistoryE2e, BackAfterInputGivesTheLastPoint) {
     const std::string drawn = "key s\n" + mouse_view(1);
     const auto expected = fresh(drawn, {}, "drawn");
-    const char* const since[] = {
+    const std::string since[] = {
         "key z\nclick 100 100\n",
         "key i\ntype 12\n",
         "key z\nclick 100 100\nclick 200 200\nkey r\n",
         "key z\nclick 100 100\nclick 200 200\nkey c\nkey s\nafter 20000 polls back\n",
         "key g\nkey x\ntype 2\nkey enter\n",
+        // Typed keys still waiting for room in the key queue go with the
+        // drawing they were typed into.
+        "key s\nafter 1000 polls type " + std::string(301, 'g') + "\nafter 10 polls back\n",
     };
-    for (const char* input : since) {
-        const std::string back =
-            std::string(input).find("back") == std::string::npos ? "back\n" : "";
+    for (const std::string& input : since) {
+        const std::string back = input.find("back") == std::string::npos ? "back\n" : "";
         const RunResult r = run_script(drawn + input + back + outputs_at("back"));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(outputs("back"), expected) << input;
@@ -142,6 +144,46 @@ TEST_F(HistoryE2e, ASessionGoesOnFromAPointAsFromAFreshRun) {
                                    outputs_at("on"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(outputs("on"), expected);
+}
+
+// Every kind of input given after going back drops the points ahead (a key,
+// typed text, a press of either button); a move alone does not.
+TEST_F(HistoryE2e, EachKindOfInputAfterBackDropsThePointsAhead) {
+    const struct {
+        const char* input;
+        bool drops;
+    } cases[] = {
+        {"key g\n", true},        {"type 1\n", true},      {"click 10 10\n", true},
+        {"rclick 10 10\n", true}, {"move 10 10\n", false},
+    };
+    for (const auto& c : cases) {
+        const RunResult r =
+            run_script(std::string("key s\nkey g\nkey s\nback\n") + c.input + "forward\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.drops
+                             ? "egabrot: script.txt:6: nothing to go forward to; forward ignored\n"
+                             : "")
+            << c.input;
+    }
+}
+
+// The snapshots are kept to 48 MiB: past it the oldest points go, and Back
+// stops at the oldest one kept. A detailed screen (some 40 kB a snapshot)
+// then drawings of one sample each, which leave it as it is: 1200 points
+// take more than the cap, and most of them stay.
+TEST_F(HistoryE2e, OldestPointsGoPastTheCap) {
+    constexpr int DRAWINGS = 1200;
+    const std::string script =
+        "click 544 175\ntype -0.7445\nkey enter\nclick 544 189\ntype -0.7425\nkey enter\n"
+        "click 544 204\ntype 0.13065\nkey enter\nclick 544 218\ntype 0.13215\nkey enter\n"
+        "key i\ntype 250\nkey enter\nkey s\nkey x\ntype 1\nkey enter\nkey y\ntype 1\nkey enter\n"
+        "repeat " +
+        std::to_string(DRAWINGS) + " key s\nrepeat " + std::to_string(DRAWINGS) + " back\n";
+    const RunResult r = run_script(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto refused = std::count(r.err.begin(), r.err.end(), '\n');
+    EXPECT_GT(refused, 0) << "no point was forgotten";
+    EXPECT_LT(refused, DRAWINGS / 2) << "points were forgotten below the cap";
 }
 
 // Back and Forward where the command loop is not waiting (a ZOOM selection

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/pace/period.h"
@@ -95,13 +96,18 @@ TEST_F(Movies, FramesFollowThePeriodClock) {
         int timeLapse;
         bool loop;
     };
+    // A key's pause is 150 ms, a press's 300 ms, a move's a 30th of a second.
     const Case cases[] = {
-        {"key s\n", "486dx2-66", 10, MOVIE_KEY_PAUSE_NS, 1, false},
-        {"key s\n", "386-25", 25, MOVIE_KEY_PAUSE_NS, 1, false},
+        {"key s\n", "486dx2-66", 10, 150'000'000, 1, false},
+        {"key s\n", "386-25", 25, 150'000'000, 1, false},
         // A wait of a billion polls is a key's pause like any other.
-        {"after 1000000000 polls key q\nkey s\n", "486dx2-66", 10, 2 * MOVIE_KEY_PAUSE_NS, 1,
-         false},
-        {"key s\n", "xt", 10, MOVIE_KEY_PAUSE_NS, 100, true},
+        {"after 1000000000 polls key q\nkey s\n", "486dx2-66", 10, 300'000'000, 1, false},
+        {"click 10 10\nkey s\n", "486dx2-66", 10, 150'000'000 + 300'000'000 + 33'333'333, 1, false},
+        // Input taken while a drawing runs earns no pause.
+        {"key s\nafter 5000 polls move 10 10\nafter 5000 polls key q\n", "486dx2-66", 10,
+         150'000'000, 1, false},
+        // A time-lapse: the drawing a hundred times faster, the pause as it is.
+        {"key s\n", "xt", 10, 150'000'000, 100, true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> options = {"--movie",      "m.png",  "--speed",
@@ -140,6 +146,41 @@ TEST_F(Movies, FramesFollowThePeriodClock) {
     }
 }
 
+// Each frame is shown from the first boundary after the look before it, a
+// frame like the one before is not stored, and a frame longer than 16 bits
+// of ticks is told in whole seconds. The final screen comes one boundary
+// after the last look's.
+TEST_F(Movies, FramesStartAtTheBoundaryTheyAreTakenFor) {
+    struct Case {
+        const char* script;
+        int fps;
+        std::vector<std::pair<int, int>> delays;
+    };
+    const Case cases[] = {
+        // The grid at the look after each key's pause of 1.5 ticks (1, 3, 4):
+        // the look comes before the explorer reads the key.
+        {"key g\nkey g\nkey g\n", 10, {{2, 10}, {2, 10}, {1, 10}, {15, 10}}},
+        // The start screen for 62414 keys' pauses (65534 boundaries), then
+        // one more: as long a frame as 16 bits tell, and one tick longer.
+        {"repeat 62413 key q\nkey g\n", 7, {{65535, 7}, {11, 7}}},
+        {"repeat 62414 key q\nkey g\n", 7, {{9363, 1}, {11, 7}}},
+        // Back to the start's screen after the grid was shown: the point's
+        // screen is new, and is the last frame.
+        {"key g\nkey q\nback\n", 10, {{2, 10}, {2, 10}, {15, 10}}},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_script(c.script, {"--movie", "m.png", "--speed", "at8", "--fps",
+                                            std::to_string(c.fps), "--screenshot", "end.png"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Movie m = read_movie(path("m.png"));
+        std::vector<std::pair<int, int>> delays;
+        for (const MovieFrame& f : m.frames)
+            delays.emplace_back(f.delayNum, f.delayDen);
+        EXPECT_EQ(delays, c.delays) << c.script;
+        EXPECT_EQ(m.last, screen("end.png").pixels) << c.script;
+    }
+}
+
 // Back and Forward put the console's and the driver's counts back to a
 // point's, older or newer: the jump is no input, so the movie's clock goes on
 // as in the run of the same inputs without it, and no frame lasts longer
@@ -165,10 +206,13 @@ TEST_F(Movies, BackAndForwardEarnNoPause) {
     };
     for (const Case& c : cases) {
         const std::vector<std::string> options = {"--movie", "m.png", "--speed", "486dx2-66"};
-        RunResult r = run_script(c.jumping, options);
+        RunResult r = run_script(
+            c.jumping, {"--movie", "m.png", "--speed", "486dx2-66", "--screenshot", "end.png"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "") << c.jumping;
-        const int64_t jumping = length(read_movie(path("m.png")));
+        const Movie m = read_movie(path("m.png"));
+        EXPECT_EQ(m.last, screen("end.png").pixels) << c.jumping;
+        const int64_t jumping = length(m);
         ASSERT_EQ(run_script(c.plain, options).status, 0);
         EXPECT_EQ(jumping, length(read_movie(path("m.png")))) << c.jumping;
         EXPECT_LT(jumping, 600) << c.jumping;
@@ -202,9 +246,9 @@ TEST_F(Movies, SameBytesWithAndWithoutThePollCredit) {
     const std::vector<std::string> options = {"--movie", "m.png", "--speed", "486dx2-66"};
     ASSERT_EQ(run_script("key s\n", options).status, 0);
     const std::string credited = read(path("m.png"));
-    setenv("EGABROT_POLL_CREDIT", "0", 1);
+    set_test_env("EGABROT_POLL_CREDIT", "0");
     const RunResult r = run_script("key s\n", options);
-    unsetenv("EGABROT_POLL_CREDIT");
+    set_test_env("EGABROT_POLL_CREDIT", nullptr);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(read(path("m.png")) == credited);
 }

@@ -67,6 +67,9 @@ TEST_F(RandomSessions, EverySessionEndsWellWithItsOutputs) {
     EXPECT_GE(events, 1500u);
 
     // One interpreter checks every state file: a JSON object with every key.
+#ifdef _WIN32
+    return; // no python3 for Windows programs to start
+#endif
     std::string cmd = "python3 -c 'import json, sys\n"
                       "keys = {\"current\", \"pending\", \"numX\", \"numY\", \"iterations\",\n"
                       "        \"lastKey\", \"mouse\", \"exited\"}\n"
@@ -79,4 +82,28 @@ TEST_F(RandomSessions, EverySessionEndsWellWithItsOutputs) {
         cmd += quote(file);
     }
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "a state file is not valid JSON";
+}
+
+// Inputs made of the decoder's prefixes: `repeat` and `after` nested as deep
+// as the bytes go, with counts of 3 behind them. A command holds only a few
+// prefixes, so every such script parses and runs, long ones too.
+TEST_F(RandomSessions, NestedPrefixesStayWithinTheScriptsLimits) {
+    const auto pattern = [](std::initializer_list<std::pair<uint8_t, int>> runs) {
+        std::vector<uint8_t> bytes;
+        while (bytes.size() < 4096)
+            for (const auto& [byte, count] : runs)
+                bytes.insert(bytes.end(), static_cast<size_t>(count), byte);
+        return bytes;
+    };
+    const std::vector<uint8_t> inputs[] = {
+        pattern({{8, 21}, {6, 1}, {3, 21}}),          // repeat 3 (repeat 3 (... click))
+        pattern({{8, 10}, {7, 10}, {6, 1}, {3, 40}}), // repeats around afters
+        pattern({{7, 1}, {8, 1}}),                    // after, repeat, after, ... to the end
+    };
+    for (const std::vector<uint8_t>& bytes : inputs) {
+        const std::string script = session_script::decode(bytes.data(), bytes.size(), ".",
+                                                          session_script::MAX_COMMANDS_LONG);
+        const RunResult r = run_script(script, {"--state", "final.json"});
+        ASSERT_EQ(r.status, 0) << r.err << "\n" << script.substr(0, 2000);
+    }
 }

@@ -118,3 +118,16 @@ TEST_F(ZoomE2e, MouseSelectionGivesTheSameWindowAndKeepsItsOutline) {
         for (int x = 29; x <= 427; ++x)
             ASSERT_EQ(pixel(outlined, x, y), on_selection_outline(x, y) ? 12 : 0) << x << "," << y;
 }
+
+// The keyboard's outline shows only while the second corner is right of and
+// below the first: a corner moved straight down or straight right leaves
+// none.
+TEST_F(ZoomE2e, KeyboardSelectionInOneDirectionHasNoOutline) {
+    for (const char* moves : {"repeat 40 key down\n", "repeat 40 key right\n"}) {
+        ASSERT_EQ(run_zoom(std::string("key z\nkey enter\n") + moves + "screenshot moved.png\n",
+                           {"--no-mouse"}),
+                  0)
+            << read(path("stderr.txt"));
+        EXPECT_EQ(count_inside(screen("moved.png"), 13), 0) << moves;
+    }
+}

@@ -270,6 +270,38 @@ TEST_F(AtomicFile, FailuresLeaveNoTemporaryEitherWay) {
     if (!renameTried) GTEST_SKIP() << "no immutable files here: the failed rename was not tried";
 }
 
+// Paths at the edges: 40 links followed and no more, the bare /dev/fd/ (a
+// folder, not a descriptor), a link whose target ends in a slash, and a
+// folder that lies through a file.
+TEST_F(AtomicFile, PathsAtTheEdges) {
+    write_bytes(path("dest"), "old");
+    std::string previous = "dest";
+    for (int n = 1; n <= 41; ++n) {
+        std::string name = "l"; // appended: GCC 12 warns wrongly on "l" + string
+        name += std::to_string(n);
+        fs::create_symlink(previous, dir / name);
+        previous = name;
+    }
+    std::string error;
+    EXPECT_TRUE(atomic_file_write(path("l40"), "through 40", error)) << error;
+    EXPECT_EQ(read_bytes(path("dest")), "through 40");
+    EXPECT_FALSE(atomic_file_write(path("l41"), "through 41", error));
+    EXPECT_NE(error.find("Too many levels of symbolic links"), std::string::npos) << error;
+    EXPECT_EQ(read_bytes(path("dest")), "through 40");
+
+    EXPECT_FALSE(atomic_file_write("/dev/fd/", "x", error));
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+    fs::create_symlink("gone/", dir / "slashed");
+    EXPECT_FALSE(atomic_file_write(path("slashed"), "x", error));
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir / "gone"));
+
+    EXPECT_FALSE(atomic_file_folder_exists(path("dest/sub/out.png"), error));
+    EXPECT_NE(error.find("there is no folder"), std::string::npos) << error;
+    EXPECT_FALSE(atomic_file_folder_exists(path("dest/out.png"), error));
+    EXPECT_NE(error.find("is not a folder"), std::string::npos) << error;
+}
+
 // A kill between a temporary's link and its rename leaves it: the next
 // replacement in its folder removes those of ours gone stale, and nothing
 // that only looks like one.

@@ -37,3 +37,15 @@ TEST(Movie, CapIsToldOnceAndTheLastFrameIsStillTheFinalScreen) {
     movie_stop();
     EXPECT_FALSE(movie_on());
 }
+
+// The first look takes the screen as it is, whatever its change count: in a
+// process that has drawn nothing yet the count is 0, as the movie's own.
+TEST(Movie, FirstLookTakesTheScreen) {
+    test_machine_reset();
+    ega.generation = 0;
+    movie_start(period_find("xt"), 10, true, false);
+    movie_look();
+    EXPECT_EQ(movie_stats().frames, 1u);
+    EXPECT_EQ(movie_stats().ticks, 0);
+    movie_stop();
+}

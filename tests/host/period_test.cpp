@@ -26,6 +26,10 @@ struct FakeClock {
     int64_t slept = 0;
     int64_t clickAt = -1; // a press on STOP arrives then; -1 never
     bool clicked = false;
+    int sleeps = 0;
+    uint64_t polls = 0;
+    uint64_t stallAtPoll = 0; // the process stops for stallNs at this poll; 0 never
+    int64_t stallNs = 0;
 };
 FakeClock fake;
 
@@ -36,6 +40,7 @@ struct FakeHost {
     static void pace_sleep(int64_t ns) {
         fake.now += ns;
         fake.slept += ns;
+        ++fake.sleeps;
     }
     static bool pace_frame() {
         if (fake.clickAt >= 0 && fake.now >= fake.clickAt && !fake.clicked) {
@@ -58,14 +63,17 @@ class Period : public ::testing::Test {
     }
     void TearDown() override { feeder_reset(); }
 
-    // Draws the current view paced at `machine`; the period time of the
-    // drawing's counts.
-    int64_t paced_drawing(int machine) {
-        Pacer pacer;
+    // Draws the current view paced at `machine` (by `kept`, a window's
+    // pacer across drawings, when given); the period time of the drawing's
+    // counts.
+    int64_t paced_drawing(int machine, Pacer* kept = nullptr) {
+        Pacer own;
+        Pacer& pacer = kept ? *kept : own;
         pacer_set(pacer, machine, false, fake.now);
         test_every_poll([&] {
             feeder_poll();
             fake.now += POLL_NS;
+            if (++fake.polls == fake.stallAtPoll) fake.now += fake.stallNs;
             pacer_pace<FakeHost>(pacer);
         });
         render_set(state);
@@ -160,4 +168,32 @@ TEST_F(Period, ChangeOfMachineKeepsTheClockWhereItIs) {
     // Turbo paces nothing.
     pacer.turbo = true;
     EXPECT_EQ(pacer_machine(pacer), PERIOD_MAX);
+}
+
+// Where the wall clock falls far behind (the process was stopped), the
+// drawing is paced afresh from there, not run unpaced to catch up; a lead
+// under a millisecond is left to grow rather than slept; and a drawing
+// started soon after a paced one is paced from its own start, not from the
+// other's.
+TEST_F(Period, PacingAfterAStallAShortLeadAndAnotherDrawing) {
+    const int machine = period_find("486dx2-66");
+    state.params = {40, 30, 60};
+    Pacer pacer;
+    const int64_t model = paced_drawing(machine, &pacer);
+    ASSERT_GT(model, 50 * MS);
+    EXPECT_LE(fake.sleeps, model / MS + 1);
+
+    // The second drawing starts 90 ms after the first ended.
+    fake.now += 90 * MS;
+    const int64_t second = fake.now;
+    paced_drawing(machine, &pacer);
+    EXPECT_NEAR(static_cast<double>(fake.now - second), static_cast<double>(model),
+                0.1 * static_cast<double>(model));
+
+    fake = FakeClock{};
+    fake.stallAtPoll = 200;
+    fake.stallNs = 5 * SECOND;
+    paced_drawing(machine);
+    EXPECT_NEAR(static_cast<double>(fake.now - fake.stallNs), static_cast<double>(model),
+                0.1 * static_cast<double>(model));
 }

@@ -150,6 +150,9 @@ TEST(SessionFile, DamagedOrHostilePngsAreRefused) {
          "x.png: the session record, line 2: unknown command 'fly'"},
         {"two records", png_with({session_file_chunk(RECORD), session_file_chunk(RECORD)}),
          "the PNG holds two session records"},
+        // A record made whole by its writer: a cut last line is damage.
+        {"record cut in its last line", png_with({session_file_chunk("key s\nkey ent")}),
+         "x.png: the session record, line 2: "},
     };
     for (const auto& c : cases) {
         const SessionFile file = session_file_decode(c.bytes, "x.png");
@@ -206,6 +209,8 @@ TEST(SessionFile, DamagedOrHostileLinksAreRefused) {
         {"inflates past the cap", hugeLink, "larger than 64 MiB"},
         {"record that does not parse", link_of("click 1 1\nkey nonsense\n"),
          "the link: the session record, line 2: "},
+        {"record cut in its last line", link_of("key s\nkey ent"),
+         "the link: the session record, line 2: "},
     };
     for (const auto& c : cases) {
         const SessionFile file = session_file_decode(c.text, "the link");
@@ -254,6 +259,11 @@ TEST(SessionFile, ScriptsAndRecords) {
                   std::string("p: not a session but ") + kind +
                       " (egabrot opens its own screenshots, scripts and page links)");
     }
+
+    // A file past the cap is refused as it is, whatever it holds.
+    const SessionFile large = session_file_decode(std::string(SESSION_FILE_MAX_BYTES + 1, '\n'));
+    EXPECT_FALSE(large.ok);
+    EXPECT_EQ(large.error, "the session: larger than 64 MiB");
 
     // A path's control bytes are escaped: the reason stays one line.
     const SessionFile missing = session_file_read(temp_path("no such\nfile"));

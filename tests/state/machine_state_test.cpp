@@ -2,12 +2,17 @@
 // The machine's state: a save put back after another session gives every
 // part's bytes and the screen of the moment it was taken, and the session
 // goes on from there as a fresh run goes on; a reset is the same whatever
-// came before; a load refuses bytes that are not a save.
+// came before; a load refuses bytes that are not a save; and every object
+// of the explorer's and the model's libraries is saved or told why not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/explorer.h"
@@ -175,4 +180,67 @@ TEST(MachineState, LoadRefusesWhatIsNoSave) {
     }
     expect_same(whole(), before, "after refused loads");
     EXPECT_EQ(ega.generation, generation);
+}
+
+#if defined(EGABROT_STATE_NM) && defined(EGABROT_STATE_LIBRARIES)
+// The symbols' short name: after the last "::" (a static in a function, a
+// name in an anonymous namespace).
+static std::string short_name(const std::string& name) {
+    const size_t colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
+}
+
+// What the compiler makes itself (type information, guards, the sanitizers'
+// and the unwinder's objects), and constants, named in capitals, that it
+// keeps in writable data for their pointers: no state.
+static bool made_by_the_compiler_or_constant(const std::string& name) {
+    for (const char* prefix :
+         {"typeinfo", "vtable for", "VTT for", "guard variable", "DW.ref.", "__", "."})
+        if (name.rfind(prefix, 0) == 0) return true;
+    const std::string last = short_name(name);
+    if (last.rfind("__", 0) == 0) return true;
+    return last.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
+}
+#endif
+
+// Every object the explorer's and the model's libraries define in writable
+// memory is a part of the save or named as left out, with its reason: module
+// state added later, and forgotten here, would break Back and a session
+// opened in the window without a word.
+TEST(MachineState, EveryModuleObjectIsSavedOrToldWhyNot) {
+#if defined(EGABROT_STATE_NM) && defined(EGABROT_STATE_LIBRARIES)
+    const std::string command =
+        std::string(EGABROT_STATE_NM) + " -C --defined-only " + EGABROT_STATE_LIBRARIES;
+    FILE* nm = popen(command.c_str(), "r");
+    ASSERT_NE(nm, nullptr) << command;
+    std::vector<std::string> named;
+    for (const MachinePart& part : machine_state_parts())
+        named.emplace_back(part.name);
+    for (const MachineUnsaved& left : machine_state_unsaved())
+        named.emplace_back(left.name);
+    char line[4096];
+    int objects = 0;
+    while (std::fgets(line, sizeof line, nm)) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        // "ADDRESS TYPE NAME": data (d), zeroed data (b), small data (s, g),
+        // unique and weak objects (u, v); read-only data and code are no state.
+        const size_t first = text.find(' ');
+        if (first == std::string::npos || first + 3 > text.size() || text[first + 2] != ' ')
+            continue;
+        const char type =
+            static_cast<char>(std::tolower(static_cast<unsigned char>(text[first + 1])));
+        if (std::string_view("dbsguv").find(type) == std::string_view::npos) continue;
+        const std::string name = text.substr(first + 3);
+        if (made_by_the_compiler_or_constant(name)) continue;
+        ++objects;
+        EXPECT_NE(std::find(named.begin(), named.end(), short_name(name)), named.end())
+            << "'" << name << "' is state of the explorer or the model that "
+            << "state/machine_state.cpp neither saves (PARTS) nor lists as left out (UNSAVED)";
+    }
+    EXPECT_EQ(pclose(nm), 0) << command;
+    EXPECT_GE(objects, 8) << "nm found too few objects to be reading the libraries";
+#else
+    GTEST_SKIP() << "no nm for this build's libraries";
+#endif
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The test program's own temporary folder: made fresh at the first call
-// (mkdtemp under GoogleTest's temporary folder), so two runs of the suite on
+// (a new random name under GoogleTest's temporary folder), so two runs of the suite on
 // one machine, or two builds' suites at once, never share a file. It is
 // removed when the program ends with every test passed, and kept, with its
 // path printed, when one failed, so that its files can be looked at.
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -18,18 +19,23 @@ inline const std::filesystem::path& test_temp_dir() {
     struct Folder {
         std::filesystem::path path;
         Folder() {
-            std::string name =
-                (std::filesystem::path(testing::TempDir()) / "egabrot.XXXXXX").string();
-            if (mkdtemp(name.data()) == nullptr) {
-                std::perror("egabrot tests: mkdtemp");
+            // A fresh name: create_directory fails on one that exists.
+            std::random_device random;
+            for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+                const auto name = std::filesystem::path(testing::TempDir()) /
+                                  ("egabrot." + std::to_string(random() % 1000000000u));
+                std::error_code ec;
+                if (std::filesystem::create_directory(name, ec)) path = name;
+            }
+            if (path.empty()) {
+                std::perror("egabrot tests: no temporary folder");
                 std::abort();
             }
-            path = name;
         }
         ~Folder() {
             const auto* unit = testing::UnitTest::GetInstance();
             if (unit->Failed()) {
-                std::fprintf(stderr, "egabrot tests: files kept in %s\n", path.c_str());
+                std::fprintf(stderr, "egabrot tests: files kept in %s\n", path.string().c_str());
                 return;
             }
             std::error_code ignored;

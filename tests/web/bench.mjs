@@ -3,18 +3,22 @@
 // run: page start to the first frame; the default and the heavy view drawn
 // in the page (its Web Workers, one a core), on one worker and on the page's
 // thread alone, the same served cross-origin isolated (the workers then
-// share memory with the page), against the native headless host on all
-// cores and on one; and the longest task while the page reads a 60 MiB
-// script. Each time is the best of several runs: the machine may be shared.
+// share memory with the page), against the native drawing of the same view,
+// warm, as the native benchmarks time it in their own process (on all cores
+// and on one), both ratios for the plain page and the isolated one; and the
+// longest task while the page reads a 60 MiB script. Each time is the best
+// of several runs: the machine may be shared.
 //
 //   node bench.mjs [RUNS]     (after scripts/test.sh or scripts/web.sh built both)
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { binary, launchBrowser, openTab as openPage, startServer } from './harness.mjs';
 
 const runs = Number(process.argv[2] ?? 7);
+// The benchmarks of the native build: EGABROT_BENCH, or beside the program.
+const benchBinary = resolve(process.env.EGABROT_BENCH ?? join(dirname(binary), 'egabrot_bench'));
 const best = (values) => Math.min(...values);
 const ms = (value) => `${value.toFixed(1)} ms`.padStart(9);
 
@@ -38,6 +42,7 @@ try {
   // as the native run below.
   const firstFrames = [];
   const page = {};
+  /** @type {Record<string, [{ origin: string }, string]>} */
   const ways = { workers: [server, ''], 'one worker': [server, '?workers=1'], 'page thread': [server, '?workers=0'],
                  'workers, isolated': [isolatedServer, ''], 'one worker, isolated': [isolatedServer, '?workers=1'] };
   for (const [way, [host, query]] of Object.entries(ways)) {
@@ -59,28 +64,27 @@ try {
     await tab.close();
   }
 
-  // Native: the best run with the drawing less the best run without, so
-  // start-up is left out (the best of the differences would pick the run
-  // pair whose noise happened to cancel the drawing out).
+  // Native: the drawing warm, as the benchmarks time it in their own
+  // process (build/egabrot_bench's RenderSet/<view>/<threads>: render_set
+  // with its polls, threads started, cores warmed up), the best of RUNS
+  // repetitions; a fresh process's start-up and thread start are no part of
+  // a drawing a page is compared with.
   const script = (name, text) => { const f = join(work, name); writeFileSync(f, text); return f; };
-  const timed = (file, threads) => {
-    const start = process.hrtime.bigint();
-    execFileSync(binary, ['--headless', '--threads', threads, '--script', file]);
-    return Number(process.hrtime.bigint() - start) / 1e6;
-  };
   const allCores = String(Math.min(availableParallelism(), 256));
+  const figures = join(work, 'native.json');
+  execFileSync(benchBinary, [`--benchmark_filter=^(WarmUp|RenderSet/(default|heavy)/(1|${allCores})/real_time)`,
+                             `--benchmark_repetitions=${runs}`, '--benchmark_report_aggregates_only=false',
+                             `--benchmark_out=${figures}`, '--benchmark_out_format=json'], { stdio: 'ignore' });
   const native = {};
-  for (const [view, setup] of Object.entries(VIEWS)) {
-    const draw = script(`${view}-draw.txt`, setup + 'key s\n'), none = script(`${view}-none.txt`, setup);
-    for (const threads of [allCores, '1']) {
-      const draws = [], nones = [];
-      for (let i = 0; i < runs; ++i) {
-        draws.push(timed(draw, threads));
-        nones.push(timed(none, threads));
-      }
-      native[`${view}, ${threads}`] = best(draws) - best(nones);
-    }
+  for (const b of JSON.parse(readFileSync(figures, 'utf8')).benchmarks) {
+    const m = /^RenderSet\/(\w+)\/(\d+)\/real_time$/.exec(b.run_name ?? b.name);
+    if (!m || b.run_type === 'aggregate') continue;
+    const key = `${m[1]}, ${m[2]}`, value = b.real_time * { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 }[b.time_unit];
+    native[key] = Math.min(native[key] ?? Infinity, value);
   }
+  for (const view of Object.keys(VIEWS))
+    for (const threads of [allCores, '1'])
+      if (!(`${view}, ${threads}` in native)) throw new Error(`${benchBinary} gave no RenderSet/${view}/${threads}`);
 
   // A 60 MiB script read from a file: lines of typed text, then a bad
   // line, so it is parsed whole and refused; the longest task the page ran
@@ -111,13 +115,15 @@ try {
     console.log(`${view} view, page, one worker        ${ms(one)}  (workers ${ratio(one, w)} faster)`);
     console.log(`${view} view, page thread alone       ${ms(solo)}  (workers ${ratio(solo, w)} faster)`);
     const wi = page[`${view}, workers, isolated`], onei = page[`${view}, one worker, isolated`];
-    console.log(`${view} view, page isolated, workers  ${ms(wi)}  (page ${ratio(wi, all)} of native on all cores)`);
+    console.log(`${view} view, page isolated, workers  ${ms(wi)}`);
     console.log(`${view} view, page isolated, one      ${ms(onei)}  (workers ${ratio(onei, wi)} faster)`);
-    console.log(`${view} view, native, ${allCores} threads      ${ms(all)}  (page ${ratio(w, all)} of it)`);
-    console.log(`${view} view, native, 1 thread        ${ms(nativeOne)}  (page ${ratio(w, nativeOne)} of it)`);
+    console.log(`${view} view, native warm, ${allCores} threads ${ms(all)}  (page ${ratio(w, all)} of it, ` +
+                `isolated ${ratio(wi, all)})`);
+    console.log(`${view} view, native warm, 1 thread   ${ms(nativeOne)}  (page ${ratio(w, nativeOne)} of it, ` +
+                `isolated ${ratio(wi, nativeOne)})`);
   }
   console.log(`60 MiB script read                   ${ms(readMs)}, longest task ${ms(longest)}`);
-  console.log('goals: heavy view workers >= 6x one worker; heavy and default view within 2x native ' +
+  console.log('goals: heavy view workers >= 6x one worker; heavy and default view within 2x warm native ' +
               'on all cores; no task over 200 ms while a long script is read');
 } finally {
   await browser.close();

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { deflateRawSync } from 'node:zlib';
 import { useBrowser, browser, origin, AT, native, openPage, settled, webScreen, webState, webRecord,
-         assertSameScreen, clickAt, press, assertRecordReplays } from './harness.mjs';
+         assertSameScreen, clickAt, press, typeText, assertRecordReplays } from './harness.mjs';
 
 useBrowser();
 
@@ -66,7 +66,7 @@ test('a visitor by link gets a one-line welcome, and Help', async () => {
 
 test('focus: a click on the bars gives the screen the keys; Tab and Shift+Tab lead out; every control has a name', async () => {
   const page = await openPage();
-  await page.evaluate(() => document.activeElement.blur());
+  await page.evaluate(() => /** @type {HTMLElement} */ (document.activeElement).blur());
   const stage = await page.locator('#stage').boundingBox();
   const screen = await page.locator('#screen').boundingBox();
   await page.mouse.click(stage.x + (screen.x - stage.x) / 2, stage.y + stage.height / 2); // the black bar
@@ -78,11 +78,11 @@ test('focus: a click on the bars gives the screen the keys; Tab and Shift+Tab le
 
   // Out by Tab through every control of the bar and back to the screen by Shift+Tab.
   const visited = [];
-  for (let i = 0; i < 8; ++i) {
+  for (let i = 0; i < 10; ++i) {
     await page.keyboard.press('Tab');
     visited.push(await page.evaluate(() => document.activeElement.id));
   }
-  for (const id of ['help', 'fullscreen', 'shot', 'link', 'play']) assert.ok(visited.includes(id), `${id} by Tab`);
+  for (const id of ['help', 'fullscreen', 'shot', 'link', 'view-link', 'play']) assert.ok(visited.includes(id), `${id} by Tab`);
   await page.locator('#bar button:enabled:visible').first().focus();
   await page.keyboard.press('Shift+Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
@@ -138,4 +138,22 @@ test('after EXIT the screen is visibly ended, the bar on one row (1366x768)', as
   assert.ok(await page.getByRole('button', { name: 'Start again' }).isVisible());
   assert.equal(await rows(), 1, 'the bar on one row');
   await context.close();
+});
+
+test('while a field is edited the guide gives what it takes and "Enter to set"; then it clears', async () => {
+  const page = await openPage();
+  const guide = () => page.locator('#guide').textContent();
+  const cases = [{ open: 'x', hint: /^NUM X: .*3 to 400.*Enter to set/ },
+                 { open: 'i', hint: /^ITERATION: .*1 to 32767.*Enter to set/ },
+                 { open: AT.xmin, hint: /^XMIN: .*Enter to set/ },
+                 { open: AT.ymax, hint: /^YMAX: .*Enter to set/ }];
+  for (const c of cases) {
+    if (typeof c.open === 'string') await press(page, c.open);
+    else await clickAt(page, c.open);
+    assert.match(await guide(), c.hint);
+    await typeText(page, '5\n');
+    assert.equal(await guide(), '', 'cleared once set');
+  }
+  await assertRecordReplays(page, 'fields with the guide');
+  await page.close();
 });

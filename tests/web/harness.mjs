@@ -35,11 +35,12 @@ function chromiumPath() {
 
 // Every response carries the strict policy the README gives for hosts that
 // can set one, so every test shows the page working under it.
-export const CSP = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +
+export const CSP = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; manifest-src 'self'; " +
                    "img-src 'self' blob: data:; connect-src 'self'";
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml' };
+                '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml',
+                '.webmanifest': 'application/manifest+json' };
 
 // The headers that make a page cross-origin isolated, as a host that can
 // set them would send: the page's workers then share memory with it.
@@ -50,7 +51,7 @@ export const ISOLATION = { 'Cross-Origin-Opener-Policy': 'same-origin',
 // { origin, close() }.
 export async function startServer({ isolated = false } = {}) {
   const server = createServer((req, res) => {
-    let file = null;
+    let file;
     try {
       const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^\/+/, '');
       file = join(pageDir, path || 'index.html');
@@ -65,9 +66,11 @@ export async function startServer({ isolated = false } = {}) {
                          'Content-Security-Policy': CSP, ...(isolated ? ISOLATION : {}) });
     res.end(readFileSync(file));
   });
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  return { origin: `http://127.0.0.1:${server.address().port}`,
-           close: () => new Promise((ok) => server.close(ok)) };
+  await new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(undefined)));
+  const { port } = /** @type {import('node:net').AddressInfo} */ (server.address());
+  return { origin: `http://127.0.0.1:${port}`,
+           // Closed, it ends the browser's kept-alive connections too: the server is gone.
+           close: () => new Promise((ok) => { server.close(() => ok()); server.closeAllConnections(); }) };
 }
 
 export function launchBrowser() {
@@ -196,6 +199,7 @@ export function decodeRgbPng(bytes) {
 // (filter bytes included), and the last frame composed over the ones before.
 export function decodeApng(bytes) {
   const { width, height, pixels, palette } = decodePng(bytes);
+  /** @type {{ control: Buffer, y: number, rows: number, delay: number, raw?: Buffer }[]} */
   const frames = [];
   for (let pos = 8; pos < bytes.length;) {
     const length = bytes.readUInt32BE(pos);
@@ -236,7 +240,10 @@ export function assertSameScreen(web, reference, what) {
 }
 
 // Screen pixel (x, y) to the page's coordinates, through the canvas's CSS box.
-export async function pagePoint(page, [x, y]) {
+/** @param {import('playwright-core').Page} page @param {number[]} point
+    @returns {Promise<[number, number]>} */
+export async function pagePoint(page, point) {
+  const [x, y] = point;
   const box = await page.locator('#screen').boundingBox();
   return [box.x + (x + 0.5) * box.width / WIDTH, box.y + (y + 0.5) * box.height / HEIGHT];
 }

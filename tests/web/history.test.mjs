@@ -40,6 +40,8 @@ test('history: each drawn view an entry; the browser\'s Back walks 20 zooms, eac
     assert.deepEqual(await webState(page), reference.state);
     assertSameScreen(points[n].screen, reference.pixels, `point ${n + 1} as it was first shown`);
   }
+  assert.equal(await page.locator('#status').textContent(), '', 'no word of a link after Back');
+  assert.ok(await page.locator('#welcome').isHidden(), 'no welcome to one\'s own session');
   await reopened(page, () => page.goBack());
   assert.equal(page.url(), start);
   assertSameScreen(await webScreen(page), native('').pixels, 'the start');

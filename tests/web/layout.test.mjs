@@ -56,9 +56,11 @@ test('sharp at device pixel ratios 1, 1.25, 1.5 and 2 (1366x768), using the room
   // nearest-neighbour: every device pixel exact. Elsewhere sharp bilinear
   // fills the room and keeps the blending to one device pixel at an edge;
   // plain bilinear leaves some 15 % blended.
-  const cases = [{ ratio: 1, share: 0.88 }, { ratio: 1.25, share: 0.88 }, { ratio: 1.5, share: 0.88 },
-                 { ratio: 2, share: 0.88 }, { ratio: 2, share: 0.88, folded: true },
-                 { ratio: 1.25, share: 0.88, folded: true, viewport: { width: 1920, height: 1080 } },
+  // (88 % is the least a visitor should see; the page keeps 93 % or more,
+  // and a canvas off the browser's layout units drops to 88 %.)
+  const cases = [{ ratio: 1, share: 0.9 }, { ratio: 1.25, share: 0.9 }, { ratio: 1.5, share: 0.9 },
+                 { ratio: 2, share: 0.9 }, { ratio: 2, share: 0.9, folded: true },
+                 { ratio: 1.25, share: 0.9, folded: true, viewport: { width: 1920, height: 1080 } },
                  { ratio: 2, share: 1, viewport: { width: 640, height: 900 } }];
   for (const { ratio, share, folded, viewport = { width: 1366, height: 768 } } of cases) {
     await t.test(`${ratio}x at ${viewport.width}x${viewport.height}${folded ? ', the introduction folded' : ''}`, async () => {
@@ -103,7 +105,7 @@ test('the key strip is captioned; the minus key types into a window field on a t
   // shows the screen alone.
   const palette = native('').palette;
   const arrowShown = async () => page.evaluate(([screen, palette]) => {
-    const canvas = document.getElementById('screen');
+    const canvas = /** @type {HTMLCanvasElement} */ (document.getElementById('screen'));
     const { width, height } = canvas;
     const frame = canvas.getContext('2d').getImageData(0, 0, width, height).data;
     for (let i = 0; i < 640 * 350; ++i) {

@@ -5,8 +5,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createDeflateRaw, deflateRawSync } from 'node:zlib';
-import { useBrowser, browser, origin, native, openPage, settled, webScreen, webState, webRecord,
-         assertSameScreen, press, assertRecordReplays } from './harness.mjs';
+import { useBrowser, browser, origin, AT, WIDTH, native, openPage, settled, webScreen, webState, webRecord,
+         assertSameScreen, clickAt, press, typeText, assertRecordReplays, reopened } from './harness.mjs';
 
 useBrowser();
 
@@ -23,7 +23,7 @@ test('a link any tool makes plays; a damaged link or script plays nothing', asyn
 
   for (const damaged of ['#s=@@@', '#s=' + Buffer.from('not deflate').toString('base64url')]) {
     const broken = await openPage('', damaged);
-    assert.match(await broken.locator('#status').textContent(), /^egabrot: /);
+    assert.match(await broken.locator('#status').textContent(), /^This link is damaged: /);
     assertSameScreen(await webScreen(broken), native('').pixels, 'a damaged link ' + damaged);
     await broken.close();
   }
@@ -168,4 +168,63 @@ test('a long script is read in slices: progress, Cancel, lines numbered across s
     assertSameScreen(await webScreen(page), native('').pixels, 'a refused script');
     await page.close();
   });
+});
+
+test('a view link: under 300 characters, the same window, fields and plot area', async (t) => {
+  const cases = [
+    { what: 'three zooms, NUM X and ITER.', zooms: [[[128, 97], [328, 247]], [[100, 50], [300, 200]], [[200, 120], [260, 165]]],
+      keys: 'x333\ni250\n' },
+    { what: 'the window typed, small and negative', keys: '', fields: { xmin: '-0.00012345678901', xmax: '1e-7' } },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const page = await openPage();
+      for (const [from, to] of c.zooms ?? []) for (const p of [AT.zoom, from, to, AT.clr]) await clickAt(page, p);
+      for (const [field, value] of Object.entries(c.fields ?? {})) {
+        await clickAt(page, AT[field]);
+        await typeText(page, value + '\n');
+      }
+      await typeText(page, c.keys + 's');
+      const link = await page.evaluate(() => window.egabrot.viewLink());
+      t.diagnostic(`${link.length} characters`);
+      assert.ok(link.length < 300, `${link.length} characters`);
+      assert.ok(link.length < (await page.evaluate(() => window.egabrot.link())).length, 'shorter than the session\'s');
+      const opened = await openPage('', link.slice(link.indexOf('#')));
+      const [a, b] = [await webState(page), await webState(opened)];
+      for (const key of ['current', 'numX', 'numY', 'iterations']) assert.deepEqual(b[key], a[key], key);
+      const plot = (screen) => Array.from({ length: 300 }, (_, y) => screen.subarray((22 + y) * WIDTH + 28, (22 + y) * WIDTH + 428));
+      assert.deepEqual(plot(await webScreen(opened)), plot(await webScreen(page)), 'the plot area');
+      await page.close();
+      await opened.close();
+    });
+  }
+});
+
+test('a cut link is told in plain words; pasted over a session, the page keeps what it showed', async () => {
+  const script = 'key g\nkey x\ntype 33\nkey enter\nkey i\ntype 45\nkey enter\nkey s\n';
+  const whole = '#s=' + deflateRawSync(script).toString('base64url');
+  // Cut anywhere: after a whole byte, or within one.
+  for (const share of [0.3, 0.6, 0.9]) {
+    const cutHere = whole.slice(0, Math.floor(whole.length * share));
+    const opened = await openPage('', cutHere);
+    assert.equal(await opened.locator('#status').textContent(), 'This link is incomplete: it was cut when copied.',
+                 `cut to ${cutHere.length} of ${whole.length} characters`);
+    assertSameScreen(await webScreen(opened), native('').pixels, 'a fresh start');
+    await opened.close();
+  }
+  const cut = whole.slice(0, Math.floor(whole.length * 0.6));
+  const page = await openPage();
+
+  await press(page, 'g');
+  await press(page, 's');
+  const [screen, state, address] = [await webScreen(page), await webState(page), page.url()];
+  await page.evaluate((f) => { location.hash = f; }, cut);
+  await page.waitForFunction(() => /incomplete/.test(document.getElementById('status').textContent));
+  assertSameScreen(await webScreen(page), screen, 'the page after the cut link');
+  assert.deepEqual(await webState(page), state);
+  assert.equal(page.url(), address, 'the address of what it shows');
+  // The whole link still opens.
+  await reopened(page, () => page.evaluate((f) => { location.hash = f; }, whole));
+  assertSameScreen(await webScreen(page), native(script).pixels, 'the whole link');
+  await page.close();
 });

@@ -174,6 +174,8 @@ export function cancelPlaying() {
 // with a CancelledError once cancelPlaying() or another play came first:
 // nothing of a refused or cancelled script is played. The bytes go in as
 // they are, as the headless host reads a script file.
+/** @param {Iterable<Uint8Array> | AsyncIterable<Uint8Array>} pieces
+    @param {{ onProgress?: (read: number) => void }} [options] */
 export async function playPieces(pieces, { onProgress = () => {} } = {}) {
   if (!mod) throw new Error('egabrot: the explorer has not started yet');
   cancelPlaying();
@@ -231,10 +233,12 @@ export function screen() {
 export function state() { return mod ? JSON.parse(readString(mod._web_state())) : null; }
 
 // What the guide and the reader's mirror of the panel say: { selection (0
-// none, 1 the first corner awaited, 2 the opposite one), pointer: [x, y],
-// drawing: 'none' | 'drawing' | 'drawn' | 'stopped' }.
+// none, 1 the first corner awaited, 2 the opposite one), field (the one
+// being edited, as state() names it, or ''), pointer: [x, y], drawing:
+// 'none' | 'drawing' | 'drawn' | 'stopped' }.
 export function panel() {
-  return mod ? JSON.parse(readString(mod._web_panel())) : { selection: 0, pointer: [0, 0], drawing: 'none' };
+  return mod ? JSON.parse(readString(mod._web_panel()))
+             : { selection: 0, field: '', pointer: [0, 0], drawing: 'none' };
 }
 
 // The session so far as a headless script.

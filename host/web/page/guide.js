@@ -3,7 +3,8 @@
 //
 // The guide follows a zoom from what the module says of the wait the
 // explorer settled in (explorer.panel()): the first corner awaited, the
-// opposite one, a box chosen that CLR and START have yet to draw.
+// opposite one, a box chosen that CLR and START have yet to draw; and while
+// a field is edited, what it takes and that Enter sets it.
 //
 // The mirror is a live region that says in words what the panel shows, from
 // the explorer's state, never from its pixels: the fields, the window,
@@ -16,14 +17,27 @@ const STEPS = {
   2: 'Zoom: press the opposite corner.',
 };
 const CHOSEN = 'Zoom box chosen: CLR, then START draws it.';
+// While a field is edited: what it takes (the integers are 16-bit: larger
+// values wrap around), and how to end it.
+const ENTER = 'type it, then Enter to set.';
+const FIELD_HINTS = {
+  numX: 'NUM X: samples across, 3 to 400 fill the plot; ' + ENTER,
+  numY: 'NUM Y: samples down, 3 to 300 fill the plot; ' + ENTER,
+  iterations: 'ITERATION: steps before a sample counts as inside, 1 to 32767; ' + ENTER,
+  xMin: 'XMIN: the left edge, a number such as -2.2 or 1e-5; ' + ENTER,
+  xMax: 'XMAX: the right edge, a number such as 1.2; ' + ENTER,
+  yMin: 'YMIN: the bottom edge, a number such as -1.7; ' + ENTER,
+  yMax: 'YMAX: the top edge, a number such as 1.7; ' + ENTER,
+};
 const DRAWINGS = { none: 'Nothing drawn yet.', drawing: 'Drawing\u2026', drawn: 'Drawn.',
                    stopped: 'Stopped before the end.' };
 
 const sameWindow = (a, b) => a.xMin === b.xMin && a.xMax === b.xMax && a.yMin === b.yMin && a.yMax === b.yMax;
 
-// The zoom step the explorer is at, in words ('' for none).
+// The zoom step the explorer is at, or the field it edits, in words ('' for none).
 function zoomStep(state, panel) {
   if (state.exited) return '';
+  if (panel.field) return FIELD_HINTS[panel.field] ?? '';
   if (panel.selection) return STEPS[panel.selection];
   return sameWindow(state.current, state.pending) ? '' : CHOSEN;
 }

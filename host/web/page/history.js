@@ -14,7 +14,8 @@
 // pasted over the address is a new entry and opens the same way.
 import * as explorer from './explorer.js';
 import { linkFor } from './links.js';
-import { warn } from './messages.js';
+import { say, warn } from './messages.js';
+import { linkScript } from './open.js';
 
 const LIVE_MS = 1000;
 // Entries this page has made in this tab (Forward is offered below it), and
@@ -28,6 +29,7 @@ let pointRecord = '';    // the record at the last point
 let pointActions = 0;    // explorer.actions() there
 let live = false;        // the entry shown is the live one
 let shown = location.href; // the address of the entry the page shows
+let shownState = null;     // and its history state
 let queue = Promise.resolve(); // history changes, in order
 let liveTimer = null;
 let lastLive = 0;
@@ -51,9 +53,11 @@ function entryIndex() { return history.state?.egabrot?.index ?? 0; }
 function entriesKnown() { return stored(ENTRIES_KEY) ?? 0; }
 function setEntriesKnown(n) { store(ENTRIES_KEY, n); }
 
+function button(id) { return /** @type {HTMLButtonElement} */ (document.getElementById(id)); }
+
 function updateButtons() {
-  document.getElementById('back').disabled = entryIndex() === 0;
-  document.getElementById('forward').disabled = entryIndex() + 1 >= entriesKnown();
+  button('back').disabled = entryIndex() === 0;
+  button('forward').disabled = entryIndex() + 1 >= entriesKnown();
 }
 
 // The entry shown becomes `url`; `push` makes it a new entry after the one
@@ -66,6 +70,7 @@ function setEntry(url, push, isLive) {
   if (push || index + 1 > entriesKnown()) setEntriesKnown(index + 1);
   store(AT_KEY, index);
   shown = location.href;
+  shownState = state;
   live = isLive;
   updateButtons();
 }
@@ -112,9 +117,20 @@ function settled() {
   }, Math.max(0, lastLive + LIVE_MS - performance.now()));
 }
 
-// Another entry, or a pasted link: opened afresh.
-function landed() {
-  if (location.href !== shown) location.reload();
+// Another entry, or a pasted link: opened afresh. A pasted link that will
+// not play is told, and the page keeps what it shows, at its address.
+async function landed() {
+  if (location.href === shown) return;
+  if (location.hash.startsWith('#s=')) {
+    try {
+      await linkScript(location.hash.slice(3));
+    } catch (e) {
+      say(e.message);
+      history.replaceState(shownState, '', shown);
+      return;
+    }
+  }
+  location.reload();
 }
 
 // Installs the Back and Forward buttons and the browser's navigation at
@@ -142,6 +158,7 @@ export function installHistory(opened) {
     store(AT_KEY, index);
     live = wasLive;
     shown = location.href;
+    shownState = history.state;
     updateButtons();
     explorer.on('settled', settled);
   });

@@ -204,7 +204,9 @@ export function installInput(canvas, stage) {
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
   // The key strip.
-  for (const button of document.querySelectorAll('#keys button[data-char], #keys button[data-key], #keys button[data-field]')) {
+  /** @type {NodeListOf<HTMLButtonElement>} */
+  const keyButtons = document.querySelectorAll('#keys button[data-char], #keys button[data-key], #keys button[data-field]');
+  for (const button of keyButtons) {
     button.addEventListener('pointerdown', (e) => e.preventDefault()); // the canvas keeps the focus
     // A field opened from the keyboard takes what is typed next: the screen
     // gets the focus, as it keeps it under a finger.

@@ -5,6 +5,7 @@
 // the pointer is off the screen, so the screen never moves under it. A
 // visitor who comes by a link gets a one-line welcome instead.
 import * as explorer from './explorer.js';
+import { wasResumed } from './offline.js';
 
 const STORE_KEY = 'egabrot.intro';
 // The window the explorer starts at: a drawing of another one is a zoom's.
@@ -40,7 +41,9 @@ export function installIntro(relaid) {
   const help = document.getElementById('help');
   const welcome = document.getElementById('welcome');
   const stage = document.getElementById('stage');
-  const byLink = location.hash.startsWith('#s=');
+  // Opened at a link, not at an entry of the page's own history (Back,
+  // Forward, a reload), which is the visitor's own session.
+  const byLink = location.hash.startsWith('#s=') && !history.state?.egabrot && !wasResumed();
   let watching = remembered() === null && !byLink;
   let pointerOnScreen = false;
   let foldWhenOff = false;

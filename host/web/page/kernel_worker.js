@@ -40,10 +40,11 @@ function piece({ gen, job, first, count }) {
     if (size < 0) throw new Error('chunk ' + (first + i) + ' is outside the drawing');
     counts.set(new Int16Array(kernel.memory.buffer, kernel.web_kernel_counts(), size), i * stride);
   }
-  postMessage({ gen, first, count, counts }, [counts.buffer]);
+  postMessage({ gen, first, count, counts }, { transfer: [counts.buffer] });
 }
 
 // The drawing of region r from the ring's fields, into the kernel.
+/** @param {ReturnType<typeof ring.sharedRing>} shared @param {number} r */
 function ringJob(shared, r) {
   const { ints, doubles } = shared;
   const b = shared.base(r), d = shared.doubleBase(r);
@@ -59,6 +60,7 @@ function ringJob(shared, r) {
 // drawing ends. A chunk is claimed only with BUSY raised, and only while the
 // drawing is the ring's and active, so the page never reuses a region while
 // a worker may still write into it.
+/** @param {ReturnType<typeof ring.sharedRing>} shared @param {number} gen */
 function ringDrawing(shared, gen) {
   const r = gen & 1;
   const { ints } = shared;
@@ -124,8 +126,8 @@ function ringLoop(buffer) {
 onmessage = (e) => {
   const message = e.data;
   if (message.module) {
-    WebAssembly.instantiate(message.module, {}).then((instance) => {
-      kernel = instance.exports;
+    WebAssembly.instantiate(/** @type {WebAssembly.Module} */ (message.module), {}).then((instance) => {
+      kernel = /** @type {any} */ (instance.exports);
       kernel._initialize();
       // Some milliseconds of the kernel, so that the browser has its
       // optimized code ready for the first drawing.

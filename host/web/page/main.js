@@ -9,6 +9,7 @@
 //   guide.js      the zoom's guide line, the live region that mirrors the panel
 //   screenshot.js the indexed PNG
 //   links.js      #s= links, both ways
+//   view_link.js  the view alone as a short link
 //   open.js       the link at start, played and dropped scripts
 //   history.js    the browser's history: an entry a view, Back and Forward
 //   messages.js   the status line, warnings, the ended state
@@ -16,6 +17,7 @@
 //                 shared_pool.js: the same, sharing memory, where the page is isolated)
 //   speed.js      the machine the drawings paint at: the menu and ?speed=
 //   movie.js      Save movie: the session replayed into an animated PNG
+//   offline.js    the service worker (sw.js), the session kept in the browser's storage
 import * as explorer from './explorer.js';
 import { installHistory } from './history.js';
 import { installInput } from './input.js';
@@ -23,18 +25,22 @@ import { installIntro } from './intro.js';
 import { installGuide } from './guide.js';
 import { installLayout } from './layout.js';
 import { linkFor } from './links.js';
+import { viewLink } from './view_link.js';
 import { say, sayEnded, warn } from './messages.js';
 import { installOpen, openLink } from './open.js';
 import { downloadScreenshot, screenshotPng } from './screenshot.js';
 import { startWorkers, workerCount } from './workers.js';
 import { downloadMovie, moviePng } from './movie.js';
 import { installSpeed, movieSpeed, speedName } from './speed.js';
+import { forgetSession, installOffline, isOfflineReady, resumeKept, sayResumed } from './offline.js';
 
 const params = new URLSearchParams(location.search);
 const mouse = !(params.has('nomouse') || params.has('no-mouse'));
 // A touch screen with no hovering pointer: the driver's arrow would sit at
 // (0, 0) pointing at nothing until the first touch.
 const touchOnly = window.matchMedia('(hover: none) and (pointer: coarse)').matches;
+// The plain address reopens the session kept from the last visit, as a link.
+resumeKept(mouse);
 const canvas = document.getElementById('screen');
 const stage = document.getElementById('stage');
 
@@ -49,12 +55,13 @@ explorer.on('frame', (frame) => layout.show(frame));
 explorer.on('warning', warn);
 explorer.on('ended', sayEnded);
 installInput(canvas, stage);
+installOffline();
 installGuide();
 installOpen();
 installIntro(() => layout.refit());
 if (mouse) canvas.classList.add('mouse');
 // Without a mouse the panel's window fields take no press.
-for (const field of document.querySelectorAll('#keys button[data-field]')) field.hidden = !mouse;
+for (const field of document.querySelectorAll('#keys button[data-field]')) /** @type {HTMLElement} */ (field).hidden = !mouse;
 
 // The switch to the explorer without a mouse (and back): a fresh session,
 // as a record made with a mouse replays differently without one.
@@ -94,19 +101,22 @@ barButton('movie', async () => {
   }
 });
 
-barButton('link', async () => {
-  if (!explorer.running()) return;
-  const link = await linkFor(explorer.record());
+async function copyLink(link) {
   try {
     await navigator.clipboard.writeText(link);
     say('Link copied (' + link.length + ' characters).');
-  } catch (e) {
+  } catch {
     window.prompt('Copy this link:', link);
   }
-});
+}
+barButton('link', async () => { if (explorer.running()) await copyLink(await linkFor(explorer.record())); });
+barButton('view-link', async () => { if (explorer.running()) await copyLink(await viewLink()); });
 
 // A fresh explorer: the page's address without the session it was opened with.
-barButton('again', () => location.assign(location.pathname + location.search));
+barButton('again', () => {
+  forgetSession();
+  location.assign(location.pathname + location.search);
+});
 
 // Resolves once the link the page was opened at (if any) is handed to the
 // explorer: until then a settled explorer is only the one before its replay.
@@ -116,7 +126,7 @@ installHistory(opened);
 explorer.on('started', () => {
   installSpeed(document.getElementById('speed'), params.get('speed'), focusScreen);
   focusScreen();
-  openLink().finally(linkOpened);
+  openLink().then(sayResumed).finally(linkOpened);
 });
 
 window.egabrot = {
@@ -127,6 +137,8 @@ window.egabrot = {
   // The session so far as a headless script, and the link that replays it.
   record: explorer.record,
   link: () => linkFor(explorer.record()),
+  // The view alone: its fields and START, a short link to the same window and plot area.
+  viewLink,
   screenshot: screenshotPng,
   // The machine the drawings paint at ("max": unpaced), and a change of it.
   get speed() { return speedName(); },
@@ -135,6 +147,8 @@ window.egabrot = {
   // machine (the 486DX2-66 at max).
   movie: () => moviePng(movieSpeed().name, warn),
   get firstFrameMs() { return explorer.firstFrame(); },
+  // The service worker has the page's files: it opens with the server gone.
+  get offlineReady() { return isOfflineReady(); },
   // The drawing workers: how many are ready, how many chunks of the last
   // drawing they computed, and whether they share memory with the page.
   get workers() { return { ready: workers.ready, chunks: workers.fromWorkers, shared: workers.shared }; },

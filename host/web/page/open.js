@@ -13,7 +13,7 @@ let reading = null; // the script whose progress the status line shows
 
 // Reads a script of `size` bytes from its pieces and plays it, with its
 // progress in the status line and the Cancel button shown meanwhile.
-async function playOrSay(pieces, size, what) {
+async function playOrSay(pieces, size, what, { quiet = false } = {}) {
   const mine = {};
   const progress = (percent) => say(what + ': reading\u2026 ' + percent + ' %');
   reading = mine;
@@ -28,10 +28,10 @@ async function playOrSay(pieces, size, what) {
   } finally {
     if (reading === mine) { reading = null; cancel.hidden = true; }
   }
-  say('Playing ' + what + '\u2026');
+  say(quiet ? '' : 'Playing ' + what + '\u2026');
   await explorer.whenSettled();
   // A session that ends in EXIT keeps the ended state in the status line.
-  if (!explorer.hasEnded()) say(what + ' played.');
+  if (!explorer.hasEnded()) say(quiet ? '' : what + ' played.');
 }
 
 // A file's bytes as the browser reads them, a piece at a time.
@@ -71,8 +71,9 @@ export function installOpen() {
   cancel.addEventListener('click', () => explorer.cancelPlaying());
   document.getElementById('play').addEventListener('click', () => document.getElementById('open').click());
   document.getElementById('open').addEventListener('change', (e) => {
-    if (e.target.files[0]) playFile(e.target.files[0]);
-    e.target.value = '';
+    const input = /** @type {HTMLInputElement} */ (e.target);
+    if (input.files[0]) playFile(input.files[0]);
+    input.value = '';
   });
   document.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dropping'); });
   document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
@@ -84,13 +85,43 @@ export function installOpen() {
   });
 }
 
+// What is wrong with a link, in the words of someone who copied one: the
+// browser's inflater speaks of streams and writers.
+function linkTrouble(error) {
+  if (/truncated|unexpected end/i.test(error.message)) return 'This link is incomplete: it was cut when copied.';
+  if (/larger than/.test(error.message)) return 'egabrot: ' + error.message;
+  return 'This link is damaged: it is not a session of this page, or it was changed on the way.';
+}
+
+// The script of a link's fragment (after "#s="), or a thrown Error that
+// says in plain words why it will not play.
+export async function linkScript(fragment) {
+  try {
+    return await scriptOfLink(fragment);
+  } catch (e) {
+    // A link cut after a character that holds less than a byte: what comes
+    // before it tells whether it was cut.
+    if (/^[A-Za-z0-9_-]+$/.test(fragment) && fragment.length % 4 === 1) {
+      try {
+        await scriptOfLink(fragment.slice(0, -1));
+      } catch (shorter) {
+        throw new Error(linkTrouble(shorter), { cause: shorter });
+      }
+    }
+    throw new Error(linkTrouble(e), { cause: e });
+  }
+}
+
 // Plays the session of the link the page was opened at, if any.
 export async function openLink() {
   if (!location.hash.startsWith('#s=')) return;
   try {
-    const pieces = await scriptOfLink(location.hash.slice(3));
-    await playOrSay(pieces, pieces.reduce((n, piece) => n + piece.length, 0), 'The link\'s session');
+    const pieces = await linkScript(location.hash.slice(3));
+    // An entry of the page's own history (Back, Forward, a reload) is the
+    // visitor's own session, which no link brought.
+    const own = !!history.state?.egabrot;
+    await playOrSay(pieces, pieces.reduce((n, piece) => n + piece.length, 0), 'The link\'s session', { quiet: own });
   } catch (e) {
-    say('egabrot: ' + e.message);
+    say(e.message);
   }
 }

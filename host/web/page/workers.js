@@ -70,6 +70,8 @@ export function workerCount(params) {
 
 // Starts `count` workers; the pool is usable at once and draws with the
 // workers that are ready. onFailure(text) hears once why the pool ended.
+/** @param {number} count
+    @param {{ kernelUrl?: string, workerUrl?: string, onFailure?: (text: string) => void }} [options] */
 export function startWorkers(count, { kernelUrl = 'egabrot-kernel.wasm', workerUrl = 'kernel_worker.js',
                                       onFailure = () => {} } = {}) {
   const workers = [];

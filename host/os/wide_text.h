@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// Windows only: the program's text is UTF-8 (its manifest sets that code
+// page), the system's own calls take UTF-16. These turn one into the other,
+// and a system error code into a one-line reason.
+#pragma once
+
+#include <string>
+
+// UTF-16 of UTF-8 text; bytes that are not UTF-8 become U+FFFD.
+std::wstring wide_from_utf8(const std::string& text);
+// UTF-8 of UTF-16 text.
+std::string utf8_from_wide(const std::wstring& text);
+// The reason for a GetLastError() code, in the words the C library uses
+// for its errno where there is one ("Permission denied"), else the system's
+// own message on one line.
+std::string wide_error_text(unsigned long code);
