@@ -456,7 +456,7 @@ wait_for 30 title_is "egabrot: view 2 of 2" || fail "the title says '$(title)' a
 xdotool key alt+Left
 wait_for 30 title_is "egabrot: view 1 of 2" || fail "the title says '$(title)' after Back"
 xdotool key g
-jumps_on() { grep -q 'key g$' "$XDG_STATE_HOME/egabrot/session.txt"; }
+jumps_on() { grep -q 'key g$' "$(latest_session)"; }
 wait_for 30 jumps_on || fail "the key after jumps.txt did not reach the session file"
 python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
 wait_for 30 ended || fail "egabrot did not end when its window was closed"
@@ -465,7 +465,7 @@ status=0
 wait "$egabrot_pid" || status=$?
 egabrot_pid=
 [ "$status" -eq 1 ] || fail "the session of jumps.txt ended with status $status: $(cat jumps.err)"
-cp "$XDG_STATE_HOME/egabrot/session.txt" jumps-session.txt
+cp "$(latest_session)" jumps-session.txt
 head -n1 jumps-session.txt | grep -q '^# egabrot session' && [ "$(sed -n 2p jumps-session.txt)" = "key s" ] &&
     ! grep -q 'type 30' jumps-session.txt && tail -n1 jumps-session.txt | grep -q 'key g$' ||
     fail "the session file after jumps.txt is not its point's record and the key after: $(cat jumps-session.txt)"
