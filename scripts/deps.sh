@@ -41,10 +41,11 @@ web=(
 # Windows (scripts/windows.sh): Debian's MinGW-w64 cross compiler (the posix
 # thread model, for std::thread) and its zlib; dpkg-source and xz, which
 # unpack SDL2's source package; wine to run the tests and the installer;
-# NSIS, which CPack makes the installer with.
+# NSIS, which CPack makes the installer with; for --test, the virtual X
+# server and xdotool of the window's test and python3 (its helpers, the zip).
 windows=(
   cmake g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest dpkg-dev xz-utils
-  wine wine64 nsis
+  wine wine64 nsis xvfb xdotool xauth python3
 )
 
 packages=("${build[@]}")

@@ -4,11 +4,22 @@
 #include <charconv>
 #include <string_view>
 
-#include "host/pace/period.h"
+#include "host/pace/period_machines.h"
 #include "host/text/quote.h"
 
 const char* const OPTIONS_HEADLESS_FORM =
     "egabrot --headless --script FILE [--screenshot OUT.png] [--state OUT.json] [--no-mouse]";
+
+// Where the window keeps its files, as each system names them.
+#ifdef _WIN32
+#define OPTIONS_PICTURES_EXAMPLE "Pictures\\egabrot"
+#define OPTIONS_SESSION_PLACE "                        %LOCALAPPDATA%\\egabrot), then it is yours\n"
+#else
+#define OPTIONS_PICTURES_EXAMPLE "~/Pictures/egabrot"
+#define OPTIONS_SESSION_PLACE                                                                      \
+    "                        $XDG_STATE_HOME/egabrot, by default\n"                                \
+    "                        ~/.local/state/egabrot), then it is yours\n"
+#endif
 
 const std::string& options_usage() {
     static const std::string text =
@@ -69,14 +80,13 @@ const std::string& options_usage() {
         "  --record FILE         write the session's input to FILE as a script for --headless,\n"
         "                        each line as the explorer gets it\n"
         "  --screenshot-dir DIR  Ctrl+F5's folder (default: the pictures folder's egabrot\n"
-        "                        folder, such as ~/Pictures/egabrot)\n"
+        "                        folder, such as " OPTIONS_PICTURES_EXAMPLE ")\n"
         "  FILE                  open a session: a script or record, a screenshot of\n"
         "                        egabrot's (its record is in it), or a page link (the\n"
         "                        address or its #s= part); it is replayed, then yours.\n"
         "                        --headless --script takes the same files\n"
         "  --resume [N]          replay the window's last session, or the N-th last\n"
-        "                        (the last ten are kept in $XDG_STATE_HOME/egabrot, by\n"
-        "                        default ~/.local/state/egabrot), then it is yours\n"
+        "                        (the last ten are kept in\n" OPTIONS_SESSION_PLACE
         "  --sessions            list the kept sessions, the last first, and open no window\n"
         "  --no-messages         draw no messages over the window (the title has them)\n"
         "\n"

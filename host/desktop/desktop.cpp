@@ -154,15 +154,10 @@ static bool replaying_exit() {
 struct WindowLoop {
     // One sample makes two polls and may take up to a few hundred
     // microseconds at a high iteration limit: 64 polls bring a due frame,
-    // and STOP, well within one frame at the slowest samples; 512 bound how
-    // late a look comes when the pace drops at once (256 samples of 32767
-    // steps: some milliseconds).
+    // and STOP, well within one frame at the slowest samples.
     static constexpr int MIN_POLLS_PER_LOOK = 64;
-    static constexpr int MAX_POLLS_PER_LOOK = 512;
-    static constexpr int64_t LOOK_NS = 500'000;
 
     static int64_t now_ns() { return pace_now_ns(); }
-    static void after_feeder() { history_apply(); }
     // The hang-up, the session kept from its first input, and a due frame.
     static void look() {
         stop_if_hung_up();
@@ -374,7 +369,7 @@ static int run_explorer(const HostOptions& opt, SessionFile opened) {
         start_session(mouse, opened);
         try {
             // A replayed session that ended by EXIT opens on its last view.
-            history_run(replaying_exit);
+            history_explorer_loop(replaying_exit);
             dk.exited = true;
             return 0;
         } catch (const HostStop& stop) {

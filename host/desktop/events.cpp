@@ -21,7 +21,7 @@
 #include "host/desktop/view.h"
 #include "host/desktop/zoom_input.h"
 #include "host/os/path_separator.h"
-#include "host/pace/period.h"
+#include "host/pace/period_machines.h"
 #include "host/session/bios_keys.h"
 #include "host/session/feeder.h"
 #include "host/session/history.h"

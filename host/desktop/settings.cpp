@@ -8,7 +8,7 @@
 #include "host/desktop/xdg_folder.h"
 #include "host/files/atomic_file.h"
 #include "host/files/file_read.h"
-#include "host/pace/period.h"
+#include "host/pace/period_machines.h"
 #include "host/text/quote.h"
 
 // A settings file is a few lines; anything larger is no settings file.

@@ -43,7 +43,7 @@ struct RecordFile {
     bool behind;  // a write failed: the file is written whole again at a point
 };
 
-// Thrown by history_jump, caught by history_run.
+// Thrown by history_jump, caught by history_explorer_loop.
 struct HistoryJump {};
 
 constexpr size_t NONE = std::numeric_limits<size_t>::max();
@@ -435,6 +435,14 @@ bool history_forward() {
     return true;
 }
 
+bool history_go(size_t point) {
+    settle_ahead();
+    if (point >= h.points.size()) return false;
+    h.pending = point;
+    historyJumpPending = true;
+    return true;
+}
+
 void history_jump() {
     throw HistoryJump{};
 }
@@ -453,7 +461,7 @@ bool history_restore(size_t point) {
     return true;
 }
 
-void history_run(bool (*exitGoesBack)()) {
+void history_explorer_loop(bool (*exitGoesBack)()) {
     bool again = false;
     for (;;) {
         size_t target = NONE;

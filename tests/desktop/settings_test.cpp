@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/desktop/settings.h"
-#include "host/pace/period.h"
+#include "host/pace/period_machines.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;

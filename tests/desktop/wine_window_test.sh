@@ -6,7 +6,8 @@
 # replay headless to the view Back showed, and `--resume` must open the
 # window on it (a second screenshot, the same screen); Ctrl+F6 makes its
 # movie; closing the window ends the program with status 0; a screenshot
-# opened from the command line opens on its screen.
+# opened from the command line opens on its screen, Alt+Enter goes full
+# screen and back, and a screenshot dropped on the window takes its place.
 #
 #   wine_window_test.sh path/to/egabrot.exe path/to/egabrotc.exe
 #
@@ -168,8 +169,27 @@ wait_for 30 screenshot_lines 2 || fail "Ctrl+F5 after opening a file printed not
 opened=$(sed -n 1p out.txt | tr -d '\r')
 python3 "$here/png_indexes.py" "$work/pictures/egabrot-0001.png" "$(winepath -u "$opened")" ||
     fail "the screenshot opened in the window shows another screen"
+# Alt+Enter: full screen (wine's own, with no window manager) and back.
+window_size() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
+windowed=$(window_size)
+xdotool key alt+Return
+covers() { [ "$(window_size)" = 1024x768 ]; }
+wait_for 10 covers || fail "Alt+Enter left the window at $(window_size), not the screen's 1024x768"
+xdotool key alt+Return
+windowed_again() { [ "$(window_size)" = "$windowed" ]; }
+wait_for 10 windowed_again || fail "the second Alt+Enter left the window at $(window_size)"
+# A screenshot dropped on the window (the resumed one) takes its place.
+python3 "$here/xdnd_drop.py" "$win" file "$work/pictures/egabrot-0002.png" ||
+    fail "the drop of a screenshot failed"
+sleep 1
+wait_idle 120
+xdotool key ctrl+F5
+wait_for 30 screenshot_lines 4 || fail "Ctrl+F5 after a drop printed nothing: $(cat err.txt)"
+dropped=$(sed -n 3p out.txt | tr -d '\r')
+python3 "$here/png_indexes.py" back.png "$(winepath -u "$dropped")" ||
+    fail "the screenshot dropped on the window shows another screen"
 python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
 wait_for 30 ended || fail "egabrot.exe did not end when its window was closed"
 wait "$egabrot_pid" || fail "egabrot.exe ended badly after opening a file: $(cat err.txt)"
 egabrot_pid=
-echo "windows: the window draws, zooms, takes screenshots, goes back, resumes, films and opens a file under wine"
+echo "windows: the window draws, zooms, shoots, goes back, resumes, films, goes full screen, opens and takes a drop under wine"

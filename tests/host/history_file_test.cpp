@@ -93,7 +93,7 @@ TEST(HistoryFile, AFileBehindAfterAWriteErrorIsWholeAgainAtTheNextPoint) {
                                   if (fed == FeederWait::Empty) throw HostStop{0};
                               }});
     try {
-        history_run();
+        history_explorer_loop();
     } catch (const HostStop&) {
     }
     test_own_host({});

@@ -272,10 +272,12 @@ export async function assertRecordReplays(page, what, options = []) {
 
 // The script an entry's address carries.
 export const scriptOfAddress = (url) => inflateRawSync(Buffer.from(new URL(url).hash.slice(3), 'base64url')).toString();
-// Waits for the page that a Back, a Forward or a pasted link opened afresh.
+// Waits for the view that a Back, a Forward or a pasted link brought: a page
+// opened afresh, or a point of the module's history put back in place.
 export async function reopened(page, go) {
-  await page.evaluate(() => { window.before = true; });
+  const shown = await page.evaluate(() => { window.before = true; return window.egabrot.pointsShown; });
   await go();
-  await page.waitForFunction(() => !window.before && window.egabrot && window.egabrot.state() !== null);
+  await page.waitForFunction((shown) => window.egabrot && window.egabrot.state() !== null &&
+                                        (!window.before || window.egabrot.pointsShown > shown), shown);
   await settled(page);
 }
