@@ -17,10 +17,10 @@
 #include "host/desktop/events.h"
 #include "host/desktop/icon.h"
 #include "host/desktop/overlay.h"
-#include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/resume.h"
 #include "host/desktop/settings.h"
+#include "host/desktop/speed.h"
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
 #include "host/desktop/xdg_folder.h"
@@ -28,6 +28,7 @@
 #include "host/pace/host_loop.h"
 #include "host/session/feeder.h"
 #include "host/session/history.h"
+#include "host/session/session_file.h"
 #include "host/text/quote.h"
 #include "platform/ega_adapter.h"
 #include "state/machine_state.h"
@@ -50,12 +51,6 @@ struct Desktop {
 };
 
 Desktop dk;
-
-// Unwinds the explorer when a session opened from a file takes the
-// window's place (desktop_open).
-struct SessionSwitch {
-    SessionFile file;
-};
 
 // SIGHUP (the terminal or session gone) ends the window as SIGINT and
 // SIGTERM do; SDL turns those two into SDL_QUIT itself.
@@ -127,17 +122,13 @@ static int sleep_ms() {
     return static_cast<int>(std::clamp<uint64_t>(ms, 1, IDLE_SLEEP_MS));
 }
 
-std::string desktop_record() {
-    return history_record();
-}
-
 // The session is the user's from its first wait with nothing of a record
 // left to replay: from there the record files and the session file keep it.
 // Each takes the whole record in one rename, so a session being replayed
 // from one of them (`--record rec.txt rec.txt`, --resume) stays there whole
 // until then.
 static void caught_up() {
-    if (dk.catchingUp) pace_hold(false);
+    if (dk.catchingUp) speed_hold(false);
     dk.catchingUp = false;
     if (dk.filesWaiting) {
         dk.filesWaiting = false;
@@ -157,16 +148,16 @@ struct WindowLoop {
     // and STOP, well within one frame at the slowest samples.
     static constexpr int MIN_POLLS_PER_LOOK = 64;
 
-    static int64_t now_ns() { return pace_now_ns(); }
+    static int64_t now_ns() { return speed_now_ns(); }
     // The hang-up, the session kept from its first input, and a due frame.
     static void look() {
         stop_if_hung_up();
         keep_session();
         frame_if_due();
     }
-    static Pacer& pacer() { return pace_pacer(); }
+    static Pacer& pacer() { return speed_pacer(); }
     static int64_t pace_piece_ns() { return dk.frameNs; }
-    static void pace_sleep(int64_t ns) { pace_sleep_ns(ns); }
+    static void pace_sleep(int64_t ns) { speed_sleep_ns(ns); }
     // Between the pieces of a paced poll's sleep: the window stays live, and
     // input waiting for the explorer ends the sleep, so STOP answers at once.
     static bool pace_frame() {
@@ -334,7 +325,7 @@ static void start_session(bool mouse, const SessionFile& opened) {
     events_session(mouse);
     present_invalidate();
     dk.catchingUp = opened.ok;
-    pace_hold(opened.ok);
+    speed_hold(opened.ok);
     dk.filesWaiting = true;
     if (!opened.ok) return;
     // The record was checked whole when it was opened; a last line cut
@@ -343,15 +334,6 @@ static void start_session(bool mouse, const SessionFile& opened) {
     std::optional<ScriptError> cut;
     script_parse_each(
         opened.record, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error, &cut);
-}
-
-// A session opened in the window is a new session, with a file of its own:
-// the one it takes the place of stays as it was.
-void desktop_open(SessionFile file) {
-    if (!dk.sessionPath.empty()) history_record_file_close(dk.sessionPath);
-    dk.sessionPath.clear();
-    dk.sessionKept = false;
-    throw SessionSwitch{std::move(file)};
 }
 
 static bool session_mouse(const HostOptions& opt, const SessionFile& opened) {
@@ -376,6 +358,11 @@ static int run_explorer(const HostOptions& opt, SessionFile opened) {
             return stop.status;
         } catch (SessionSwitch& next) {
             opened = std::move(next.file);
+            // The opened session is a new one, with a file of its own: the
+            // one it takes the place of stays as it was.
+            if (!dk.sessionPath.empty()) history_record_file_close(dk.sessionPath);
+            dk.sessionPath.clear();
+            dk.sessionKept = false;
         }
     }
 }
@@ -418,7 +405,7 @@ static HostOptions with_settings(const HostOptions& given, Settings& settings, b
 
 // The machine chosen in the window, kept for the next start.
 static void remember_machine(Settings settings, int startedAt) {
-    const int machine = pace_machine();
+    const int machine = speed_machine();
     if (machine == startedAt || machine == settings.speed) return;
     settings.speed = machine;
     std::string error;
@@ -498,8 +485,8 @@ int desktop_main(const HostOptions& given) {
     overlay_start(!opt.noMessages);
     events_start(dk.window, session_mouse(opt, opened), opt.squarePixels, opt.screenshotDir,
                  opt.movieSpeed);
-    pace_start(opt.speed);
-    const int startedAt = pace_machine();
+    speed_start(opt.speed);
+    const int startedAt = speed_machine();
     if (!settingsWarning.empty())
         title_message(settingsWarning, SDL_GetTicks64());
     else if (opt.resume)
