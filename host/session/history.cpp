@@ -41,6 +41,7 @@ struct History {
     // While points are ahead: what came since the current point.
     std::string tail;
     uint64_t drawingsSeen = 0;
+    uint64_t pointsTaken = 0;
     bool settledOnce = false;
     size_t bytes = 0;
 };
@@ -110,7 +111,18 @@ void history_files_start() {
     record_files_start(history_record());
 }
 
+// The files left behind by a write error, tried again: one that can be
+// written is whole again.
+static void catch_up_files() {
+    if (record_files_behind()) record_files_catch_up(history_record());
+}
+
+void history_record_file_close(const std::string& path) {
+    record_files_close_one(path);
+}
+
 bool history_close_files() {
+    catch_up_files();
     return record_files_close();
 }
 
@@ -157,7 +169,17 @@ static void add_point(bool start) {
     h.bytes += point.snapshot.size();
     h.points.push_back(std::move(point));
     h.current = h.points.size() - 1;
+    ++h.pointsTaken;
     if (!historyJumpPending) trim();
+    catch_up_files();
+}
+
+uint64_t history_points_taken() {
+    return h.pointsTaken;
+}
+
+bool history_at_point() {
+    return h.current != NONE && !historyJumpPending && !input_since_point();
 }
 
 static void on_settled(HostWait, const WaitView& wait) {

@@ -2,6 +2,7 @@
 #include "host/session/record_files.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -22,20 +23,35 @@ struct RecordFile {
     int error;    // why writing failed, 0 while it has not
     bool waiting; // takes no line until record_files_start
     bool started; // has taken the record once
+    bool behind;  // a write failed: the file is written whole again at a point
 };
 
 std::vector<RecordFile> files;
 
 } // namespace
 
+static bool is_regular(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The session goes on: what the message says, whether the file has taken
-// some of the record or none.
+// some of the record or none. A regular file that could not be written (a
+// full disk, a quota) is tried again, whole, at the next point.
 static void tell_file_error(RecordFile& file, int error, const char* what) {
     file.error = error;
+    file.behind = file.fd >= 0 && is_regular(file.fd);
     std::fprintf(stderr, "egabrot: cannot %s %s: %s; %s\n", what, quote_path(file.path).c_str(),
                  std::strerror(error),
-                 file.started ? "the record there stops here, the session goes on"
-                              : "the session goes on without that record");
+                 file.behind    ? "it is written again, whole, after the next drawing"
+                 : file.started ? "the record there stops here, the session goes on"
+                                : "the session goes on without that record");
+}
+
+static void tell_caught_up(RecordFile& file) {
+    file.behind = false;
+    file.error = 0;
+    std::fprintf(stderr, "egabrot: %s is written again, whole\n", quote_path(file.path).c_str());
 }
 
 // One piece with one write(2), so a kill loses no line already handed over
@@ -54,13 +70,9 @@ static void write_file(RecordFile& file, const std::string& text) {
     }
 }
 
-static bool is_regular(int fd) {
-    struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The record replaces a regular file whole, in one rename, and the file is
-// opened to be appended to.
+// opened to be appended to. One that could not take it (a full disk) is
+// tried again at the next point, told once.
 static void replace_whole(RecordFile& file, const std::string& record) {
     // Closed before it is replaced: Windows refuses to replace a file that
     // is open.
@@ -68,15 +80,33 @@ static void replace_whole(RecordFile& file, const std::string& record) {
     file.fd = -1;
     std::string error;
     if (!atomic_file_write(file.path, record, error)) {
+        if (!file.behind)
+            std::fprintf(stderr,
+                         "egabrot: %s; it is written again, whole, after the next drawing\n",
+                         error.c_str());
         file.error = EIO;
-        std::fprintf(stderr, "egabrot: %s; %s\n", error.c_str(),
-                     file.started ? "the record there stops here, the session goes on"
-                                  : "the session goes on without that record");
+        file.behind = true;
         return;
     }
     file.started = true;
     file.fd = open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
-    if (file.fd < 0) tell_file_error(file, errno, "open");
+    if (file.fd < 0) {
+        file.behind = false;
+        tell_file_error(file, errno, "open");
+        return;
+    }
+    if (file.behind) tell_caught_up(file);
+}
+
+bool record_files_behind() {
+    for (const RecordFile& file : files)
+        if (file.behind && !file.waiting) return true;
+    return false;
+}
+
+void record_files_catch_up(const std::string& record) {
+    for (RecordFile& file : files)
+        if (file.behind && !file.waiting) replace_whole(file, record);
 }
 
 // Each record file replaced whole by the record, then appended to. A file
@@ -84,7 +114,12 @@ static void replace_whole(RecordFile& file, const std::string& record) {
 // Back or Forward the record stops there, and says so.
 void record_files_replace(const std::string& record) {
     for (RecordFile& file : files) {
-        if (file.fd < 0 || file.error || file.waiting) continue;
+        if (file.waiting) continue;
+        if (file.behind) {
+            replace_whole(file, record);
+            continue;
+        }
+        if (file.fd < 0 || file.error) continue;
         if (!is_regular(file.fd)) {
             std::fprintf(stderr,
                          "egabrot: %s is not a regular file and cannot go back with the "
@@ -104,7 +139,7 @@ void record_files_hold() {
 
 void record_files_start(const std::string& record) {
     for (RecordFile& file : files) {
-        if (!file.waiting || file.error) continue;
+        if (!file.waiting || (file.error && !file.behind)) continue;
         file.waiting = false;
         if (file.fd >= 0 && !is_regular(file.fd)) {
             write_file(file, record);
@@ -155,7 +190,7 @@ bool record_files_open_later(const std::string& path, std::string& error) {
     bool ok = false;
     const int fd = check_record_path(path, error, ok);
     if (!ok) return false;
-    files.push_back(RecordFile{path, fd, 0, true, false});
+    files.push_back(RecordFile{path, fd, 0, true, false, false});
     return true;
 }
 
@@ -169,7 +204,7 @@ bool record_files_open(const std::string& path, const std::string& record, std::
         error = "cannot write " + quote_path(path) + ": " + std::strerror(errno);
         return false;
     }
-    files.push_back(RecordFile{path, fd, 0, false, true});
+    files.push_back(RecordFile{path, fd, 0, false, true, false});
     if (whole) return true;
     write_file(files.back(), record);
     if (files.back().error) {
@@ -177,6 +212,15 @@ bool record_files_open(const std::string& path, const std::string& record, std::
         return false;
     }
     return true;
+}
+
+void record_files_close_one(const std::string& path) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i].path != path) continue;
+        if (files[i].fd >= 0) close(files[i].fd);
+        files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
 }
 
 bool record_files_close() {

@@ -33,6 +33,13 @@ void record_files_write(const std::string& line);
 // The record was cut back: each regular file replaced whole by `record`;
 // any other stops, told on stderr.
 void record_files_replace(const std::string& record);
+// A file left behind by a write error (a full disk) is replaced whole by
+// the record at each later point until that succeeds: whether one waits so,
+// and the record given to them.
+bool record_files_behind();
+void record_files_catch_up(const std::string& record);
+// Stops writing to `path`; the file stays as it is.
+void record_files_close_one(const std::string& path);
 // Closes them all; false when one of them is incomplete (an error was told
 // when it happened).
 bool record_files_close();
