@@ -2,7 +2,8 @@
 // Output files on Windows: replaced whole through a named temporary moved
 // over the name, never a temporary left behind; an earlier file Windows
 // will not replace (open elsewhere, read-only) left as it was with one
-// line; devices written in place; drive letters, shares, \ and / and non-ASCII names.
+// line; devices written in place; drive letters, shares, \ and / and
+// non-ASCII names.
 #include "host/files/atomic_file.h"
 #include "tests/support/temp_dir.h"
 
