@@ -75,7 +75,7 @@ void run(const std::string& script, const std::string& recordFile = {}) {
                                   if (fed == FeederWait::Empty) throw HostStop{0};
                               }});
     try {
-        history_run();
+        history_explorer_loop();
     } catch (const HostStop&) {
     }
     test_own_host({});

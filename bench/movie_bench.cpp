@@ -17,7 +17,7 @@
 
 #include "core/explorer.h"
 #include "core/render.h"
-#include "host/pace/period.h"
+#include "host/pace/period_machines.h"
 #include "host/picture/movie.h"
 #include "tests/support/test_host.h"
 

@@ -16,9 +16,12 @@ flags=(-O2 -std=c++20 -ffp-contract=off -fno-fast-math -I.)
 sources=(bench/wasm/wasm_bench.cpp tests/core/exact_cases.cpp core/exact.cpp core/kernel_scalar.cpp)
 
 # Native: the same sources, with the x86-64 kernels that kernel_scalar.cpp
-# dispatches to (the AVX2 one built for AVX2 alone, as in the project).
+# dispatches to (the AVX2 and AVX-512 ones built for those alone, as in the
+# project).
 g++ "${flags[@]}" -mavx2 -mfma -c core/kernel_avx2.cpp -o "$out/kernel_avx2.o"
-g++ "${flags[@]}" "${sources[@]}" core/kernel_sse2.cpp "$out/kernel_avx2.o" -o "$out/native_bench"
+g++ "${flags[@]}" -mavx512f -c core/kernel_avx512.cpp -o "$out/kernel_avx512.o"
+g++ "${flags[@]}" "${sources[@]}" core/kernel_sse2.cpp "$out/kernel_avx2.o" \
+  "$out/kernel_avx512.o" -o "$out/native_bench"
 
 # wasm: no threads; SIMD, and the SSE2 header's translation of the SSE2
 # kernel into it (-msse2 for that file alone). Debian's emscripten finds its

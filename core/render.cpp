@@ -32,9 +32,16 @@ constexpr int16_t COLOUR_CYCLE = 7;
 // of a drawing on every core is a small part of it (on the heavy view of
 // bench/ the longest holds 3 % of a fifteenth of the drawing's steps), and
 // that a stopped drawing waits for no worker long; long enough to pay for
-// claiming it and for the kernel's lanes running empty at its end.
-constexpr int CHUNK_MIN_SAMPLES = 16;
+// claiming it and for the kernel's lanes running empty at its end. Its
+// samples are a multiple of CHUNK_LANES, the most lanes a kernel steps at
+// once (AVX-512: three groups of eight; the others' 4, 6 and 12 divide it):
+// 26 samples of 5000 steps each would take a kernel of 24 lanes two rounds
+// of 5000, 24 one.
+constexpr int CHUNK_LANES = 24;
 constexpr int CHUNK_STEPS = 1 << 17;
+// Alone, the drawing loop computes chunks of up to this many steps between
+// the polls of their samples: some milliseconds at the most.
+constexpr int CHUNK_STEPS_ALONE = 1 << 20;
 // Workers run at most this many chunks ahead of the drawing loop: the counts
 // waiting to be drawn take RING_SLOTS x 4 kB, whatever numX and numY are.
 constexpr int RING_SLOTS = 512;
@@ -535,8 +542,14 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
     // Rows without a column draw and poll nothing.
     if (numX - 2 < 1 || numY - 2 < 1) return;
 
+    // A drawing loop without helpers takes longer chunks: nothing to share
+    // them with, and a kernel's lanes stay full for longer.
+    pool_ensure(threadsWanted);
+    const bool alone = pool.threads.empty() && EGABROT_HOST_CHUNKS == 0;
+    const int chunkSteps = alone ? CHUNK_STEPS_ALONE : CHUNK_STEPS;
     job.chunkSamples =
-        std::clamp(CHUNK_STEPS / std::max<int>(iterations, 1), CHUNK_MIN_SAMPLES, CHUNK_SAMPLES);
+        std::clamp(chunkSteps / std::max<int>(iterations, 1) / CHUNK_LANES * CHUNK_LANES,
+                   CHUNK_LANES, CHUNK_SAMPLES);
     job.chunksPerRow = (numX - 2 + job.chunkSamples - 1) / job.chunkSamples;
     job.chunks = static_cast<int64_t>(job.chunksPerRow) * (numY - 2);
     job.kernel = kernelInUse;

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "host/pace/period.h"
+#include "host/pace/period_machines.h"
 #include "host/text/quote.h"
 
 const char* const OPTIONS_HEADLESS_FORM =

@@ -45,8 +45,8 @@ struct HostOptions {
     // both
     bool noMouse = false;
     int threads = 0; // 0: as many as the machine has cores
-    // --speed: the period machine paced at (host/pace/period.h), -1 when
-    // not given (the window then runs at max; a movie needs one).
+    // --speed: the period machine paced at (host/pace/period_machines.h), -1
+    // when not given (the window then runs at max; a movie needs one).
     int speed = -1;
 };
 

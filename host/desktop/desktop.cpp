@@ -345,7 +345,7 @@ static int run_explorer(const HostOptions& opt, SessionFile opened) {
         start_session(mouse, opened);
         try {
             // A replayed session that ended by EXIT opens on its last view.
-            history_run(replaying_exit);
+            history_explorer_loop(replaying_exit);
             return 0;
         } catch (const HostStop& stop) {
             return stop.status;

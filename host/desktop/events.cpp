@@ -17,7 +17,7 @@
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
 #include "host/os/path_separator.h"
-#include "host/pace/period.h"
+#include "host/pace/period_machines.h"
 #include "host/session/feeder.h"
 #include "host/session/history.h"
 #include "host/session/session_file.h"

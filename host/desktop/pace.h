@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The window's pace: the period machine it draws at (host/pace/period.h),
+// The window's pace: the period machine it draws at (pace/period_machines.h),
 // chosen by --speed and stepped live with Ctrl+F11 (slower) and Ctrl+F12
 // (faster); turbo (Ctrl+F10) runs at max until pressed again. The title
 // names the machine. These are the window's own keys: the explorer never

@@ -297,7 +297,7 @@ static int run_headless(const HostOptions& options) {
     bool exited = false;
     int status = EXIT_OK;
     try {
-        history_run();
+        history_explorer_loop();
         exited = true;
     } catch (const HostStop& stop) {
         status = stop.status;

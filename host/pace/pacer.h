@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The pacing that lets a window draw at a period machine's speed
-// (period.h).
+// (period_machines.h).
 //
 // Pacing is the host's alone: it only decides how long a poll waits. At a
 // poll during a drawing, pacer_lead says how far the wall clock is
@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "core/render.h"
-#include "host/pace/period.h"
+#include "host/pace/period_machines.h"
 
 // A window's pacing: the machine chosen, turbo, and the point its period
 // clock and the wall clock were last set equal.

@@ -26,6 +26,10 @@ struct FrameWatch {
     uint32_t latestGeneration;
     bool haveLatest;
     bool cursorKeptOut;
+    // frame_cursor_at's position, and the driver's count of set positions then.
+    bool cursorAt;
+    int16_t atX, atY;
+    uint32_t atSetPosCount;
 };
 
 FrameWatch watch;
@@ -53,6 +57,13 @@ static uint32_t* row_at(uint32_t* pixels, int pitch, int y) {
                                        static_cast<long>(y) * pitch);
 }
 
+static CursorLook cursor_look() {
+    if (watch.cursorKeptOut || !mdrv_cursor_visible()) return CursorLook{false, 0, 0};
+    if (watch.cursorAt && watch.atSetPosCount == mdrv.setPosCount)
+        return CursorLook{true, watch.atX, watch.atY};
+    return CursorLook{true, mdrv.x, mdrv.y};
+}
+
 void frame_build(const uint8_t* screen, uint32_t* pixels, int pitch) {
     uint32_t palette[16];
     for (int c = 0; c < 16; ++c)
@@ -64,8 +75,8 @@ void frame_build(const uint8_t* screen, uint32_t* pixels, int pitch) {
             out[x] = palette[in[x] & 0x0F];
         in += EGA_WIDTH;
     }
-    if (!watch.cursorKeptOut && mdrv_cursor_visible())
-        frame_draw_cursor(pixels, pitch, mdrv.x, mdrv.y);
+    const CursorLook cursor = cursor_look();
+    if (cursor.visible) frame_draw_cursor(pixels, pitch, cursor.x, cursor.y);
 }
 
 void frame_draw_cursor(uint32_t* pixels, int pitch, int x, int y) {
@@ -85,17 +96,19 @@ void frame_draw_cursor(uint32_t* pixels, int pitch, int x, int y) {
     }
 }
 
-static CursorLook cursor_look() {
-    if (watch.cursorKeptOut || !mdrv_cursor_visible()) return CursorLook{false, 0, 0};
-    return CursorLook{true, mdrv.x, mdrv.y};
-}
-
 void frame_watch_reset() {
     watch = FrameWatch{};
 }
 
 void frame_keep_cursor_out(bool out) {
     watch.cursorKeptOut = out;
+}
+
+void frame_cursor_at(int x, int y) {
+    watch.cursorAt = true;
+    watch.atX = static_cast<int16_t>(x < 0 ? 0 : x >= EGA_WIDTH ? EGA_WIDTH - 1 : x);
+    watch.atY = static_cast<int16_t>(y < 0 ? 0 : y >= EGA_HEIGHT ? EGA_HEIGHT - 1 : y);
+    watch.atSetPosCount = mdrv.setPosCount;
 }
 
 const uint8_t* frame_latest() {

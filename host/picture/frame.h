@@ -36,6 +36,12 @@ bool frame_due();
 // first touch, where an arrow at (0, 0) would point at nothing. Cleared by
 // frame_watch_reset.
 void frame_keep_cursor_out(bool out);
+// Draws the cursor at (x, y), where the host's pointer is, instead of at the
+// driver's position, until the program sets the driver's position: for a
+// host that hands the driver only the moves the program reads (the web
+// page), so its arrow still follows the pointer. Cleared by
+// frame_watch_reset.
+void frame_cursor_at(int x, int y);
 // Display memory as it stands (ega_snapshot's colour numbers), the source of
 // the next frame.
 const uint8_t* frame_latest();

@@ -9,7 +9,7 @@
 
 #include "core/render.h"
 #include "host/files/atomic_file.h"
-#include "host/pace/period.h"
+#include "host/pace/period_machines.h"
 #include "host/picture/screen_4x3.h"
 #include "platform/console.h"
 #include "platform/ega_adapter.h"

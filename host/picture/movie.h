@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A run as an animated PNG that paints at a period machine's pace.
 //
-// The movie's clock is period time (host/pace/period.h): a drawing's time
+// The movie's clock is period time (pace/period_machines.h): a drawing's time
 // is its samples' cost on the machine, and outside drawings each input the
 // machine takes is a short pause (a key MOVIE_KEY_PAUSE_NS, a press
 // MOVIE_PRESS_PAUSE_NS, a move of the pointer MOVIE_MOVE_PAUSE_NS) whatever

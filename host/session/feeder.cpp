@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/session/feeder_record.h"
 #include "host/session/wait_settle.h"
 #include "platform/console.h"
 #include "platform/mouse_driver.h"
@@ -54,9 +55,6 @@ struct Feeder {
     uint64_t fullDropsLater = 0;   // waits that dropped keys after the first
     uint64_t fullDroppedLater = 0; // keys those dropped
     FeederOutput output = nullptr;
-    bool recording = false;
-    std::string record;
-    FeederRecordSink recordSink = nullptr;
     FeederSettled settledHook = nullptr;
     uint32_t creditMost = POLL_CREDIT_DEFAULT_MOST;
     std::string scriptName = "script";
@@ -100,6 +98,7 @@ static uint32_t credit_most_from_environment() {
 
 void feeder_reset() {
     feed = Feeder{};
+    feeder_record_reset();
     poll_credit_revoke();
     feed.creditMost = credit_most_from_environment();
 }
@@ -166,45 +165,10 @@ void feeder_set_output(FeederOutput output) {
     feed.output = output;
 }
 
-void feeder_record(bool on) {
-    feed.recording = on;
-}
-
-void feeder_record_to(FeederRecordSink sink) {
-    feed.recordSink = sink;
-}
-
-std::string feeder_take_record() {
-    std::string lines;
-    lines.swap(feed.record);
-    return lines;
-}
-
 // Input asks the explorer for something; the rest only points or looks.
 static bool is_action(ScriptAction action) {
     return action == ScriptAction::Key || action == ScriptAction::Type ||
            action == ScriptAction::Click || action == ScriptAction::RightClick;
-}
-
-static void write_record(const ScriptCommand& delivered, bool atPoll) {
-    if (!feed.recording) return;
-    // Going back or forward is no input: the record holds what leads to the
-    // screen, not the way there.
-    if (delivered.action == ScriptAction::Back || delivered.action == ScriptAction::Forward) return;
-    ScriptCommand cmd = delivered;
-    cmd.count = 1;
-    cmd.afterPolls = atPoll;
-    // A count past the script's range stays past it (no line holds it)
-    // rather than wrapping to a wrong one.
-    const uint64_t polls = atPoll ? feed.polls - feed.pollsAtLastDelivery : 0;
-    cmd.polls = static_cast<uint32_t>(std::min<uint64_t>(polls, SCRIPT_MAX_POLLS + 1));
-    std::optional<std::string> line = script_print(cmd);
-    if (!line) return;
-    *line += '\n';
-    if (feed.recordSink)
-        feed.recordSink(*line);
-    else
-        feed.record += *line;
 }
 
 // One key for the console's queue; what does not fit waits, up to
@@ -317,12 +281,12 @@ static void deliver_front(bool atPoll) {
     if (front.live) {
         ScriptCommand taken;
         delivered = carry_out_live(front.cmd, taken);
-        if (delivered) write_record(taken, atPoll);
+        if (delivered) feeder_record_delivery(taken, atPoll, feed.polls - feed.pollsAtLastDelivery);
         feed.queue.pop_front();
         --feed.liveQueued;
     } else {
         carry_out(front.cmd);
-        write_record(front.cmd, atPoll);
+        feeder_record_delivery(front.cmd, atPoll, feed.polls - feed.pollsAtLastDelivery);
         if (++feed.done >= front.cmd.count) {
             feed.queue.pop_front();
             feed.done = 0;

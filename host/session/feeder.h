@@ -23,7 +23,8 @@
 // (script_print): plainly when handed over at a wait, as `after N polls ...`
 // when at a poll, N counting the polls since the delivery before. A headless
 // run of the record gives the explorer the same input at the same points.
-// Nothing the explorer did not get is written.
+// Nothing the explorer did not get is written. The record's own calls are in
+// feeder_record.h.
 //
 // A host is then: push commands; feeder_poll at every host_poll; feeder_wait
 // at every host_wait (and feeder_wait_more when it slept inside a settled
@@ -34,6 +35,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/session/feeder_record.h"
 #include "host/session/script.h"
 #include "host/session/wait_settle.h"
 #include "platform/host.h"
@@ -79,17 +81,6 @@ uint64_t feeder_deliveries();
 // handler. Back and Forward are never recorded.
 using FeederOutput = void (*)(const ScriptCommand& cmd);
 void feeder_set_output(FeederOutput output);
-
-// Recording of what is handed over, from now on.
-void feeder_record(bool on);
-// The record's lines written since the last call, each ending in '\n'.
-std::string feeder_take_record();
-// Each line of the record, '\n' included, handed to `sink` the moment its
-// input is handed over (before the explorer can act on it) instead of being
-// kept for feeder_take_record: for a host that writes the record as it goes,
-// so that a killed session loses at most the input being handed over.
-using FeederRecordSink = void (*)(const std::string& line);
-void feeder_record_to(FeederRecordSink sink);
 
 // True while script commands (feeder_push) are still ahead of any live
 // input: a host replaying a session may hold its frames until caught up.

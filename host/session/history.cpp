@@ -42,7 +42,7 @@ struct RecordFile {
     bool started; // has taken the record once
 };
 
-// Thrown by history_jump, caught by history_run.
+// Thrown by history_jump, caught by history_explorer_loop.
 struct HistoryJump {};
 
 constexpr size_t NONE = std::numeric_limits<size_t>::max();
@@ -379,6 +379,14 @@ bool history_forward() {
     return true;
 }
 
+bool history_go(size_t point) {
+    settle_ahead();
+    if (point >= h.points.size()) return false;
+    h.pending = point;
+    historyJumpPending = true;
+    return true;
+}
+
 void history_jump() {
     throw HistoryJump{};
 }
@@ -397,7 +405,7 @@ bool history_restore(size_t point) {
     return true;
 }
 
-void history_run(bool (*exitGoesBack)()) {
+void history_explorer_loop(bool (*exitGoesBack)()) {
     bool again = false;
     for (;;) {
         size_t target = NONE;

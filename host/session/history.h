@@ -30,11 +30,11 @@
 //   history_start(true, header);        // takes the feeder's record and settled waits
 //   history_record_file(path, error);   // optional, any number of times
 //                                       // (or _later, then history_files_start)
-//   history_run();                      // instead of explorer_main()
+//   history_explorer_loop();            // instead of explorer_main()
 // and calls history_apply() after its feeder_poll and feeder_wait (and after
 // pumping window events): a Back or Forward asked for (history_back and
 // history_forward, from a window key or a script's back and forward) is
-// carried out there, by unwinding the explorer to history_run.
+// carried out there, by unwinding the explorer to history_explorer_loop.
 //
 // Snapshots are kept up to HISTORY_MAX_BYTES; beyond, the oldest points are
 // forgotten, and Back stops at the oldest one kept.
@@ -78,18 +78,22 @@ void history_files_start();
 // was told when it happened).
 bool history_close_files();
 
-// Runs the explorer until EXIT (returns) or a HostStop (thrown on), going
-// back and forward as asked. An EXIT while `exitGoesBack` says true (a
+// The hosts' explorer loop: runs the explorer until EXIT (returns) or a
+// HostStop (thrown on), going back and forward as asked. An EXIT while `exitGoesBack` says true (a
 // session being replayed that ended so) goes to the last point instead.
-void history_run(bool (*exitGoesBack)() = nullptr);
+void history_explorer_loop(bool (*exitGoesBack)() = nullptr);
 
 // Ask for a Back or a Forward, carried out at the next history_apply; false
 // (and nothing asked) when there is no point to go to.
 bool history_back();
 bool history_forward();
+// The same to point i (the page's history, whose entries are points): false
+// when there is no such point. Input given since the point shown has
+// dropped the points ahead, as for history_forward.
+bool history_go(size_t point);
 // Carries out a Back or Forward asked for: unwinds the explorer to
-// history_run. Call it where a HostStop could be thrown; it is on the
-// drawing loop's path, so the test is inline.
+// history_explorer_loop. Call it where a HostStop could be thrown; it is on
+// the drawing loop's path, so the test is inline.
 extern bool historyJumpPending;
 [[noreturn]] void history_jump();
 inline void history_apply() {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/explorer.h"
-#include "host/pace/period.h"
+#include "host/pace/period_machines.h"
 #include "host/picture/movie.h"
 #include "host/picture/screenshot_chunks.h"
 #include "host/session/feeder.h"

@@ -8,14 +8,16 @@
 #include "core/explorer.h"
 #include "core/render.h"
 #include "host/pace/pacer.h"
-#include "host/pace/period.h"
+#include "host/pace/period_machines.h"
 #include "host/picture/frame.h"
 #include "host/picture/png.h"
 #include "host/picture/screenshot_chunks.h"
 #include "host/session/bios_keys.h"
 #include "host/session/feeder.h"
+#include "host/session/history.h"
 #include "host/session/session_file.h"
 #include "host/text/state_json.h"
+#include "host/web/panel_view.h"
 #include "host/web/web.h"
 #include "mouse/mouse.h"
 #include "platform/ega_adapter.h"
@@ -46,14 +48,16 @@ void web_key_keypad_centre() {
     push_key(BIOS_KEYPAD_CENTRE);
 }
 
+// The pointer's moves and presses go in as panel_view has them: a move
+// only where the explorer reads it.
 void web_pointer(int x, int y) {
     if (!web_mouse()) return;
     frame_keep_cursor_out(false);
-    feeder_push_now(script_move(x, y));
+    panel_view_pointer(x, y);
 }
 
 void web_press(int button) {
-    if (web_mouse() && (button == 0 || button == 1)) feeder_push_now(script_press(button));
+    if (web_mouse() && (button == 0 || button == 1)) panel_view_press(button);
 }
 
 double web_drawings_ended() {
@@ -64,9 +68,24 @@ double web_actions() {
     return static_cast<double>(feeder_actions());
 }
 
+// The record that leads to the screen shown (the history's).
 const char* web_record() {
-    std::string& record = web_record_so_far();
-    record += feeder_take_record();
+    static std::string record;
+    record = history_record();
+    return record.c_str();
+}
+
+int web_history_go(int point) {
+    return point >= 0 && history_go(static_cast<size_t>(point));
+}
+
+int web_history_points() {
+    return static_cast<int>(history_place().points);
+}
+
+const char* web_history_point_record(int point) {
+    static std::string record;
+    record = point >= 0 ? history_point_record(static_cast<size_t>(point)) : "";
     return record.c_str();
 }
 
@@ -103,8 +122,7 @@ int web_speed(const char* name) {
 const uint8_t* web_screenshot(int* size) {
     static std::string file;
     auto chunks = screenshot_chunks(explorerState);
-    web_record();
-    chunks.push_back(session_file_chunk(web_record_so_far()));
+    chunks.push_back(session_file_chunk(history_record()));
     std::string error;
     if (!png_encode_screen(PngScreen::Exact, chunks, file, error)) {
         std::fprintf(stderr, "egabrot: the screenshot: %s\n", error.c_str());

@@ -26,7 +26,15 @@ void web_key_keypad_centre();
 // (right).
 void web_pointer(int x, int y);
 void web_press(int button);
+// The session's record that leads to the screen shown, as a headless script.
 const char* web_record();
+// The session's history points (host/session/history.h), the browser's
+// entries on the page: how many, the record of point i, and a Back or
+// Forward to it, carried out at the explorer's next poll or wait (0 for no
+// such point).
+int web_history_points();
+const char* web_history_point_record(int point);
+int web_history_go(int point);
 // Drawings ended so far (render_drawings_ended): the page's history takes a
 // settled wait after a new one for a history point.
 double web_drawings_ended();
@@ -39,7 +47,7 @@ const uint8_t* web_screen();
 // with its pHYs, tEXt and the session's record in its zTXt chunk; its size
 // in *size (0 when it could not be made, told on stderr).
 const uint8_t* web_screenshot(int* size);
-// The period machines (host/pace/period.h) as JSON, slowest first:
+// The period machines (host/pace/period_machines.h) as JSON, slowest first:
 // [{"name": "xt", "machine": "PC/XT 8088 + 8087, 4.77 MHz"}, ...].
 const char* web_speed_table();
 // Draws at the pace of the machine of this name from now on (mid-drawing

@@ -6,6 +6,9 @@
 
 #include "core/explorer.h"
 #include "core/render.h"
+#include "host/picture/frame.h"
+#include "host/session/feeder.h"
+#include "host/session/script.h"
 #include "panel/layout.h"
 #include "platform/console.h"
 #include "platform/mouse_driver.h"
@@ -20,12 +23,40 @@ struct PanelView {
 };
 PanelView view;
 
+// The page's pointer while its moves are held back.
+bool pointerHeld = false;
+int16_t heldX = 0, heldY = 0;
+
 // The span that ended at the last wait.
 int spanSelection = 0;
 bool spanBlocked = false;
 uint32_t keyChecksSeen = 0, positionReadsSeen = 0;
 
 } // namespace
+
+void panel_view_pointer(int x, int y) {
+    const ScriptCommand move = script_move(x, y);
+    frame_cursor_at(move.x, move.y);
+    if (view.selection == 2) {
+        pointerHeld = false;
+        feeder_push_now(move);
+        return;
+    }
+    pointerHeld = true;
+    heldX = move.x;
+    heldY = move.y;
+}
+
+void panel_view_press(int button) {
+    ScriptCommand press = script_press(button);
+    if (pointerHeld) {
+        press.moves = true;
+        press.x = heldX;
+        press.y = heldY;
+        pointerHeld = false;
+    }
+    feeder_push_now(press);
+}
 
 void panel_view_wait(HostWait why) {
     const uint32_t keyChecks = con_key_checks(), positionReads = mdrv_position_reads();
@@ -75,6 +106,10 @@ static const char* field_edited() {
 void panel_view_settled() {
     view.selection = spanSelection;
     view.field = field_edited();
+    if (view.selection == 2 && pointerHeld) {
+        pointerHeld = false;
+        feeder_push_now(script_move(heldX, heldY));
+    }
     if (render_drawings_ended() == view.drawingsEnded) return;
     view.drawingsEnded = render_drawings_ended();
     const RenderParams& p = explorerState.params;
@@ -87,7 +122,8 @@ const char* web_panel() {
     static std::string json;
     static const char* const drawings[] = {"none", "drawing", "drawn", "stopped"};
     json = std::string("{\"selection\":") + std::to_string(view.selection) + ",\"field\":\"" +
-           view.field + "\",\"pointer\":[" + std::to_string(mdrv.x) + "," + std::to_string(mdrv.y) +
-           "],\"drawing\":\"" + drawings[renderProgress.drawing ? 1 : view.drawing] + "\"}";
+           view.field + "\",\"pointer\":[" + std::to_string(pointerHeld ? heldX : mdrv.x) + "," +
+           std::to_string(pointerHeld ? heldY : mdrv.y) + "],\"drawing\":\"" +
+           drawings[renderProgress.drawing ? 1 : view.drawing] + "\"}";
     return json.c_str();
 }

@@ -10,6 +10,7 @@
 #include "host/pace/host_loop.h"
 #include "host/picture/frame.h"
 #include "host/session/feeder.h"
+#include "host/session/history.h"
 #include "host/web/movie_replay.h"
 #include "host/web/panel_view.h"
 #include "mouse/mouse.h"
@@ -48,12 +49,11 @@ struct Web {
     double nextTurn; // when the browser gets its next turn, in ms of emscripten_get_now
     bool mouse;
     bool exited;
-    std::string record; // the session so far, as a headless script
 };
 
 Web web;
-// The period machine the page draws at (period.h). Apart from `web`, which
-// main resets: the page may choose the machine before main runs.
+// The period machine the page draws at (period_machines.h). Apart from
+// `web`, which main resets: the page may choose the machine before main runs.
 Pacer pacer;
 
 } // namespace
@@ -118,10 +118,6 @@ bool web_exited() {
     return web.exited;
 }
 
-std::string& web_record_so_far() {
-    return web.record;
-}
-
 void web_ignore_output(const ScriptCommand&) {}
 
 // The page's part of the host loop (host/pace/host_loop.h).
@@ -136,7 +132,7 @@ struct PageLoop {
     static constexpr int64_t LOOK_NS = 500'000;
 
     static int64_t now_ns() { return web_now_ns(); }
-    static void after_feeder() {}
+    static void after_feeder() { history_apply(); }
     // The browser's turn, when it is due.
     static void look() {
         if (web_turn_due()) take_turn();
@@ -190,18 +186,17 @@ int main() {
     web = Web{};
     web.loop = host_loop_start<PageLoop>();
     web.mouse = page_mouse_wanted() != 0;
-    web.record = script_record_header(web.mouse);
     if (movie_replay_wanted()) movie_replay_main(web.mouse);
     frame_watch_reset();
     frame_keep_cursor_out(page_cursor_after_pointer() != 0);
     machine_state_reset(web.mouse);
     feeder_reset();
-    feeder_record(true);
     feeder_set_output(web_ignore_output);
+    history_start(true, script_record_header(web.mouse));
     render_warm_up();
-    // EXIT returns here; sys_exit has no way back in a build without
-    // exceptions and ends the module, which the page reports the same way.
-    explorer_main();
+    // EXIT returns here; sys_exit's HostStop is caught nowhere and ends the
+    // module, which the page reports the same way.
+    history_explorer_loop();
     web.exited = true;
     present_if_changed();
     page_ended();

@@ -43,9 +43,6 @@
 bool web_mouse();
 // EXIT ended the explorer.
 bool web_exited();
-// The session's record so far, as a headless script (feeder_take_record
-// appended to it).
-std::string& web_record_so_far();
 // The browser's next turn is due (the explorer has run for a frame).
 bool web_turn_due();
 // Gives the browser its turn now: events, painting (Asyncify).

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/pace/period.h"
+#include "host/pace/period_machines.h"
 #include "host/picture/movie.h"
 #include "tests/e2e/e2e.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/explorer.h"
 #include "core/render.h"
-#include "host/pace/period.h"
+#include "host/pace/period_machines.h"
 #include "platform/ega_adapter.h"
 #include "tests/support/test_host.h"
 

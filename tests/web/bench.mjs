@@ -5,9 +5,12 @@
 // thread alone, the same served cross-origin isolated (the workers then
 // share memory with the page), against the native drawing of the same view,
 // warm, as the native benchmarks time it in their own process (on all cores
-// and on one), both ratios for the plain page and the isolated one; and the
-// longest task while the page reads a 60 MiB script. Each time is the best
-// of several runs: the machine may be shared.
+// and on one), both ratios for the plain page and the isolated one; the
+// longest task while the page reads a 60 MiB script; and a Back over a
+// session of 50 views at ITERATION 5000 (the module's history point put back
+// in place), against the session's replay, which is what a Back cost when it
+// opened the entry's link afresh. Each time is the best of several runs: the
+// machine may be shared.
 //
 //   node bench.mjs [RUNS]     (after scripts/test.sh or scripts/web.sh built both)
 import { execFileSync } from 'node:child_process';
@@ -105,6 +108,47 @@ try {
   const longest = await tab.evaluate(() => window.longest);
   await tab.close();
 
+  // 50 views, each a zoom towards the boundary (the valley between the body
+  // and its largest bulb), as bench/history_bench.cpp's; each view played
+  // on its own, so that each is a point and an entry of the browser.
+  const VIEWS_BACK = 50;
+  const views = ['key i\ntype 5000\nkey enter\nkey s\n'];
+  for (let k = 1; k < VIEWS_BACK; ++k)
+    views.push((k === 1 ? 'key z\nclick 138 118\nclick 258 208\n' : 'key z\nclick 108 82\nclick 348 262\n') +
+               'key c\nkey s\n');
+  const backTab = await openPage(browser, `${server.origin}/index.html`);
+  for (const view of views) await backTab.evaluate((v) => window.egabrot.play(v), view);
+  await backTab.waitForFunction((n) => history.state?.egabrot?.index === n && window.egabrot.entryShown,
+                                VIEWS_BACK);
+  // (A Back that opened the page afresh would end this evaluate with an error.)
+  const backs = await backTab.evaluate(async (n) => {
+    const tick = () => new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve(undefined);
+      channel.port2.postMessage(0);
+    });
+    const times = [];
+    for (let i = 0; i < n; ++i) {
+      const start = performance.now(), from = location.href;
+      history.back();
+      do await tick(); while (location.href === from || !window.egabrot.entryShown);
+      await window.egabrot.whenSettled();
+      times.push(performance.now() - start);
+    }
+    return times;
+  }, VIEWS_BACK - 1);
+  await backTab.close();
+  const replays = [];
+  for (let i = 0; i < Math.min(runs, 3); ++i) {
+    const replayTab = await openPage(browser, `${server.origin}/index.html`);
+    replays.push(await replayTab.evaluate(async (s) => {
+      const start = performance.now();
+      await window.egabrot.play(s);
+      return performance.now() - start;
+    }, views.join('')));
+    await replayTab.close();
+  }
+
   const ratio = (a, b) => `${(a / b).toFixed(2)}x`;
   console.log(`first frame                          ${ms(best(firstFrames))} after the page started`);
   for (const view of Object.keys(VIEWS)) {
@@ -123,8 +167,11 @@ try {
                 `isolated ${ratio(wi, nativeOne)})`);
   }
   console.log(`60 MiB script read                   ${ms(readMs)}, longest task ${ms(longest)}`);
+  const meanBack = backs.reduce((sum, t) => sum + t, 0) / backs.length;
+  console.log(`Back, 50 views at ITERATION 5000     ${ms(meanBack)} on average, ${ms(Math.max(...backs))} at most`);
+  console.log(`the 50 views replayed                ${ms(best(replays))}  (Back ${ratio(best(replays), meanBack)} faster)`);
   console.log('goals: heavy view workers >= 6x one worker; heavy and default view within 2x warm native ' +
-              'on all cores; no task over 200 ms while a long script is read');
+              'on all cores; no task over 200 ms while a long script is read; a Back under 100 ms');
 } finally {
   await browser.close();
   await server.close();

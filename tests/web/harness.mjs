@@ -272,10 +272,13 @@ export async function assertRecordReplays(page, what, options = []) {
 
 // The script an entry's address carries.
 export const scriptOfAddress = (url) => inflateRawSync(Buffer.from(new URL(url).hash.slice(3), 'base64url')).toString();
-// Waits for the page that a Back, a Forward or a pasted link opened afresh.
+// Waits for the view that a Back, a Forward or a pasted link brought: a page
+// opened afresh, or a point of the module's history put back in place.
 export async function reopened(page, go) {
-  await page.evaluate(() => { window.before = true; });
+  const from = await page.evaluate(() => { window.before = true; return location.href; });
   await go();
-  await page.waitForFunction(() => !window.before && window.egabrot && window.egabrot.state() !== null);
+  await page.waitForFunction((from) => window.egabrot && window.egabrot.state() !== null &&
+                                       (!window.before || (location.href !== from && window.egabrot.entryShown)),
+                             from);
   await settled(page);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The browser's history: each drawn view an entry, the live entry after it,
-// Back and Forward reopening each point as a headless run of its prefix.
+// Back and Forward putting each point back as a headless run of its prefix
+// ends.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { deflateRawSync } from 'node:zlib';
@@ -32,6 +33,7 @@ test('history: each drawn view an entry; the browser\'s Back walks 20 zooms, eac
   assert.equal(await page.evaluate(() => history.length), entriesBefore + ZOOMS, 'one entry a drawing');
   for (let n = ZOOMS - 2; n >= 0; --n) {
     await reopened(page, () => page.goBack());
+    assert.equal(await page.evaluate(() => window.before), true, `point ${n + 1}: put back, not reloaded`);
     assert.equal(page.url(), points[n].url);
     const script = scriptOfAddress(page.url());
     assert.ok(record.startsWith(script), `point ${n + 1}: a prefix of the session`);

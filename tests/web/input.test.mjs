@@ -257,9 +257,9 @@ test('keyboard only on the default page: Z, the arrows and Enter give the corner
   const presses = [];
   let at = null;
   for (const line of record.split('\n')) {
-    const move = /^move (\d+) (\d+)$/.exec(line);
+    const move = /^move (\d+) (\d+)$/.exec(line), click = /^click(?: (\d+) (\d+))?$/.exec(line);
     if (move) at = [Number(move[1]), Number(move[2])];
-    else if (line === 'click') presses.push(at);
+    else if (click) presses.push(click[1] === undefined ? at : [Number(click[1]), Number(click[2])]);
   }
   assert.equal(presses.length, 2, record);
   const plotMiddle = [228, 172];
@@ -269,5 +269,30 @@ test('keyboard only on the default page: Z, the arrows and Enter give the corner
   const state = await webState(page);
   assert.notDeepEqual(state.current, native('').state.current, 'the window zoomed');
   await assertRecordReplays(page, 'keyboard-only zoom');
+  await page.close();
+});
+
+test('a session\'s record keeps no move the explorer never saw; the arrow follows the pointer all the same', async () => {
+  const page = await openPage();
+  const grid = [516 + 28, 259 + 14];
+  for (let n = 0; n < 60; ++n) await page.mouse.move(...(await pagePoint(page, [40 + n * 7, 30 + n * 4])));
+  await settled(page);
+  // The arrow is drawn where the pointer is: the body of its tip (one pixel
+  // right, two down) white on the canvas, read at that screen pixel's middle.
+  const tip = [40 + 59 * 7, 30 + 59 * 4];
+  const white = await page.waitForFunction(([x, y]) => {
+    const canvas = /** @type {HTMLCanvasElement} */ (document.getElementById('screen'));
+    const px = Math.floor((x + 0.5) * canvas.width / 640), py = Math.floor((y + 0.5) * canvas.height / 350);
+    return Array.from(canvas.getContext('2d').getImageData(px, py, 1, 1).data.subarray(0, 3)).join() === '255,255,255';
+  }, [tip[0] + 1, tip[1] + 2], { timeout: 5000 }).then(() => true, () => false);
+  assert.ok(white, 'the arrow at the pointer');
+  await clickAt(page, grid);
+  for (let n = 0; n < 30; ++n) await page.mouse.move(...(await pagePoint(page, [300 - n * 5, 200])));
+  await settled(page);
+  const record = await webRecord(page);
+  assert.doesNotMatch(record, /^move /m, record);
+  assert.match(record, new RegExp(`^click ${grid[0]} ${grid[1]}$`, 'm'), 'the press carries its position');
+  assert.ok((await page.evaluate(() => window.egabrot.link())).length < 200, 'a short link');
+  await assertRecordReplays(page, 'moves held back');
   await page.close();
 });

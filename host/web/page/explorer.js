@@ -244,6 +244,19 @@ export function panel() {
 // The session so far as a headless script.
 export function record() { return mod ? readString(mod._web_record()) : ''; }
 
+// The session's history points (history.js makes each a browser entry):
+// how many, the record of point i.
+export function historyPoints() { return mod ? mod._web_history_points() : 0; }
+export function pointRecord(i) { return mod ? readString(mod._web_history_point_record(i)) : ''; }
+// Goes back or forward to point i: the explorer is unwound at its next poll
+// or wait and put back as it was there, with that point's record; false for
+// no such point, or once the explorer has ended (EXIT): nothing polls then.
+export function goToPoint(i) {
+  if (!mod || ended || !mod._web_history_go(i)) return false;
+  poke();
+  return true;
+}
+
 // Drawings ended, finished or stopped, since the start.
 export function drawingsEnded() { return mod ? mod._web_drawings_ended() : 0; }
 

@@ -8,10 +8,15 @@
 // session, and a copied address is current. The next point takes the live
 // entry's place.
 //
-// Back and Forward (the browser's, or the bar's buttons) land on an entry,
-// and the page opens that entry's link afresh: the prefix of the session,
-// replayed, which ends on the very screen and state the point had. A link
-// pasted over the address is a new entry and opens the same way.
+// Back and Forward (the browser's, or the bar's buttons) land on an entry.
+// A point's entry keeps the point's record: where the module's history
+// (host/session/history.h) holds a point of that record, the module goes
+// back or forward to it, which puts the explorer back as it was there, at
+// once. Any other entry (the live one, one of another session, or of this
+// one before the page was loaded afresh) is opened afresh from its link: the
+// prefix of the session, replayed, which ends on the very screen and state
+// the point had. A link pasted over the address is a new entry and opens
+// the same way.
 import * as explorer from './explorer.js';
 import { linkFor } from './links.js';
 import { say, warn } from './messages.js';
@@ -33,6 +38,8 @@ let shownState = null;     // and its history state
 let queue = Promise.resolve(); // history changes, in order
 let liveTimer = null;
 let lastLive = 0;
+let jumped = false;      // the module went to a point: the next settled wait is that point's
+let following = false;   // the page's own link has played: the entries follow the session
 
 function stored(key) {
   try {
@@ -61,16 +68,23 @@ function updateButtons() {
 }
 
 // The entry shown becomes `url`; `push` makes it a new entry after the one
-// shown (the browser drops the entries that were ahead).
-function setEntry(url, push, isLive) {
+// shown (the browser drops the entries that were ahead). A point's entry
+// keeps its `record`, unless the browser will not keep one that large.
+function setEntry(url, push, isLive, record) {
   const index = entryIndex() + (push ? 1 : 0);
-  const state = { egabrot: { index, live: isLive } };
-  if (push) history.pushState(state, '', url);
-  else history.replaceState(state, '', url);
+  const change = (state) => {
+    if (push) history.pushState(state, '', url);
+    else history.replaceState(state, '', url);
+  };
+  try {
+    change({ egabrot: { index, live: isLive, record: isLive ? undefined : record } });
+  } catch {
+    change({ egabrot: { index, live: isLive } });
+  }
   if (push || index + 1 > entriesKnown()) setEntriesKnown(index + 1);
   store(AT_KEY, index);
   shown = location.href;
-  shownState = state;
+  shownState = history.state;
   live = isLive;
   updateButtons();
 }
@@ -80,7 +94,7 @@ async function point() {
   const record = explorer.record();
   const actions = explorer.actions();
   const url = await linkFor(record);
-  setEntry(url, !live, false);
+  setEntry(url, !live, false, record);
   pointRecord = record;
   pointActions = actions;
 }
@@ -102,6 +116,14 @@ function queued(change) {
 
 function settled() {
   const now = explorer.drawingsEnded();
+  if (jumped) {
+    // The point gone to: its drawings, record and input are the ones shown.
+    jumped = false;
+    drawings = now;
+    pointRecord = explorer.record();
+    pointActions = explorer.actions();
+    return;
+  }
   if (now !== drawings) {
     drawings = now;
     clearTimeout(liveTimer);
@@ -117,10 +139,32 @@ function settled() {
   }, Math.max(0, lastLive + LIVE_MS - performance.now()));
 }
 
-// Another entry, or a pasted link: opened afresh. A pasted link that will
-// not play is told, and the page keeps what it shows, at its address.
+// The module's point whose record is `record`, the latest first; -1 for none.
+function pointOf(record) {
+  for (let i = explorer.historyPoints() - 1; i >= 0; --i) if (explorer.pointRecord(i) === record) return i;
+  return -1;
+}
+
+// Another entry: a point of the module's history is gone to; anything else,
+// or a pasted link, is opened afresh. A pasted link that will not play is
+// told, and the page keeps what it shows, at its address.
 async function landed() {
   if (location.href === shown) return;
+  const entry = history.state?.egabrot;
+  // While the page's own link still plays, its later lines wait in the
+  // module: a point gone to now would have them played after it.
+  const point = following && entry && !entry.live && typeof entry.record === 'string' ? pointOf(entry.record) : -1;
+  if (point >= 0 && explorer.goToPoint(point)) {
+    clearTimeout(liveTimer);
+    liveTimer = null;
+    jumped = true;
+    live = false;
+    shown = location.href;
+    shownState = history.state;
+    store(AT_KEY, entry.index);
+    updateButtons();
+    return;
+  }
   if (location.hash.startsWith('#s=')) {
     try {
       await linkScript(location.hash.slice(3));
@@ -132,6 +176,10 @@ async function landed() {
   }
   location.reload();
 }
+
+// The entry at the address is the one the page shows, with no Back or
+// Forward still on its way.
+export function entryShown() { return location.href === shown && !jumped; }
 
 // Installs the Back and Forward buttons and the browser's navigation at
 // once; the entries follow the session from `opened` on, a Promise of the
@@ -153,13 +201,19 @@ export function installHistory(opened) {
     const index = fresh ? (before === null ? 0 : before + 1) : entryIndex();
     // The entry opened keeps its address: a point's, the live one's, a
     // pasted link's (a point of its own), or the plain page (the start).
-    history.replaceState({ egabrot: { index, live: wasLive } }, '', location.href);
+    try {
+      history.replaceState({ egabrot: { index, live: wasLive, record: wasLive ? undefined : pointRecord } }, '',
+                           location.href);
+    } catch {
+      history.replaceState({ egabrot: { index, live: wasLive } }, '', location.href);
+    }
     if (fresh || index + 1 > entriesKnown()) setEntriesKnown(index + 1);
     store(AT_KEY, index);
     live = wasLive;
     shown = location.href;
     shownState = history.state;
     updateButtons();
+    following = true;
     explorer.on('settled', settled);
   });
 }

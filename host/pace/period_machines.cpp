@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/pace/period.h"
+#include "host/pace/period_machines.h"
 
 #include <limits>
 

@@ -8,7 +8,7 @@
 // pixel set through the graphics library. A drawing's period time is the sum
 // of its samples' costs, from renderProgress (core/render.h): its samples,
 // their escape counts (steps) and the pixels set. The table and its sources
-// are in period.cpp. `max` is this machine: no pacing at all.
+// are in period_machines.cpp. `max` is this machine: no pacing at all.
 //
 #pragma once
 
