@@ -134,15 +134,10 @@ static bool replaying_exit() {
 struct WindowLoop {
     // One sample makes two polls and may take up to a few hundred
     // microseconds at a high iteration limit: 64 polls bring a due frame,
-    // and STOP, well within one frame at the slowest samples; 512 bound how
-    // late a look comes when the pace drops at once (256 samples of 32767
-    // steps: some milliseconds).
+    // and STOP, well within one frame at the slowest samples.
     static constexpr int MIN_POLLS_PER_LOOK = 64;
-    static constexpr int MAX_POLLS_PER_LOOK = 512;
-    static constexpr int64_t LOOK_NS = 500'000;
 
     static int64_t now_ns() { return pace_now_ns(); }
-    static void after_feeder() { history_apply(); }
     // The hang-up, and a due frame.
     static void look() {
         stop_if_hung_up();

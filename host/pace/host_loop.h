@@ -9,10 +9,8 @@
 // which unwinds no indirect call.
 //
 // What Host provides:
-//   MIN_POLLS_PER_LOOK, MAX_POLLS_PER_LOOK   bounds of the polls between looks
-//   LOOK_NS                                  the time one look aims to be from the next
+//   MIN_POLLS_PER_LOOK                       the fewest polls between looks
 //   int64_t now_ns()                         the host's monotonic clock
-//   void after_feeder()                      after every feeder_poll / feeder_wait (the history)
 //   void look()                              at a look: the host's events, frames, turns
 //   Pacer& pacer()                           the machine it draws at (pacer.h)
 //   int64_t pace_piece_ns()                  the longest piece of a paced sleep
@@ -26,9 +24,13 @@
 // The clock costs some tens (the window) to some hundreds (the page) of
 // nanoseconds, while a poll in the drawing loop costs a few. So the polls
 // between two looks follow the polls' pace: their count doubles while looks
-// come sooner than LOOK_NS / 2 and halves while they come later than twice
-// LOOK_NS. The ceiling bounds how late a look can come when the pace drops
-// at once (from samples that escape at once to samples of 32767 steps).
+// come sooner than HOST_LOOP_LOOK_NS / 2 and halves while they come later
+// than twice that. The ceiling bounds how late a look can come when the
+// pace drops at once (from samples that escape at once to samples of 32767
+// steps): 512 polls are 256 samples, some milliseconds at the worst.
+//
+// After every feeder_poll and feeder_wait the loop carries out a Back or
+// Forward asked for (history_apply, session/history.h).
 #pragma once
 
 #include <algorithm>
@@ -36,8 +38,12 @@
 
 #include "host/pace/pacer.h"
 #include "host/session/feeder.h"
+#include "host/session/history.h"
 #include "platform/host.h"
 #include "platform/poll_credit.h"
+
+constexpr int HOST_LOOP_MAX_POLLS_PER_LOOK = 512;
+constexpr int64_t HOST_LOOP_LOOK_NS = 500'000;
 
 struct HostLoop {
     int pollCountdown = 0;  // polls to the next look
@@ -56,9 +62,9 @@ template <class Host> inline void host_loop_look(HostLoop& loop) {
     const int64_t now = Host::now_ns();
     const int64_t since = now - loop.lastLookNs;
     loop.lastLookNs = now;
-    if (since < Host::LOOK_NS / 2)
-        loop.pollsPerLook = std::min(loop.pollsPerLook * 2, Host::MAX_POLLS_PER_LOOK);
-    else if (since > Host::LOOK_NS * 2)
+    if (since < HOST_LOOP_LOOK_NS / 2)
+        loop.pollsPerLook = std::min(loop.pollsPerLook * 2, HOST_LOOP_MAX_POLLS_PER_LOOK);
+    else if (since > HOST_LOOP_LOOK_NS * 2)
         loop.pollsPerLook = std::max(loop.pollsPerLook / 2, Host::MIN_POLLS_PER_LOOK);
     loop.pollCountdown = loop.pollsPerLook;
     Host::look();
@@ -70,7 +76,7 @@ template <class Host> inline void host_loop_look(HostLoop& loop) {
 
 template <class Host> inline void host_loop_poll(HostLoop& loop) {
     feeder_poll();
-    Host::after_feeder();
+    history_apply();
     if (--loop.pollCountdown <= 0) host_loop_look<Host>(loop);
     // The credit the feeder granted ends before the next look at the clock.
     poll_credit_cap(static_cast<uint32_t>(loop.pollCountdown - 1));
@@ -90,12 +96,12 @@ inline void host_loop_polls_skipped(HostLoop& loop, uint32_t polls) {
 // comes, which is then handed over in this same wait.
 template <class Host> inline void host_loop_wait(HostWait why) {
     const FeederWait fed = feeder_wait(why);
-    Host::after_feeder();
+    history_apply();
     if (fed != FeederWait::Empty) {
         Host::wait_busy();
         return;
     }
     Host::wait_settled();
     feeder_wait_more(why);
-    Host::after_feeder();
+    history_apply();
 }

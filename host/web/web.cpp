@@ -124,15 +124,11 @@ void web_ignore_output(const ScriptCommand&) {}
 struct PageLoop {
     // A look at the clock is a call out to performance.now(), some hundreds
     // of nanoseconds (at the window's one look in 64 polls the looks took 7
-    // to 10 per cent of a drawing). 512 polls are 256 samples, some
-    // milliseconds at the worst, while on the default view the looks then
-    // take under 2 per cent of the drawing.
+    // to 10 per cent of a drawing); at most polls between looks, on the
+    // default view, the looks take under 2 per cent of the drawing.
     static constexpr int MIN_POLLS_PER_LOOK = 16;
-    static constexpr int MAX_POLLS_PER_LOOK = 512;
-    static constexpr int64_t LOOK_NS = 500'000;
 
     static int64_t now_ns() { return web_now_ns(); }
-    static void after_feeder() { history_apply(); }
     // The browser's turn, when it is due.
     static void look() {
         if (web_turn_due()) take_turn();

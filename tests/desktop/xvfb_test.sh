@@ -440,7 +440,7 @@ cmp -s history.txt "$XDG_STATE_HOME/egabrot/session.txt" ||
 # on the headless run's screen. After a Forward and a Back the session file
 # is the point's record, and input given after it is appended; a record that
 # is a pipe cannot go back, and stops with a warning.
-printf 'key s\nkey i\ntype 30\nkey enter\nkey s\nback\nforward\nback\n' >jumps.txt
+printf 'key s\nkey z\nclick 100 100\nclick 300 250\nkey c\nkey s\nback\nforward\nback\n' >jumps.txt
 "$egabrot" --headless --script jumps.txt --screenshot jumps-headless.png 2>jumps.err ||
     fail "the headless run of jumps.txt failed: $(cat jumps.err)"
 "$egabrot" --record >(cat >jumps-piped.txt) jumps.txt >jumps.out 2>jumps.err &
@@ -449,11 +449,19 @@ find_window "for jumps.txt"
 wait_for 60 title_is "egabrot: view 1 of 2" || fail "the title says '$(title)' after jumps.txt"
 xdotool key alt+Right
 wait_for 30 title_is "egabrot: view 2 of 2" || fail "the title says '$(title)' after Forward"
+# The user's pointer stays where it is across a Back, though the program set
+# the driver's between the two views (ZOOM).
+xdotool mousemove --window "$win" 200 150
+moved_on() { grep -q 'move' "$XDG_STATE_HOME/egabrot/session.txt"; }
+wait_for 30 moved_on || fail "the pointer's move did not reach the session file"
+pointer=$(xdotool getmouselocation --shell | head -n2)
 xdotool key alt+Left
 wait_for 30 title_is "egabrot: view 1 of 2" || fail "the title says '$(title)' after Back"
 xdotool key g
 jumps_on() { grep -q 'key g$' "$XDG_STATE_HOME/egabrot/session.txt"; }
 wait_for 30 jumps_on || fail "the key after jumps.txt did not reach the session file"
+[ "$(xdotool getmouselocation --shell | head -n2)" = "$pointer" ] ||
+    fail "Back moved the user's pointer to the driver's"
 python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
 wait_for 30 ended || fail "egabrot did not end when its window was closed"
 # Status 1: the piped record is not whole.
@@ -463,7 +471,7 @@ egabrot_pid=
 [ "$status" -eq 1 ] || fail "the session of jumps.txt ended with status $status: $(cat jumps.err)"
 cp "$XDG_STATE_HOME/egabrot/session.txt" jumps-session.txt
 head -n1 jumps-session.txt | grep -q '^# egabrot session' && [ "$(sed -n 2p jumps-session.txt)" = "key s" ] &&
-    ! grep -q 'type 30' jumps-session.txt && tail -n1 jumps-session.txt | grep -q 'key g$' ||
+    ! grep -q 'key z' jumps-session.txt && tail -n1 jumps-session.txt | grep -q 'key g$' ||
     fail "the session file after jumps.txt is not its point's record and the key after: $(cat jumps-session.txt)"
 grep -q "is not a regular file and cannot go back with the session" jumps.err ||
     fail "the piped record did not stop at the first Back: $(cat jumps.err)"
@@ -494,6 +502,8 @@ kill -KILL "$egabrot_pid"
 wait "$egabrot_pid" 2>/dev/null || true
 egabrot_pid=
 cp "$XDG_STATE_HOME/egabrot/session.txt" killed-session.txt
+head -n1 killed-session.txt | grep -q '^# egabrot session' ||
+    fail "the session file does not start with the record's first line: $(head -n2 killed-session.txt)"
 # A last line cut short is left out, with one warning that names the file once.
 printf 'clik' >>"$XDG_STATE_HOME/egabrot/session.txt"
 "$egabrot" --resume >resumed.out 2>resumed.err &

@@ -146,6 +146,12 @@ TEST_F(Movies, FramesStartAtTheBoundaryTheyAreTakenFor) {
         // one more: as long a frame as 16 bits tell, and one tick longer.
         {"repeat 62413 key q\nkey g\n", 7, {{65535, 7}, {11, 7}}},
         {"repeat 62414 key q\nkey g\n", 7, {{9363, 1}, {11, 7}}},
+        // Two keys, two presses and three moves of the user's (the clicks'
+        // and the last), a second in all, at 30 ticks a second; the program's
+        // own moves of the pointer (ZOOM's) earn none.
+        {"key z\nclick 100 100\nclick 300 250\nmove 10 10\nkey g\n",
+         30,
+         {{5, 30}, {10, 30}, {10, 30}, {5, 30}, {45, 30}}},
         // Back to the start's screen after the grid was shown: the point's
         // screen is new, and is the last frame.
         {"key g\nkey q\nback\n", 10, {{2, 10}, {2, 10}, {15, 10}}},

@@ -307,12 +307,14 @@ TEST_F(AtomicFile, PathsAtTheEdges) {
 // that only looks like one.
 TEST_F(AtomicFile, StaleTemporariesOfOursAreRemoved) {
     const timespec dayOld[2] = {{time(nullptr) - 86400, 0}, {time(nullptr) - 86400, 0}};
+    const timespec fiveMinutesOld[2] = {{time(nullptr) - 300, 0}, {time(nullptr) - 300, 0}};
     const struct {
         const char* name;
         bool old, removed;
     } cases[] = {
         {".egabrot-abc123", true, true},   {".egabrot-z0z0z0", true, true},
         {".egabrot-def456", false, false}, // fresh: maybe being written now
+        {".egabrot-ghi789", false, false}, // five minutes old: still not stale
         {".egabrot-abc1234", true, false}, {".egabrot-ABC123", true, false},
         {"egabrot-abc123", true, false},   {".egabrot-ab.123", true, false},
     };
@@ -320,6 +322,9 @@ TEST_F(AtomicFile, StaleTemporariesOfOursAreRemoved) {
         write_bytes(path(c.name), "copy");
         if (c.old) {
             ASSERT_EQ(utimensat(AT_FDCWD, path(c.name).c_str(), dayOld, 0), 0);
+        }
+        if (std::string(c.name) == ".egabrot-ghi789") {
+            ASSERT_EQ(utimensat(AT_FDCWD, path(c.name).c_str(), fiveMinutesOld, 0), 0);
         }
     }
     // Not a file of ours alone: a folder, a link, a file with a second name.

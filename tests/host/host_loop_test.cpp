@@ -38,10 +38,7 @@ void advance(uint32_t n) {
 
 struct FakeLoop {
     static constexpr int MIN_POLLS_PER_LOOK = 16;
-    static constexpr int MAX_POLLS_PER_LOOK = 512;
-    static constexpr int64_t LOOK_NS = 500'000;
     static int64_t now_ns() { return fake.now; }
-    static void after_feeder() {}
     static void look() { fake.looks.push_back(fake.polls); }
     static Pacer& pacer() { return fake.pacer; }
     static int64_t pace_piece_ns() { return 16'000'000; }

@@ -118,8 +118,7 @@ try {
                'key c\nkey s\n');
   const backTab = await openPage(browser, `${server.origin}/index.html`);
   for (const view of views) await backTab.evaluate((v) => window.egabrot.play(v), view);
-  await backTab.waitForFunction((n) => history.state?.egabrot?.index === n && window.egabrot.entryShown,
-                                VIEWS_BACK);
+  await backTab.waitForFunction((n) => history.state?.egabrot?.index === n, VIEWS_BACK);
   // (A Back that opened the page afresh would end this evaluate with an error.)
   const backs = await backTab.evaluate(async (n) => {
     const tick = () => new Promise((resolve) => {
@@ -129,10 +128,9 @@ try {
     });
     const times = [];
     for (let i = 0; i < n; ++i) {
-      const start = performance.now(), from = location.href;
+      const start = performance.now(), before = window.egabrot.pointsShown;
       history.back();
-      do await tick(); while (location.href === from || !window.egabrot.entryShown);
-      await window.egabrot.whenSettled();
+      do await tick(); while (window.egabrot.pointsShown === before);
       times.push(performance.now() - start);
     }
     return times;

@@ -275,10 +275,9 @@ export const scriptOfAddress = (url) => inflateRawSync(Buffer.from(new URL(url).
 // Waits for the view that a Back, a Forward or a pasted link brought: a page
 // opened afresh, or a point of the module's history put back in place.
 export async function reopened(page, go) {
-  const from = await page.evaluate(() => { window.before = true; return location.href; });
+  const shown = await page.evaluate(() => { window.before = true; return window.egabrot.pointsShown; });
   await go();
-  await page.waitForFunction((from) => window.egabrot && window.egabrot.state() !== null &&
-                                       (!window.before || (location.href !== from && window.egabrot.entryShown)),
-                             from);
+  await page.waitForFunction((shown) => window.egabrot && window.egabrot.state() !== null &&
+                                        (!window.before || window.egabrot.pointsShown > shown), shown);
   await settled(page);
 }

@@ -6,7 +6,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { deflateRawSync } from 'node:zlib';
 import { useBrowser, browser, origin, AT, native, settled, webScreen, webState, webRecord,
-         assertSameScreen, clickAt, press, typeText, scriptOfAddress, reopened } from './harness.mjs';
+         assertSameScreen, clickAt, press, typeText, scriptOfAddress, reopened, openPage,
+         assertRecordReplays } from './harness.mjs';
 
 useBrowser();
 
@@ -85,4 +86,26 @@ test('history: input after a point is the live entry, kept current, and Back ret
   await reopened(page, () => page.goBack());
   assert.equal(page.url(), drawn);
   await context.close();
+});
+
+test('history: Back in the middle of a drawing puts the view before back; the next drawing and its record go on', async () => {
+  const page = await openPage();
+  await press(page, 's');
+  await page.waitForFunction(() => history.state?.egabrot?.index === 1 && !history.state.egabrot.live);
+  const view = page.url();
+  await typeText(page, 'i30000\n'); // a drawing of seconds, even natively
+  await page.waitForFunction(() => history.state?.egabrot?.live === true);
+  await page.keyboard.press('s');
+  await page.waitForTimeout(200);
+  await reopened(page, () => page.goBack());
+  assert.equal(await page.evaluate(() => window.before), true, 'put back, not reloaded');
+  assert.equal(page.url(), view);
+  const reference = native(scriptOfAddress(view));
+  assertSameScreen(await webScreen(page), reference.pixels, 'the view before the drawing');
+  assert.deepEqual(await webState(page), reference.state);
+  await typeText(page, 'x40\n');
+  await press(page, 's');
+  await page.waitForFunction(() => history.state?.egabrot?.index === 2 && !history.state.egabrot.live);
+  await assertRecordReplays(page, 'drawn after the Back');
+  await page.close();
 });

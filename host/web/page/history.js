@@ -40,6 +40,7 @@ let liveTimer = null;
 let lastLive = 0;
 let jumped = false;      // the module went to a point: the next settled wait is that point's
 let following = false;   // the page's own link has played: the entries follow the session
+let pointsPutBack = 0;
 
 function stored(key) {
   try {
@@ -119,6 +120,7 @@ function settled() {
   if (jumped) {
     // The point gone to: its drawings, record and input are the ones shown.
     jumped = false;
+    ++pointsPutBack;
     drawings = now;
     pointRecord = explorer.record();
     pointActions = explorer.actions();
@@ -177,9 +179,9 @@ async function landed() {
   location.reload();
 }
 
-// The entry at the address is the one the page shows, with no Back or
-// Forward still on its way.
-export function entryShown() { return location.href === shown && !jumped; }
+// How many Backs and Forwards have put a point back in place, each counted
+// once the explorer has settled there.
+export function pointsShown() { return pointsPutBack; }
 
 // Installs the Back and Forward buttons and the browser's navigation at
 // once; the entries follow the session from `opened` on, a Promise of the

@@ -19,7 +19,7 @@
 //   movie.js      Save movie: the session replayed into an animated PNG
 //   offline.js    the service worker (sw.js), the session kept in the browser's storage
 import * as explorer from './explorer.js';
-import { entryShown, installHistory } from './history.js';
+import { installHistory, pointsShown } from './history.js';
 import { installInput } from './input.js';
 import { installIntro } from './intro.js';
 import { installGuide } from './guide.js';
@@ -147,9 +147,9 @@ window.egabrot = {
   // machine (the 486DX2-66 at max).
   movie: () => moviePng(movieSpeed().name, warn),
   get firstFrameMs() { return explorer.firstFrame(); },
-  // The browser's entry at the address is the view shown (a Back or Forward
-  // to one of the module's points has been put back).
-  get entryShown() { return entryShown(); },
+  // Backs and Forwards that put one of the module's points back in place
+  // (each counted once the explorer has settled there).
+  get pointsShown() { return pointsShown(); },
   // The service worker has the page's files: it opens with the server gone.
   get offlineReady() { return isOfflineReady(); },
   // The drawing workers: how many are ready, how many chunks of the last

@@ -16,7 +16,7 @@ interface Window {
     setSpeed(name: string): boolean;
     movie(): Promise<Blob>;
     readonly firstFrameMs: number | null;
-    readonly entryShown: boolean;
+    readonly pointsShown: number;
     readonly offlineReady: boolean;
     readonly workers: { ready: number; chunks: number; shared: boolean };
   };
