@@ -119,6 +119,7 @@ struct Pool {
     uint32_t jobs = 0; // the job number last used (the drawing loop's alone)
     std::atomic<uint64_t> claim{0};
     std::atomic<uint64_t> bound{0};
+    std::atomic<uint64_t> end{0}; // the job's number and its chunk count
     std::atomic<int> busy{0};
     std::atomic<int> sleepers{0};
     std::atomic<uint32_t> signal{0};
@@ -131,6 +132,13 @@ struct Pool {
     void worker();
     // A chunk of the open job within the bound, claimed: its number, or -1.
     int64_t try_claim();
+    // Claims stopped short of the job's end: the ring is full, and the
+    // drawing loop will make room.
+    bool ring_full() const {
+        const uint64_t c = claim.load(std::memory_order_acquire);
+        const uint64_t e = end.load(std::memory_order_acquire);
+        return c >> 32 == e >> 32 && tag_chunk(c) < tag_chunk(e);
+    }
     bool has_work() const {
         const uint64_t c = claim.load(std::memory_order_acquire);
         const uint64_t b = bound.load(std::memory_order_acquire);
@@ -212,8 +220,10 @@ void Pool::worker() {
         if (busy.fetch_sub(1) == 1) atomic_wait_wake_all(busy);
         if (chunk >= 0) continue;
         if (quit.load()) return;
+        // Spin for the next drawing, not for room in the ring: the drawing
+        // loop wakes sleepers when half the ring is free.
         const Clock::time_point until = Clock::now() + WORKER_SPIN;
-        while (!has_work() && !quit.load() && Clock::now() < until)
+        while (!has_work() && !ring_full() && !quit.load() && Clock::now() < until)
             cpu_relax();
         if (has_work()) continue;
         sleepers.fetch_add(1);
@@ -266,6 +276,7 @@ void Pool::open(const Job& next) {
     active.store(true);
     // The drawing loop needs the first chunk at once, before any worker is
     // awake: it is the loop's own.
+    end.store(tagged(jobs, job.chunks), std::memory_order_release);
     bound.store(tagged(jobs, std::min<int64_t>(job.chunks, ringSize)), std::memory_order_release);
     claim.store(tagged(jobs, 1), std::memory_order_release);
     if (has_work()) wake_one();
@@ -406,7 +417,11 @@ struct JobScope {
         if (pool.ringSize == 1) return;
         const int64_t limit = std::min<int64_t>(pool.job.chunks, chunk + 1 + pool.ringSize);
         pool.bound.store(tagged(pool.jobs, limit), std::memory_order_release);
-        if (pool.has_work()) pool.wake_one();
+        // Workers asleep for room are woken once half the ring is free (or
+        // the rest of the job fits), not at every chunk drawn.
+        const int64_t free = limit - tag_chunk(pool.claim.load(std::memory_order_acquire));
+        if ((free >= pool.ringSize / 2 || limit == pool.job.chunks) && pool.has_work())
+            pool.wake_one();
     }
 };
 } // namespace

@@ -33,9 +33,10 @@ test=(
   chromium
 )
 # The web page: emscripten, the node its optimizer runs on with the acorn
-# module it loads, and python3's static server for scripts/web.sh.
+# module it loads, python3's static server for scripts/web.sh, and bzip2
+# and xz, which unpack zlib's source tarball (web_zlib below).
 web=(
-  emscripten node-acorn nodejs python3
+  emscripten node-acorn nodejs python3 bzip2 xz-utils
 )
 
 # Windows (scripts/windows.sh): Debian's MinGW-w64 cross compiler (the posix
