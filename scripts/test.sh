@@ -193,4 +193,8 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DEGABROT_WERROR=ON >/dev/null
 cmake --build build-web -j "$jobs"
 # One file a feature, each in a process (and a browser) of its own, four at a time.
-(cd tests/web && EGABROT_BINARY=../../build/egabrot node --test --test-concurrency=4 ./*.test.mjs)
+# The page's costs (hosting.test.mjs: an idle page's CPU among them) are measured after the
+# others, on a machine their drawings leave alone.
+(cd tests/web && export EGABROT_BINARY=../../build/egabrot &&
+  node --test --test-concurrency=4 $(ls ./*.test.mjs | grep -v '/hosting\.test\.mjs$') &&
+  node --test ./hosting.test.mjs)

@@ -15,15 +15,16 @@
 #include "core/explorer.h"
 #include "host/desktop/events.h"
 #include "host/desktop/icon.h"
-#include "host/desktop/pace.h"
 #include "host/desktop/present.h"
 #include "host/desktop/resume.h"
+#include "host/desktop/speed.h"
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
 #include "host/os/stop_signals.h"
 #include "host/pace/host_loop.h"
 #include "host/session/feeder.h"
 #include "host/session/history.h"
+#include "host/session/session_file.h"
 #include "host/text/quote.h"
 #include "platform/ega_adapter.h"
 #include "state/machine_state.h"
@@ -44,12 +45,6 @@ struct Desktop {
 };
 
 Desktop dk;
-
-// Unwinds the explorer when a session opened from a file takes the
-// window's place (desktop_open).
-struct SessionSwitch {
-    SessionFile file;
-};
 
 // SIGHUP (the terminal or session gone) ends the window as SIGINT and
 // SIGTERM do; SDL turns those two into SDL_QUIT itself.
@@ -103,10 +98,6 @@ static int sleep_ms() {
     return static_cast<int>(std::clamp<uint64_t>(ms, 1, IDLE_SLEEP_MS));
 }
 
-std::string desktop_record() {
-    return history_record();
-}
-
 // The session is the user's from its first wait with nothing of a record
 // left to replay: from there the record files and the session file keep it.
 // Each takes the whole record in one rename, so a session being replayed
@@ -137,15 +128,15 @@ struct WindowLoop {
     // and STOP, well within one frame at the slowest samples.
     static constexpr int MIN_POLLS_PER_LOOK = 64;
 
-    static int64_t now_ns() { return pace_now_ns(); }
+    static int64_t now_ns() { return speed_now_ns(); }
     // The hang-up, and a due frame.
     static void look() {
         stop_if_hung_up();
         frame_if_due();
     }
-    static Pacer& pacer() { return pace_pacer(); }
+    static Pacer& pacer() { return speed_pacer(); }
     static int64_t pace_piece_ns() { return dk.frameNs; }
-    static void pace_sleep(int64_t ns) { pace_sleep_ns(ns); }
+    static void pace_sleep(int64_t ns) { speed_sleep_ns(ns); }
     // Between the pieces of a paced poll's sleep: the window stays live, and
     // input waiting for the explorer ends the sleep, so STOP answers at once.
     static bool pace_frame() {
@@ -321,10 +312,6 @@ static void start_session(bool mouse, const SessionFile& opened) {
         opened.record, [](ScriptCommand&& cmd) { feeder_push(std::move(cmd)); }, error, &cut);
 }
 
-void desktop_open(SessionFile file) {
-    throw SessionSwitch{std::move(file)};
-}
-
 static bool session_mouse(const HostOptions& opt, const SessionFile& opened) {
     return !opt.noMouse && (!opened.ok || opened.mouse);
 }
@@ -400,7 +387,7 @@ int desktop_main(const HostOptions& opt) {
     dk.frameNs = 1'000'000'000 / refresh_rate();
 
     events_start(dk.window, session_mouse(opt, opened), opt.squarePixels, opt.screenshotDir);
-    pace_start(opt.speed);
+    speed_start(opt.speed);
     if (opened.ok)
         title_message(opt.resume ? std::string("Resumed the last session")
                                  : "Opened " + events_file_name(opt.open),

@@ -33,10 +33,7 @@
 // the next frame.
 #pragma once
 
-#include <string>
-
 #include "host/cli/options.h"
-#include "host/session/session_file.h"
 #include "platform/host.h"
 
 int desktop_main(const HostOptions& options);
@@ -45,9 +42,3 @@ void desktop_poll();
 // which desktop_poll caps so that the clock is still read at its poll.
 void desktop_polls_skipped(uint32_t polls);
 void desktop_wait(HostWait why);
-
-// The session's record so far, its header first: what a screenshot carries.
-std::string desktop_record();
-// Replaces the running session with this one (opened and checked): unwinds
-// the explorer from inside the event that asked for it, and starts afresh.
-[[noreturn]] void desktop_open(SessionFile file);

@@ -7,13 +7,12 @@
 #include <sys/stat.h>
 
 #include "core/explorer.h"
-#include "host/desktop/desktop.h"
 #include "host/desktop/fullscreen.h"
 #include "host/desktop/keymap.h"
-#include "host/desktop/movie_file.h"
-#include "host/desktop/pace.h"
+#include "host/desktop/movie_process.h"
 #include "host/desktop/present.h"
 #include "host/desktop/screenshot.h"
+#include "host/desktop/speed.h"
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
 #include "host/os/path_separator.h"
@@ -85,7 +84,7 @@ static void take_screenshot() {
     std::string error;
     const std::string folder = screenshot_folder(ev.screenshotDir, screenshot_env(), error);
     ScreenshotFiles files;
-    if (folder.empty() || !screenshot_save(folder, explorerState, desktop_record(), files, error)) {
+    if (folder.empty() || !screenshot_save(folder, explorerState, history_record(), files, error)) {
         std::fprintf(stderr, "egabrot: %s\n", error.c_str());
         title_message("No screenshot: " + error, SDL_GetTicks64());
         return;
@@ -137,7 +136,7 @@ static void open_dropped(const char* dropped, bool isText) {
     }
     if (!file.warning.empty()) std::fprintf(stderr, "egabrot: %s\n", file.warning.c_str());
     title_message("Opened " + name, SDL_GetTicks64());
-    desktop_open(std::move(file));
+    throw SessionSwitch{std::move(file)};
 }
 
 // Ctrl+F6: the session so far replayed into a movie at the window's
@@ -145,9 +144,10 @@ static void open_dropped(const char* dropped, bool isText) {
 static void take_movie() {
     std::string error, path;
     const std::string folder = screenshot_folder(ev.screenshotDir, screenshot_env(), error);
-    const int machine = pace_machine() == PERIOD_MAX ? PERIOD_MOVIE_DEFAULT : pace_machine();
-    if (folder.empty() || !movie_file_start(folder, desktop_record(), periodMachines[machine].name,
-                                            ev.mouse, path, error)) {
+    const int machine = speed_machine() == PERIOD_MAX ? PERIOD_MOVIE_DEFAULT : speed_machine();
+    if (folder.empty() ||
+        !movie_process_start(folder, history_record(), periodMachines[machine].name, ev.mouse, path,
+                             error)) {
         std::fprintf(stderr, "egabrot: %s\n", error.c_str());
         title_message("No movie: " + error, SDL_GetTicks64());
         return;
@@ -160,7 +160,7 @@ static void take_movie() {
 // A movie done: its path to the terminal, what came of it in the title.
 static void movie_done() {
     std::string saved, message;
-    if (!movie_file_poll(saved, message)) return;
+    if (!movie_process_poll(saved, message)) return;
     if (!saved.empty()) {
         std::printf("%s\n", saved.c_str());
         std::fflush(stdout);
@@ -183,9 +183,9 @@ static void handle_key_down(const SDL_KeyboardEvent& key) {
         if (hostKey == HostKey::ToggleFullscreen) toggle_fullscreen();
         if (hostKey == HostKey::Screenshot) take_screenshot();
         if (hostKey == HostKey::Movie) take_movie();
-        if (hostKey == HostKey::Slower) pace_step(-1);
-        if (hostKey == HostKey::Faster) pace_step(1);
-        if (hostKey == HostKey::Turbo) pace_toggle_turbo();
+        if (hostKey == HostKey::Slower) speed_step(-1);
+        if (hostKey == HostKey::Faster) speed_step(1);
+        if (hostKey == HostKey::Turbo) speed_toggle_turbo();
         if (hostKey == HostKey::Back || hostKey == HostKey::Forward)
             move_in_history(hostKey == HostKey::Back);
         return;

@@ -14,7 +14,7 @@
 //   goes there too while the window has the keyboard.
 // - A file dropped on the window (or a link's text) is opened as a session
 //   (host/session/session_file.h) in place of the one running
-//   (desktop_open); one that cannot be opened is refused with its reason in
+//   (SessionSwitch); one that cannot be opened is refused with its reason in
 //   the title and on stderr, and the session goes on as it was.
 // - Closing the window ends the run with HostStop{0}.
 #pragma once
@@ -22,6 +22,15 @@
 #include <SDL2/SDL.h>
 
 #include <string>
+
+#include "host/session/session_file.h"
+
+// Thrown from inside the event that opens a session (opened and checked) in
+// place of the running one: the window unwinds the explorer and starts it
+// afresh on that session (desktop.cpp).
+struct SessionSwitch {
+    SessionFile file;
+};
 
 // Starts event handling for this window; `mouse` tells whether the driver
 // is installed, `squarePixels` how the picture is shown, `screenshotDir`

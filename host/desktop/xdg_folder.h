@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The folder handling the desktop's per-user files share (resume.h keeps the
-// session under XDG_STATE_HOME, screenshot.h and movie_file.h write under the
+// session under XDG_STATE_HOME, screenshot.h and movie_process.h write under the
 // pictures folder): which home the user has, the XDG rule that only an
 // absolute path counts, and making a folder as mkdir -p does. On Windows
 // (xdg_folder_windows.cpp) the same calls give the user's known folders:

@@ -16,6 +16,7 @@ import { linkFor } from './links.js';
 import { say, warn } from './messages.js';
 
 const KEEP_MS = 1000;
+const HAND_OVER_MS = 5000;
 
 let storeKey = 'egabrot.session';
 let resumed = false;
@@ -52,10 +53,16 @@ export function forgetSession() {
   }
 }
 
+let keptRecord = '';
+
 async function keep() {
   timer = null;
   if (forgotten || explorer.hasEnded() || explorer.actions() === 0) return;
-  const link = await linkFor(explorer.record());
+  // An idle explorer settles every second: a record kept already is not packed again.
+  const record = explorer.record();
+  if (record === keptRecord) return;
+  keptRecord = record;
+  const link = await linkFor(record);
   try {
     localStorage.setItem(storeKey, link.slice(link.indexOf('#s=') + 3));
   } catch {
@@ -91,10 +98,13 @@ export function installOffline() {
 
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.addEventListener('message', (e) => { if (e.data?.kept !== undefined) offlineReady = true; });
-    // The files go over once the explorer has first settled: by then the
-    // page has loaded them all (the module, the workers' kernel and script);
-    // what it loads later passes through the worker, which keeps it.
-    const settledOnce = new Promise((resolve) => explorer.on('settled', resolve));
+    // The files go over a while after the explorer first settled: by then
+    // the page has loaded them all (the module, the workers' kernel and
+    // script), and the visitor's first drawings have the machine to
+    // themselves; what it loads later passes through the worker, which
+    // keeps it.
+    const settledOnce = new Promise((resolve) => explorer.on('settled', resolve))
+      .then(() => new Promise((resolve) => setTimeout(resolve, HAND_OVER_MS)));
     const registered = navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready);
     Promise.all([registered, settledOnce]).then(([registration]) => {
       const own = (url) => new URL(url, location.href).origin === location.origin;

@@ -7,7 +7,7 @@
 // replay runs in a process of its own: this program, `--headless --script -
 // --movie PATH --speed NAME`, the record on its standard input (an anonymous
 // memory file, so the window never waits on a pipe), its messages on the
-// window's stderr. The window goes on meanwhile; movie_file_poll tells when
+// window's stderr. The window goes on meanwhile; movie_process_poll tells when
 // the movie is done. One movie is made at a time.
 #pragma once
 
@@ -16,11 +16,11 @@
 // Starts making the movie of `record` (a session's record, header first)
 // at the machine `speed` into a fresh name in `folder`; false with a
 // one-line reason. `path` is the file it will be.
-bool movie_file_start(const std::string& folder, const std::string& record, const char* speed,
-                      bool mouse, std::string& path, std::string& error);
+bool movie_process_start(const std::string& folder, const std::string& record, const char* speed,
+                         bool mouse, std::string& path, std::string& error);
 // True once when the movie started last is done; `message` then says what
 // came of it ("Saved NAME in FOLDER" or why not), and `saved` is its path,
 // empty when it failed. A movie that failed leaves no file.
-bool movie_file_poll(std::string& saved, std::string& message);
+bool movie_process_poll(std::string& saved, std::string& message);
 // A movie is being made.
-bool movie_file_busy();
+bool movie_process_busy();

@@ -3,7 +3,7 @@
 // goes to its standard input from a temporary file that the system deletes
 // once the last handle to it is closed (FILE_FLAG_DELETE_ON_CLOSE), so no
 // pipe can hold the window and no file is left behind.
-#include "host/desktop/movie_file.h"
+#include "host/desktop/movie_process.h"
 
 #include <cstdio>
 #include <vector>
@@ -26,7 +26,7 @@ Making making;
 
 } // namespace
 
-bool movie_file_busy() {
+bool movie_process_busy() {
     return making.process != nullptr;
 }
 
@@ -53,7 +53,7 @@ static std::string claim_name(const std::string& folder, std::string& error) {
     return {};
 }
 
-// The record, as a screenshot carries it (movie_file.cpp says why), in a
+// The record, as a screenshot carries it (movie_process.cpp says why), in a
 // temporary file read from its start, inherited by the replay; null with
 // the reason on failure.
 static HANDLE record_file(const std::string& record, std::string& error) {
@@ -104,9 +104,9 @@ static std::wstring quoted(const std::wstring& arg) {
     return out + L"\"";
 }
 
-bool movie_file_start(const std::string& folder, const std::string& record, const char* speed,
-                      bool mouse, std::string& path, std::string& error) {
-    if (movie_file_busy()) {
+bool movie_process_start(const std::string& folder, const std::string& record, const char* speed,
+                         bool mouse, std::string& path, std::string& error) {
+    if (movie_process_busy()) {
         error = "a movie is still being made (" + making.path + ")";
         return false;
     }
@@ -156,8 +156,8 @@ bool movie_file_start(const std::string& folder, const std::string& record, cons
     return true;
 }
 
-bool movie_file_poll(std::string& saved, std::string& message) {
-    if (!movie_file_busy()) return false;
+bool movie_process_poll(std::string& saved, std::string& message) {
+    if (!movie_process_busy()) return false;
     if (WaitForSingleObject(making.process, 0) == WAIT_TIMEOUT) return false;
     DWORD status = 1;
     GetExitCodeProcess(making.process, &status);

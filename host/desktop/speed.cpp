@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/desktop/pace.h"
+#include "host/desktop/speed.h"
 
 #include <SDL2/SDL.h>
 
@@ -19,14 +19,14 @@ Pace pace;
 
 } // namespace
 
-int64_t pace_now_ns() {
+int64_t speed_now_ns() {
     const uint64_t ticks = SDL_GetPerformanceCounter();
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     return static_cast<int64_t>(ticks / frequency * 1'000'000'000 +
                                 ticks % frequency * 1'000'000'000 / frequency);
 }
 
-void pace_sleep_ns(int64_t ns) {
+void speed_sleep_ns(int64_t ns) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
 }
 
@@ -42,30 +42,30 @@ static void show_machine() {
 }
 
 static void choose(int machine, bool turbo) {
-    pacer_set(pace.pacer, machine, turbo, pace_now_ns());
+    pacer_set(pace.pacer, machine, turbo, speed_now_ns());
     pace.named = true;
     show_machine();
 }
 
-void pace_start(int machine) {
+void speed_start(int machine) {
     pace = Pace{};
     pace.pacer.machine = machine < 0 ? PERIOD_MAX : machine;
     pace.named = machine >= 0;
     show_machine();
 }
 
-void pace_step(int by) {
+void speed_step(int by) {
     choose(pace.pacer.machine + by, pace.pacer.turbo);
 }
 
-void pace_toggle_turbo() {
+void speed_toggle_turbo() {
     choose(pace.pacer.machine, !pace.pacer.turbo);
 }
 
-int pace_machine() {
+int speed_machine() {
     return pace.pacer.machine;
 }
 
-Pacer& pace_pacer() {
+Pacer& speed_pacer() {
     return pace.pacer;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The window's pace: the period machine it draws at (pace/period_machines.h),
+// The window's speed: the period machine it draws at (pace/period_machines.h),
 // chosen by --speed and stepped live with Ctrl+F11 (slower) and Ctrl+F12
 // (faster); turbo (Ctrl+F10) runs at max until pressed again. The title
 // names the machine. These are the window's own keys: the explorer never
@@ -16,15 +16,15 @@
 #include "host/pace/pacer.h"
 
 // Starts at this machine (periodMachines index; -1 for none chosen: max).
-void pace_start(int machine);
+void speed_start(int machine);
 // One machine slower (-1) or faster (+1), as far as the table goes.
-void pace_step(int by);
-void pace_toggle_turbo();
+void speed_step(int by);
+void speed_toggle_turbo();
 // The machine chosen (turbo aside).
-int pace_machine();
+int speed_machine();
 // The window's pacer, for its host loop.
-Pacer& pace_pacer();
+Pacer& speed_pacer();
 // The window's monotonic clock, in nanoseconds.
-int64_t pace_now_ns();
+int64_t speed_now_ns();
 // Sleeps ns nanoseconds.
-void pace_sleep_ns(int64_t ns);
+void speed_sleep_ns(int64_t ns);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/desktop/movie_file.h"
+#include "host/desktop/movie_process.h"
 
 #include <cerrno>
 #include <csignal>
@@ -32,7 +32,7 @@ Making making;
 
 } // namespace
 
-bool movie_file_busy() {
+bool movie_process_busy() {
     return making.child > 0;
 }
 
@@ -89,9 +89,9 @@ static int record_file(const std::string& record) {
     return fd;
 }
 
-bool movie_file_start(const std::string& folder, const std::string& record, const char* speed,
-                      bool mouse, std::string& path, std::string& error) {
-    if (movie_file_busy()) {
+bool movie_process_start(const std::string& folder, const std::string& record, const char* speed,
+                         bool mouse, std::string& path, std::string& error) {
+    if (movie_process_busy()) {
         error = "a movie is still being made (" + making.path + ")";
         return false;
     }
@@ -134,8 +134,8 @@ bool movie_file_start(const std::string& folder, const std::string& record, cons
     return true;
 }
 
-bool movie_file_poll(std::string& saved, std::string& message) {
-    if (!movie_file_busy()) return false;
+bool movie_process_poll(std::string& saved, std::string& message) {
+    if (!movie_process_busy()) return false;
     int status = 0;
     const pid_t done = ::waitpid(making.child, &status, WNOHANG);
     if (done == 0 || (done < 0 && errno == EINTR)) return false;
