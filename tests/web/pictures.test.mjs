@@ -53,6 +53,8 @@ test('a screenshot opened on the page replays its session as a new entry; one wi
   const shot = readFileSync(reference.shotFile);
   const page = await openPage();
   await press(page, 'g');
+  // The grid is input after the start: its live entry comes within a second.
+  await page.waitForFunction(() => history.state?.egabrot?.live === true);
   const entries = await page.evaluate(() => history.length);
   await reopened(page, () => page.setInputFiles('#open', { name: 'shot.png', mimeType: 'image/png', buffer: shot }));
   assertSameScreen(await webScreen(page), reference.pixels, 'the screenshot opened');
