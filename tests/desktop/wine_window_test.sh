@@ -26,12 +26,13 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/egabrot-wine.XXXXXX")
 session=
+sessions=
 xvfb_pid=
 egabrot_pid=
 cleanup() {
     [ -n "$egabrot_pid" ] && kill -KILL "$egabrot_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    [ -n "$session" ] && rm -f "$session"
+    [ -n "$sessions" ] && rm -rf "$sessions"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -59,12 +60,12 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 mkdir -p "$work/pictures"
 cd "$work"
-# The screenshots in the test's own folder; the session file where the
+# The screenshots in the test's own folder; the session files where the
 # prefix keeps %LOCALAPPDATA% (wine sets that variable itself), made afresh.
 pictures=$(winepath -w "$work/pictures")
 local_app_data=$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' | tr -d '\r')")
-session=$local_app_data/egabrot/session.txt
-rm -f "$session"
+sessions=$local_app_data/egabrot
+rm -rf "$sessions"
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$egabrot_pid/stat"; }
 # Idle once the program stops using the CPU: two half-seconds in a row with
@@ -127,6 +128,7 @@ wait_idle 60
 kill -KILL "$egabrot_pid"
 wait "$egabrot_pid" 2>/dev/null || true
 egabrot_pid=
+session=$(ls -t "$sessions"/session-*.txt 2>/dev/null | head -n1)
 [ -s "$session" ] || fail "no session file in %LOCALAPPDATA%\\egabrot"
 grep -q 'Permission denied' err.txt && fail "the session file stopped: $(cat err.txt)"
 wine "$egabrotc" --headless --script "$(winepath -w "$session")" --screenshot back.png 2>replay.err ||
