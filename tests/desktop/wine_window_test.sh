@@ -118,8 +118,10 @@ wait_for 30 screenshot_lines 2 || fail "Ctrl+F5 printed no screenshot paths: $(c
 shot=$(sed -n 1p out.txt | tr -d '\r')
 [ "$shot" = "$pictures\\egabrot-0001.png" ] || fail "unexpected screenshot path '$shot'"
 [ -s "$work/pictures/egabrot-0001.png" ] || fail "no screenshot in $work/pictures"
-[ "$(title)" = "egabrot: view 2 of 2 - Saved egabrot-0001.png in $pictures" ] ||
-    fail "the title says '$(title)' after Ctrl+F5"
+# The paths are printed before the title is set, and wine hands the title to
+# X on its own time: the title is waited for (the message stays 4 s).
+shot_title() { [ "$(title)" = "egabrot: view 2 of 2 - Saved egabrot-0001.png in $pictures" ]; }
+wait_for 3 shot_title || fail "the title says '$(title)' after Ctrl+F5"
 # Back to the first view; the session file goes back with it.
 xdotool key alt+Left
 back_title() { case "$(title)" in "egabrot: view 1 of 2"*) ;; *) false ;; esac; }

@@ -259,6 +259,17 @@ TEST(SessionFile, ScriptsAndRecords) {
                   std::string("p: not a session but ") + kind +
                       " (egabrot opens its own screenshots, scripts and page links)");
     }
+    // Shorter than a picture's header (RIFFy is the fuzzer's find): read as a
+    // script, never past its end. Without a newline it is a cut last line.
+    const std::pair<std::string, bool> cuts[] = {
+        {"RIFF", true}, {"RIFFy", true}, {"RIFF\n", false}};
+    for (const auto& [bytes, ok] : cuts) {
+        const SessionFile cutPicture = session_file_decode(bytes, "p");
+        EXPECT_EQ(cutPicture.ok, ok) << bytes;
+        if (!ok) {
+            EXPECT_EQ(cutPicture.error.substr(0, 4), "p:1:") << cutPicture.error;
+        }
+    }
 
     // A file past the cap is refused as it is, whatever it holds.
     const SessionFile large = session_file_decode(std::string(SESSION_FILE_MAX_BYTES + 1, '\n'));
