@@ -5,8 +5,9 @@
 //
 // The drawing loop polls twice a sample (the press count, then the key
 // status), and most polls find nothing: no input due, no frame, no look at a
-// clock. A host says so at the end of host_poll with poll_credit_grant(N): the
-// next N polls would only be counted. While the credit covers a whole sample,
+// clock. A host says so at the end of host_poll with poll_credit_grant(N)
+// (system.h, which looks at the console's and the driver's input): the next
+// N polls would only be counted. While the credit covers a whole sample,
 // the drawing loop counts the sample's polls off it instead of calling the
 // mouse driver and the console, and before its next call into the host (a
 // real poll, or the end of the drawing) reports them with host_polls_skipped,
@@ -29,10 +30,6 @@
 constexpr uint32_t POLL_CREDIT_DEFAULT_MOST = 1024;
 
 extern uint32_t pollCredit;
-
-// At the end of host_poll: the polls ahead that have nothing due. Grants
-// nothing while a key or a left-button press waits to be read.
-void poll_credit_grant(uint32_t polls);
 
 // Input reached the machine, or what is due changed: the credit is void.
 inline void poll_credit_revoke() {

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/mouse_driver.h"
+#include "platform/poll_credit.h"
 
 // What sys_idle has already let the explorer see: the console's count of
 // keys queued and the driver's count of presses, as they were at its last call.
@@ -30,4 +31,10 @@ void sys_idle() {
 void sys_idle_reset() {
     keysSeen = con_keys_pushed();
     pressesSeen = mdrv.pressTotal;
+}
+
+void poll_credit_grant(uint32_t polls) {
+    // The drawing loop asks for left-button presses and keys only.
+    const bool waiting = con_key_waiting() || mdrv.presses[0] != 0;
+    pollCredit = waiting ? 0 : polls;
 }

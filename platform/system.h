@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The system services around the console: ending the program and the idle
-// wait.
+// The system services around the console: ending the program, the idle
+// wait, and the poll credit's grant (poll_credit.h).
 //
 // sys_exit ends the run with a status by throwing HostStop, which the host
 // catches. sys_idle is what the explorer's busy waits (the command loop's,
@@ -9,6 +9,8 @@
 // frame is due, so a wait does not burn a core. The drawing loop never calls
 // it.
 #pragma once
+
+#include <cstdint>
 
 // Ends the program with this status: throws HostStop.
 [[noreturn]] void sys_exit(int status);
@@ -21,3 +23,7 @@ void sys_idle();
 // Counts all input queued so far as seen: a new run starts with nothing
 // fresh. con_reset calls it.
 void sys_idle_reset();
+// At the end of host_poll: the polls ahead that have nothing due, granted as
+// the poll credit (poll_credit.h). Grants nothing while a key or a
+// left-button press waits to be read.
+void poll_credit_grant(uint32_t polls);

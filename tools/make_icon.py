@@ -29,7 +29,7 @@ ITERATIONS = 60
 # The plane shown: the whole set, a little left of centre, as the explorer opens.
 RE_MIN, RE_MAX, IM_MIN, IM_MAX = -2.2, 0.9, -1.55, 1.55
 # The hicolor theme's fixed-size folders that desktops look in.
-PNG_SIZES = (16, 32, 48, 64, 128, 256)
+PNG_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 SVG_SIZE = 64
 
 

@@ -13,12 +13,11 @@ const char* const OPTIONS_HEADLESS_FORM =
 // Where the window keeps its files, as each system names them.
 #ifdef _WIN32
 #define OPTIONS_PICTURES_EXAMPLE "Pictures\\egabrot"
-#define OPTIONS_SESSION_PLACE                                                                      \
-    "                        %LOCALAPPDATA%\\egabrot\\session.txt), then it is yours\n"
+#define OPTIONS_SESSION_PLACE "                        %LOCALAPPDATA%\\egabrot), then it is yours\n"
 #else
 #define OPTIONS_PICTURES_EXAMPLE "~/Pictures/egabrot"
 #define OPTIONS_SESSION_PLACE                                                                      \
-    "                        $XDG_STATE_HOME/egabrot/session.txt, by default\n"                    \
+    "                        $XDG_STATE_HOME/egabrot, by default\n"                                \
     "                        ~/.local/state/egabrot), then it is yours\n"
 #endif
 
@@ -27,9 +26,11 @@ const std::string& options_usage() {
         std::string("usage: ") + OPTIONS_HEADLESS_FORM +
         " [--screenshot-4x3 OUT.png] [--timeout SECONDS] [--threads N]\n"
         "               [--movie OUT.png] [--movie-4x3 OUT.png] [--speed PRESET] [--fps N]\n"
+        "               [--movie-speed N] [--movie-loop]\n"
         "       egabrot [--speed PRESET] [--no-mouse] [--square-pixels] [--scale N] "
         "[--fullscreen]\n"
-        "               [--record FILE] [--screenshot-dir DIR] [--threads N] [--resume | FILE]\n"
+        "               [--record FILE] [--screenshot-dir DIR] [--threads N] [--no-messages]\n"
+        "               [--resume [N] | --sessions | FILE]\n"
         "\n"
         "Opens the Mandelbrot-set explorer in a window. With --headless, runs it on a\n"
         "script instead, then writes the screen as an indexed PNG and the explorer's\n"
@@ -64,6 +65,11 @@ const std::string& options_usage() {
         "  --fps N               the movie's frames a second of period time, 1 to " +
         std::to_string(OPTIONS_MAX_FPS) + " (default " + std::to_string(OPTIONS_DEFAULT_FPS) +
         ")\n"
+        "  --movie-speed N       a time-lapse: drawings N times faster than the machine drew\n"
+        "                        them, 1 to " +
+        std::to_string(OPTIONS_MAX_MOVIE_SPEED) +
+        " (in the window: Ctrl+F6's movies)\n"
+        "  --movie-loop          the movie plays over and over, not once\n"
         "In the window:\n"
         "  --square-pixels       show each screen pixel square (640x350) instead of at the\n"
         "                        4:3 shape of the monitors the screen was made for (640x480)\n"
@@ -79,7 +85,10 @@ const std::string& options_usage() {
         "                        egabrot's (its record is in it), or a page link (the\n"
         "                        address or its #s= part); it is replayed, then yours.\n"
         "                        --headless --script takes the same files\n"
-        "  --resume              replay the window's last session (kept in\n" OPTIONS_SESSION_PLACE
+        "  --resume [N]          replay the window's last session, or the N-th last\n"
+        "                        (the last ten are kept in\n" OPTIONS_SESSION_PLACE
+        "  --sessions            list the kept sessions, the last first, and open no window\n"
+        "  --no-messages         draw no messages over the window (the title has them)\n"
         "\n"
         "Keys of the window: Ctrl+F11 and Ctrl+F12 step one machine slower and faster;\n"
         "Ctrl+F10 turbo (as fast as this machine) on and off; Ctrl+F6 writes the session so\n"
@@ -114,7 +123,9 @@ const std::string& options_usage() {
 
 namespace {
 
-enum class Takes { Nothing, Value };
+// Number: an optional whole number, `--name=N` or the next argument when it
+// is all digits.
+enum class Takes { Nothing, Value, Number };
 enum class Host { Both, Headless, Window };
 
 struct KnownOption {
@@ -138,12 +149,16 @@ constexpr KnownOption knownOptions[] = {
     {"--movie", Takes::Value, Host::Headless},
     {"--movie-4x3", Takes::Value, Host::Headless},
     {"--fps", Takes::Value, Host::Headless},
+    {"--movie-speed", Takes::Value, Host::Both},
+    {"--movie-loop", Takes::Nothing, Host::Headless},
     {"--square-pixels", Takes::Nothing, Host::Window},
     {"--fullscreen", Takes::Nothing, Host::Window},
     {"--scale", Takes::Value, Host::Window},
     {"--record", Takes::Value, Host::Window},
     {"--screenshot-dir", Takes::Value, Host::Window},
-    {"--resume", Takes::Nothing, Host::Window},
+    {"--resume", Takes::Number, Host::Window},
+    {"--sessions", Takes::Nothing, Host::Window},
+    {"--no-messages", Takes::Nothing, Host::Window},
 };
 constexpr size_t OPTION_COUNT = sizeof knownOptions / sizeof knownOptions[0];
 
@@ -153,6 +168,10 @@ static const KnownOption* find_option(std::string_view name) {
     for (const KnownOption& known : knownOptions)
         if (known.name == name) return &known;
     return nullptr;
+}
+
+static bool all_digits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 static bool parse_whole_number(std::string_view text, int min, int max, int& value) {
@@ -194,7 +213,13 @@ static bool apply(std::string_view name, std::string_view value, HostOptions& op
     if (name == "--no-mouse") options.noMouse = true;
     if (name == "--square-pixels") options.squarePixels = true;
     if (name == "--fullscreen") options.fullscreen = true;
-    if (name == "--resume") options.resume = true;
+    if (name == "--sessions") options.sessions = true;
+    if (name == "--no-messages") options.noMessages = true;
+    if (name == "--resume") {
+        options.resume = true;
+        if (!value.empty())
+            return parse_count(name, value, OPTIONS_MAX_RESUME, options.resumeNumber, error);
+    }
     if (name == "--script") options.script = value;
     if (name == "--screenshot") options.screenshot = value;
     if (name == "--state") options.state = value;
@@ -208,6 +233,9 @@ static bool apply(std::string_view name, std::string_view value, HostOptions& op
     if (name == "--threads")
         return parse_count(name, value, OPTIONS_MAX_THREADS, options.threads, error);
     if (name == "--fps") return parse_count(name, value, OPTIONS_MAX_FPS, options.fps, error);
+    if (name == "--movie-loop") options.movieLoop = true;
+    if (name == "--movie-speed")
+        return parse_count(name, value, OPTIONS_MAX_MOVIE_SPEED, options.movieSpeed, error);
     if (name == "--speed") {
         options.speed = period_find(value);
         if (options.speed >= 0) return true;
@@ -226,11 +254,11 @@ static bool given(const bool* seen, std::string_view name) {
 static bool movie_options_fit(const bool* seen, const HostOptions& options, std::string& error) {
     if (!options.headless) return true;
     const bool movie = !options.movie.empty() || !options.movie4x3.empty();
-    if (!movie && (given(seen, "--speed") || given(seen, "--fps"))) {
-        error = std::string(given(seen, "--speed") ? "--speed" : "--fps") +
-                " with --headless needs --movie OUT.png";
-        return false;
-    }
+    for (const char* name : {"--speed", "--fps", "--movie-speed", "--movie-loop"})
+        if (!movie && given(seen, name)) {
+            error = std::string(name) + " with --headless needs --movie OUT.png";
+            return false;
+        }
     if (movie && (options.speed < 0 || options.speed == PERIOD_MAX)) {
         error = "--movie needs --speed PRESET, a period machine: " + period_names(false);
         return false;
@@ -245,7 +273,12 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::st
         const std::string_view arg = argv[i];
         if (arg == "-h") return OptionsAction::Help;
         // The window's FILE: one argument that is no option.
-        if (!arg.empty() && arg[0] != '-' && positional.empty()) {
+        if (!arg.empty() && arg[0] != '-') {
+            if (!positional.empty()) {
+                error = "one FILE at a time: " + quote_text(positional) + " and " +
+                        quote_text(arg) + " were given";
+                return OptionsAction::Bad;
+            }
             positional = arg;
             continue;
         }
@@ -266,6 +299,13 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::st
             return OptionsAction::Bad;
         }
         if (known->takes == Takes::Value && !inlineValue && i + 1 < argc) value = argv[++i];
+        if (known->takes == Takes::Number && !inlineValue && i + 1 < argc &&
+            all_digits(argv[i + 1]))
+            value = argv[++i];
+        if (known->takes == Takes::Number && inlineValue && value.empty()) {
+            error = std::string(name) + " needs a value after '='";
+            return OptionsAction::Bad;
+        }
         if (known->takes == Takes::Value && value.empty()) {
             error = std::string(name) + " needs a value";
             return OptionsAction::Bad;
@@ -293,12 +333,17 @@ OptionsAction options_parse(int argc, char** argv, HostOptions& options, std::st
         }
     }
     if (!positional.empty() && options.headless) {
-        error = "unknown option " + quote_text(positional);
+        error = "--headless takes its script by --script FILE, not " + quote_text(positional);
         return OptionsAction::Bad;
     }
     options.open = positional;
     if (options.resume && !options.open.empty()) {
-        error = "--resume opens the last session; it does not go with FILE";
+        error = "--resume opens a kept session; it does not go with FILE";
+        return OptionsAction::Bad;
+    }
+    if (options.sessions && (options.resume || !options.open.empty())) {
+        error = std::string("--sessions lists the kept sessions; it does not go with ") +
+                (options.resume ? "--resume" : "FILE");
         return OptionsAction::Bad;
     }
     if (options.headless && options.script.empty()) {

@@ -18,6 +18,8 @@
 
 constexpr int OPTIONS_MAX_SCALE = 16;
 constexpr int OPTIONS_MAX_THREADS = 256;
+// --resume N: more than are ever kept, so that N past the list is told as such.
+constexpr int OPTIONS_MAX_RESUME = 1000;
 // --timeout: from a millisecond to about eleven days.
 constexpr double OPTIONS_MIN_TIMEOUT = 0.001;
 constexpr double OPTIONS_MAX_TIMEOUT = 1000000;
@@ -25,6 +27,8 @@ constexpr double OPTIONS_MAX_TIMEOUT = 1000000;
 // browser shows an animated picture (it stretches shorter delays).
 constexpr int OPTIONS_MAX_FPS = 60;
 constexpr int OPTIONS_DEFAULT_FPS = 10;
+// --movie-speed: a time-lapse up to a thousand times the machine's pace.
+constexpr int OPTIONS_MAX_MOVIE_SPEED = 1000;
 
 struct HostOptions {
     bool headless = false;
@@ -34,6 +38,8 @@ struct HostOptions {
     double timeout = 0;          // seconds; 0: none
     std::string movie, movie4x3; // --movie, --movie-4x3
     int fps = OPTIONS_DEFAULT_FPS;
+    int movieSpeed = 1;     // --movie-speed: drawings this many times faster (and Ctrl+F6's)
+    bool movieLoop = false; // --movie-loop: played over and over
     // the window
     bool squarePixels = false;
     bool fullscreen = false;
@@ -41,7 +47,10 @@ struct HostOptions {
     std::string record;
     std::string screenshotDir; // Ctrl+F5's folder; empty: the pictures folder
     std::string open;          // FILE: the session to open; empty: a new one
-    bool resume = false;       // --resume: the window's last session
+    bool resume = false;       // --resume [N]: a kept session of the window's
+    int resumeNumber = 1;      // N: 1 the latest, 2 the one before, ...
+    bool sessions = false;     // --sessions: list the kept sessions, open no window
+    bool noMessages = false;   // --no-messages: nothing drawn over the window
     // both
     bool noMouse = false;
     int threads = 0; // 0: as many as the machine has cores

@@ -13,13 +13,17 @@
 #include <vector>
 
 #include "core/explorer.h"
+#include "host/desktop/error_box.h"
 #include "host/desktop/events.h"
 #include "host/desktop/icon.h"
+#include "host/desktop/overlay.h"
 #include "host/desktop/present.h"
 #include "host/desktop/resume.h"
+#include "host/desktop/settings.h"
 #include "host/desktop/speed.h"
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
+#include "host/desktop/xdg_folder.h"
 #include "host/os/stop_signals.h"
 #include "host/pace/host_loop.h"
 #include "host/session/feeder.h"
@@ -38,10 +42,12 @@ struct Desktop {
     int64_t frameNs;     // the same in nanoseconds
     uint64_t nextFrame;
     HostLoop loop;
-    std::string sessionPath; // the session file (resume.h); empty when none is kept
-    bool sessionKept;        // the session file is written, or was tried
-    bool catchingUp;         // an opened session's record is still being replayed
-    bool filesWaiting;       // the record files wait for the session to catch up
+    std::string sessionFolder; // where sessions are kept (resume.h); empty: nowhere
+    std::string sessionPath;   // this session's file; empty until it is made
+    bool sessionKept;          // the session file is written, or was tried
+    bool catchingUp;           // an opened session's record is still being replayed
+    bool filesWaiting;         // the record files wait for the session to catch up
+    bool exited;               // the explorer ended by EXIT
 };
 
 Desktop dk;
@@ -65,6 +71,24 @@ static constexpr int EXIT_USAGE = 2;
 
 static void stop_if_hung_up() {
     if (hangUp) throw HostStop{0};
+}
+
+// The session is kept from its first input (a new one) or from its first
+// wait with nothing of a record left to replay (an opened one): a session
+// file of its own, or the resumed one's, takes the whole record in one
+// rename, so a session being resumed from it stays there whole until then.
+static void keep_session() {
+    if (dk.sessionKept || dk.catchingUp || dk.sessionFolder.empty() || feeder_actions() == 0)
+        return;
+    dk.sessionKept = true;
+    std::string error;
+    if ((dk.sessionPath.empty() && !resume_new_file(dk.sessionFolder, dk.sessionPath, error)) ||
+        !history_record_file(dk.sessionPath, error, true)) {
+        std::fprintf(stderr, "egabrot: the session is not kept for --resume: %s\n", error.c_str());
+        title_message("The session is not kept: " + error, SDL_GetTicks64());
+        return;
+    }
+    resume_prune(dk.sessionFolder, dk.sessionPath);
 }
 
 // Takes the events and presents the screen if it changed, when a frame is due.
@@ -104,17 +128,13 @@ static int sleep_ms() {
 // from one of them (`--record rec.txt rec.txt`, --resume) stays there whole
 // until then.
 static void caught_up() {
+    if (dk.catchingUp) speed_hold(false);
     dk.catchingUp = false;
     if (dk.filesWaiting) {
         dk.filesWaiting = false;
         history_files_start();
     }
-    if (dk.sessionKept || dk.sessionPath.empty()) return;
-    dk.sessionKept = true;
-    std::string error;
-    if (!resume_make_folder(dk.sessionPath, error) ||
-        !history_record_file(dk.sessionPath, error, true))
-        std::fprintf(stderr, "egabrot: the session is not kept for --resume: %s\n", error.c_str());
+    keep_session();
 }
 
 static bool replaying_exit() {
@@ -129,9 +149,10 @@ struct WindowLoop {
     static constexpr int MIN_POLLS_PER_LOOK = 64;
 
     static int64_t now_ns() { return speed_now_ns(); }
-    // The hang-up, and a due frame.
+    // The hang-up, the session kept from its first input, and a due frame.
     static void look() {
         stop_if_hung_up();
+        keep_session();
         frame_if_due();
     }
     static Pacer& pacer() { return speed_pacer(); }
@@ -180,16 +201,18 @@ static int refresh_rate() {
     return std::clamp(mode.refresh_rate, MIN_REFRESH_HZ, MAX_REFRESH_HZ);
 }
 
-static int window_scale(const HostOptions& opt) {
-    if (opt.scale) return opt.scale;
+// The window's size: --scale's whole multiple, else the largest that fits
+// the desktop.
+static ViewSize window_size(const HostOptions& opt) {
+    const int logicalH = view_logical_height(opt.squarePixels);
+    if (opt.scale) return ViewSize{EGA_WIDTH * opt.scale, logicalH * opt.scale};
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return view_default_scale(usable.w - DECORATION_W, usable.h - DECORATION_H, opt.squarePixels);
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return ViewSize{EGA_WIDTH, logicalH};
+    return view_default_size(usable.w - DECORATION_W, usable.h - DECORATION_H, opt.squarePixels);
 }
 
 static void no_display(const std::string& what) {
-    std::fprintf(stderr, "egabrot: %s; without a window run: %s\n", what.c_str(),
-                 OPTIONS_HEADLESS_FORM);
+    error_box_tell(what + "; without a window run: " + OPTIONS_HEADLESS_FORM, false);
 }
 
 // SDL falls back on drivers that show nothing (offscreen, dummy) when no
@@ -250,11 +273,11 @@ static bool open_window(const HostOptions& opt) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     icon_name_window();
     if (!start_video()) return false;
-    const int k = window_scale(opt);
+    const ViewSize size = window_size(opt);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    dk.window = SDL_CreateWindow("egabrot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 EGA_WIDTH * k, view_logical_height(opt.squarePixels) * k, flags);
+    dk.window = SDL_CreateWindow("egabrot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                                 size.h, flags);
     if (!dk.window) {
         no_display(std::string("cannot open a window (") + SDL_GetError() + ")");
         return false;
@@ -302,6 +325,7 @@ static void start_session(bool mouse, const SessionFile& opened) {
     events_session(mouse);
     present_invalidate();
     dk.catchingUp = opened.ok;
+    speed_hold(opened.ok);
     dk.filesWaiting = true;
     if (!opened.ok) return;
     // The record was checked whole when it was opened; a last line cut
@@ -328,29 +352,99 @@ static int run_explorer(const HostOptions& opt, SessionFile opened) {
         try {
             // A replayed session that ended by EXIT opens on its last view.
             history_explorer_loop(replaying_exit);
+            dk.exited = true;
             return 0;
         } catch (const HostStop& stop) {
             return stop.status;
         } catch (SessionSwitch& next) {
             opened = std::move(next.file);
+            // The opened session is a new one, with a file of its own: the
+            // one it takes the place of stays as it was.
+            if (!dk.sessionPath.empty()) history_record_file_close(dk.sessionPath);
+            dk.sessionPath.clear();
+            dk.sessionKept = false;
         }
     }
 }
 
-int desktop_main(const HostOptions& opt) {
+// --sessions: the list, and no window.
+static int list_sessions() {
+    std::string error;
+    const std::string folder = resume_folder(resume_env(), error);
+    if (folder.empty()) {
+        std::fprintf(stderr, "egabrot: %s\n", error.c_str());
+        return 1;
+    }
+    std::fputs(resume_list_text(resume_list(folder), folder).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// What a plain start says of the sessions kept before it.
+static std::string kept_before() {
+    const std::vector<KeptSession> kept = resume_list(dk.sessionFolder);
+    std::string error;
+    if (resume_pick(kept, 1, dk.sessionFolder, error).empty()) return {};
+    return "Your last session is kept: egabrot --resume opens it (egabrot --sessions lists " +
+           std::to_string(kept.size()) + ")";
+}
+
+// The settings file under the command line: what the command line leaves
+// unsaid comes from the file.
+static HostOptions with_settings(const HostOptions& given, Settings& settings, bool& writable,
+                                 std::string& warning) {
+    HostOptions opt = given;
+    const std::string path = settings_path(std::getenv("XDG_CONFIG_HOME"), xdg_home());
+    writable = !path.empty() && settings_load(path, settings, warning);
+    if (opt.speed < 0) opt.speed = settings.speed;
+    if (opt.scale == 0) opt.scale = settings.scale;
+    opt.squarePixels = opt.squarePixels || settings.squarePixels;
+    opt.noMessages = opt.noMessages || !settings.messages;
+    if (opt.movieSpeed == 1) opt.movieSpeed = settings.movieSpeed;
+    return opt;
+}
+
+// The machine chosen in the window, kept for the next start.
+static void remember_machine(Settings settings, int startedAt) {
+    const int machine = speed_machine();
+    if (machine == startedAt || machine == settings.speed) return;
+    settings.speed = machine;
+    std::string error;
+    const std::string path = settings_path(std::getenv("XDG_CONFIG_HOME"), xdg_home());
+    if (!settings_save(path, settings, error))
+        std::fprintf(stderr, "egabrot: the machine is not remembered: %s\n", error.c_str());
+}
+
+int desktop_main(const HostOptions& given) {
+    if (given.sessions) return list_sessions();
+    Settings settings;
+    bool settingsWritable = false;
+    std::string settingsWarning;
+    const HostOptions opt = with_settings(given, settings, settingsWritable, settingsWarning);
+    if (!settingsWarning.empty()) std::fprintf(stderr, "egabrot: %s\n", settingsWarning.c_str());
+    error_box_enable(!opt.noMessages);
     dk = Desktop{};
     dk.loop = host_loop_start<WindowLoop>();
     std::string keepError;
-    dk.sessionPath = resume_session_path(resume_env(), keepError);
-    if (dk.sessionPath.empty())
+    dk.sessionFolder = resume_folder(resume_env(), keepError);
+    if (dk.sessionFolder.empty())
         std::fprintf(stderr, "egabrot: the session is not kept for --resume: %s\n",
                      keepError.c_str());
     // A session to open is read and checked first: a bad one opens no window.
     SessionFile opened;
+    std::string welcome;
     if (opt.resume) {
+        std::string error;
+        dk.sessionPath = dk.sessionFolder.empty()
+                             ? std::string()
+                             : resume_pick(resume_list(dk.sessionFolder), opt.resumeNumber,
+                                           dk.sessionFolder, error);
+        if (dk.sessionPath.empty()) {
+            error_box_tell("cannot resume: " + (dk.sessionFolder.empty() ? keepError : error));
+            return EXIT_USAGE;
+        }
         opened = resume_open(dk.sessionPath);
         if (!opened.ok) {
-            std::fprintf(stderr, "egabrot: cannot resume: %s\n", opened.error.c_str());
+            error_box_tell("cannot resume: " + opened.error);
             return EXIT_USAGE;
         }
         // The warning names the session file and the line already.
@@ -359,10 +453,12 @@ int desktop_main(const HostOptions& opt) {
         // A FIFO or a device would keep the window from showing.
         opened = session_file_open(opt.open, true);
         if (!opened.ok) {
-            std::fprintf(stderr, "egabrot: %s\n", opened.error.c_str());
+            error_box_tell(opened.error);
             return EXIT_USAGE;
         }
         if (!opened.warning.empty()) std::fprintf(stderr, "egabrot: %s\n", opened.warning.c_str());
+    } else if (!dk.sessionFolder.empty()) {
+        welcome = kept_before();
     }
     // The record file is checked before the window, so that one that cannot
     // be written stops the program before a window appears; it is written
@@ -372,7 +468,7 @@ int desktop_main(const HostOptions& opt) {
     std::string error;
     if (!opt.record.empty() &&
         !history_record_file_later(opt.record == "-" ? "./-" : opt.record, error)) {
-        std::fprintf(stderr, "egabrot: %s\n", error.c_str());
+        error_box_tell(error);
         history_close_files();
         return 1;
     }
@@ -386,14 +482,27 @@ int desktop_main(const HostOptions& opt) {
     dk.frameTicks = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh_rate());
     dk.frameNs = 1'000'000'000 / refresh_rate();
 
-    events_start(dk.window, session_mouse(opt, opened), opt.squarePixels, opt.screenshotDir);
+    overlay_start(!opt.noMessages);
+    events_start(dk.window, session_mouse(opt, opened), opt.squarePixels, opt.screenshotDir,
+                 opt.movieSpeed);
     speed_start(opt.speed);
-    if (opened.ok)
-        title_message(opt.resume ? std::string("Resumed the last session")
-                                 : "Opened " + events_file_name(opt.open),
-                      SDL_GetTicks64());
+    const int startedAt = speed_machine();
+    if (!settingsWarning.empty())
+        title_message(settingsWarning, SDL_GetTicks64());
+    else if (opt.resume)
+        title_message("Resumed " + events_file_name(dk.sessionPath), SDL_GetTicks64());
+    else if (opened.ok)
+        title_message("Opened " + events_file_name(opt.open), SDL_GetTicks64());
+    else if (!welcome.empty())
+        title_message(welcome, SDL_GetTicks64());
     int status = run_explorer(opt, std::move(opened));
     feeder_finish();
+    if (settingsWritable) remember_machine(settings, startedAt);
+    // EXIT (e, or Ctrl+F8, whose second byte is e) ends the window at once:
+    // nothing of the session is lost, and this says how to get it back.
+    if (dk.exited && dk.sessionKept && !dk.sessionPath.empty())
+        std::fprintf(stderr,
+                     "egabrot: EXIT; the session is kept: egabrot --resume opens it again\n");
     if (dk.filesWaiting && !opt.record.empty())
         std::fprintf(stderr,
                      "egabrot: the session ended before its replay caught up; %s is as it was "

@@ -1,22 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "host/desktop/events.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include <sys/stat.h>
 
 #include "core/explorer.h"
+#include "core/render.h"
 #include "host/desktop/fullscreen.h"
 #include "host/desktop/keymap.h"
 #include "host/desktop/movie_process.h"
+#include "host/desktop/overlay.h"
 #include "host/desktop/present.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/speed.h"
 #include "host/desktop/title.h"
 #include "host/desktop/view.h"
+#include "host/desktop/zoom_input.h"
 #include "host/os/path_separator.h"
 #include "host/pace/period_machines.h"
+#include "host/session/bios_keys.h"
 #include "host/session/feeder.h"
 #include "host/session/history.h"
 #include "host/session/session_file.h"
@@ -26,6 +31,8 @@
 
 namespace {
 
+enum class AfterStop { None, Back, Zoom };
+
 struct Events {
     SDL_Window* window;
     bool mouse;
@@ -34,6 +41,17 @@ struct Events {
     bool systemCursorShown;
     uint32_t setPosSeen;
     std::string screenshotDir;
+    // Back or a zoom during a drawing: its STOP is handed over, and the Back
+    // or the zoom's input goes once the stopped drawing is a point
+    // (history_points_taken moved on).
+    AfterStop afterStop;
+    uint64_t pointsAtStop;
+    ViewWindow zoomTo;
+    std::string placeShown; // the place in the session the title shows
+    uint64_t pointsShown;   // history_points_taken() then
+    int movieSpeed;         // Ctrl+F6's time-lapse
+    bool helpShown;         // F1's keys are over the window
+    int arrowRepeats;       // auto-repeats of the arrow held
 };
 
 Events ev;
@@ -41,8 +59,15 @@ Events ev;
 } // namespace
 
 void events_start(SDL_Window* window, bool mouse, bool squarePixels,
-                  const std::string& screenshotDir) {
-    ev = Events{window, mouse, squarePixels, false, true, mdrv.setPosCount, screenshotDir};
+                  const std::string& screenshotDir, int movieSpeed) {
+    ev = Events{};
+    ev.movieSpeed = movieSpeed;
+    ev.window = window;
+    ev.mouse = mouse;
+    ev.squarePixels = squarePixels;
+    ev.systemCursorShown = true;
+    ev.setPosSeen = mdrv.setPosCount;
+    ev.screenshotDir = screenshotDir;
     title_start(window);
     fullscreen_reset();
 }
@@ -50,6 +75,7 @@ void events_start(SDL_Window* window, bool mouse, bool squarePixels,
 void events_session(bool mouse) {
     ev.mouse = mouse;
     ev.setPosSeen = mdrv.setPosCount;
+    ev.afterStop = AfterStop::None;
 }
 
 std::string events_file_name(const std::string& opened) {
@@ -103,8 +129,25 @@ static void take_screenshot() {
 // nowhere to go the title says so.
 // While a session opened from a file is being replayed there is no view to
 // go to yet.
+// Back during a drawing stops it first, with the key t the explorer reads as
+// STOP (so the record has it), and goes back once the stopped drawing is a
+// point: Forward then comes back to it.
+// True when the drawing under way is being stopped for `then`.
+static bool stop_drawing_for(AfterStop then) {
+    if (ev.afterStop != AfterStop::None || !feeder_push_now(script_key(*bios_char_key('t'))))
+        return false;
+    ev.afterStop = then;
+    ev.pointsAtStop = history_points_taken();
+    return true;
+}
+
 static void move_in_history(bool back) {
     if (feeder_replaying()) return;
+    if (back && renderProgress.drawing) {
+        stop_drawing_for(AfterStop::Back);
+        return;
+    }
+    ev.afterStop = AfterStop::None;
     if (back ? history_back() : history_forward()) return;
     title_message(back ? "No earlier view" : "No later view", SDL_GetTicks64());
 }
@@ -146,8 +189,8 @@ static void take_movie() {
     const std::string folder = screenshot_folder(ev.screenshotDir, screenshot_env(), error);
     const int machine = speed_machine() == PERIOD_MAX ? PERIOD_MOVIE_DEFAULT : speed_machine();
     if (folder.empty() ||
-        !movie_process_start(folder, history_record(), periodMachines[machine].name, ev.mouse, path,
-                             error)) {
+        !movie_process_start(folder, history_record(), periodMachines[machine].name, ev.movieSpeed,
+                             ev.mouse, path, error)) {
         std::fprintf(stderr, "egabrot: %s\n", error.c_str());
         title_message("No movie: " + error, SDL_GetTicks64());
         return;
@@ -175,11 +218,106 @@ static void toggle_fullscreen() {
     present_invalidate();
 }
 
+// The zoom's input, live: the fields typed, then START.
+static void give_zoom(const ViewWindow& to) {
+    const std::vector<ScriptCommand> input = zoom_input_commands(to, mdrv.x, mdrv.y);
+    if (input.empty()) {
+        title_message("No zoom: the window fields cannot take that window", SDL_GetTicks64());
+        return;
+    }
+    for (const ScriptCommand& cmd : input)
+        feeder_push_now(cmd);
+}
+
+// Zoom out (a key, the wheel) and the wheel's zoom in, as typed input. The
+// window fields are edited with the mouse alone, so there is none without
+// one; between drawings only, where the explorer waits in its command loop,
+// and a drawing under way is stopped first. A key says why it did nothing;
+// the wheel, whose notches come many at once, does not.
+static void zoom_to(const ViewWindow& to, bool tell) {
+    if (feeder_replaying()) return;
+    const char* why = nullptr;
+    if (!ev.mouse)
+        why = "No zoom without the mouse: the window fields are edited with it";
+    else if (renderProgress.drawing) {
+        if (stop_drawing_for(AfterStop::Zoom)) ev.zoomTo = to;
+        return;
+    } else if (!history_at_point())
+        why = "No zoom now: it goes from a view drawn (finish or give up what is under way)";
+    if (!why) {
+        give_zoom(to);
+        return;
+    }
+    if (tell) title_message(why, SDL_GetTicks64());
+}
+
+// The pointer's screen pixel, or the plot area's centre when it is off the
+// picture.
+static void pointer_pixel(int& sx, int& sy) {
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&wx, &wy);
+    if (!view_to_screen(window_picture(), wx, wy, sx, sy)) sx = sy = -1;
+}
+
+static void wheel(const SDL_MouseWheelEvent& wheel) {
+    int notches = wheel.y;
+    if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+    if (notches == 0) return;
+    if (notches < 0) {
+        zoom_to(zoom_input_out(explorerState.current), false);
+        return;
+    }
+    int sx = 0, sy = 0;
+    pointer_pixel(sx, sy);
+    zoom_to(zoom_input_in(explorerState.current, sx, sy), false);
+}
+
+static const char* const HELP_TEXT =
+    "The explorer: s START, t STOP, z ZOOM, c CLR, g GRID, r RESET, e EXIT (Ctrl+F8 too);\n"
+    "x, y, i edit NUM. OF X, NUM. OF Y, ITERATION; the window fields with the mouse.\n"
+    "The window: Alt+Enter full screen; Alt+Left, Alt+Right back and forward;\n"
+    "Ctrl+- and the wheel zoom out, Ctrl++ in, the wheel in about the pointer;\n"
+    "Ctrl+F5 screenshot, Ctrl+F6 movie; Ctrl+F11, Ctrl+F12 a slower, faster machine,\n"
+    "Ctrl+F10 turbo; F1 these keys (any key takes them away).";
+
+static bool is_arrow(SDL_Keycode sym) {
+    return sym == SDLK_UP || sym == SDLK_DOWN || sym == SDLK_LEFT || sym == SDLK_RIGHT;
+}
+
+// An arrow held: each of the system's repeats gives one more arrow than the
+// last, up to ARROW_MOST, so the keyboard's cross-hair speeds up (the
+// explorer sees arrows only). Any other key starts over.
+static constexpr int ARROW_MOST = 8;
+static constexpr int REPEATS_A_STEP = 4;
+
+static int arrows_for(const SDL_KeyboardEvent& key) {
+    if (!key.repeat || !is_arrow(key.keysym.sym) ||
+        (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT))) {
+        ev.arrowRepeats = 0;
+        return 1;
+    }
+    ++ev.arrowRepeats;
+    return std::min(1 + ev.arrowRepeats / REPEATS_A_STEP, ARROW_MOST);
+}
+
+static void show_help() {
+    ev.helpShown = true;
+    overlay_show(HELP_TEXT, SDL_GetTicks64(), OVERLAY_HELP_MS, true);
+    present_invalidate();
+}
+
 static void handle_key_down(const SDL_KeyboardEvent& key) {
     const HostKey hostKey = keymap_host_key(key.keysym.sym, key.keysym.mod);
+    if (ev.helpShown && hostKey != HostKey::Help) {
+        ev.helpShown = false;
+        overlay_hide();
+    }
     if (hostKey != HostKey::None) {
         ev.swallowText = false;
         if (key.repeat) return;
+        if (hostKey == HostKey::Help) show_help();
+        if (hostKey == HostKey::ZoomOut) zoom_to(zoom_input_out(explorerState.current), true);
+        if (hostKey == HostKey::ZoomIn) zoom_to(zoom_input_in(explorerState.current, -1, -1), true);
         if (hostKey == HostKey::ToggleFullscreen) toggle_fullscreen();
         if (hostKey == HostKey::Screenshot) take_screenshot();
         if (hostKey == HostKey::Movie) take_movie();
@@ -192,7 +330,9 @@ static void handle_key_down(const SDL_KeyboardEvent& key) {
     }
     const KeyDown down = keymap_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
     ev.swallowText = down.swallowText;
-    if (down.key) feeder_push_now(script_key(*down.key));
+    if (!down.key) return;
+    for (int n = arrows_for(key); n > 0; --n)
+        feeder_push_now(script_key(*down.key));
 }
 
 void events_handle(const SDL_Event& event) {
@@ -222,6 +362,9 @@ void events_handle(const SDL_Event& event) {
     case SDL_DROPFILE:
     case SDL_DROPTEXT:
         open_dropped(event.drop.file, event.type == SDL_DROPTEXT);
+        break;
+    case SDL_MOUSEWHEEL:
+        wheel(event.wheel);
         break;
     case SDL_MOUSEMOTION:
         pointer_at(event.motion.x, event.motion.y);
@@ -256,12 +399,35 @@ static void follow_program_pointer() {
     SDL_WarpMouseInWindow(ev.window, wx, wy);
 }
 
+// The place in the session in the title; a place gone back or forward to
+// (no new point) shown over the window too, where a full screen has no title.
+static void show_place() {
+    std::string place = history_place_text();
+    if (place == ev.placeShown) return;
+    const uint64_t points = history_points_taken();
+    if (points == ev.pointsShown && !place.empty()) overlay_show(place, SDL_GetTicks64());
+    ev.pointsShown = points;
+    ev.placeShown = place;
+    title_set(TitlePart::View, std::move(place));
+}
+
+// What was asked for during a drawing, once the drawing it stopped is a point.
+static void after_stop() {
+    if (ev.afterStop == AfterStop::None || history_points_taken() == ev.pointsAtStop) return;
+    const AfterStop then = ev.afterStop;
+    ev.afterStop = AfterStop::None;
+    if (then == AfterStop::Back) history_back();
+    if (then == AfterStop::Zoom) give_zoom(ev.zoomTo);
+}
+
 void events_pump() {
     SDL_Event event;
     while (SDL_PollEvent(&event))
         events_handle(event);
+    after_stop();
     follow_program_pointer();
     movie_done();
-    title_set(TitlePart::View, history_place_text());
+    show_place();
     title_tick(SDL_GetTicks64());
+    if (overlay_tick(SDL_GetTicks64())) present_invalidate();
 }

@@ -36,7 +36,7 @@ struct SessionSwitch {
 // is installed, `squarePixels` how the picture is shown, `screenshotDir`
 // where Ctrl+F5 writes (empty: the pictures folder).
 void events_start(SDL_Window* window, bool mouse, bool squarePixels,
-                  const std::string& screenshotDir);
+                  const std::string& screenshotDir, int movieSpeed);
 // A new session began in the window: whether its driver is installed.
 void events_session(bool mouse);
 // How a message names what was opened: a file by its last path part, a link

@@ -69,8 +69,16 @@ HostKey keymap_host_key(SDL_Keycode sym, uint16_t mod) {
     const bool altOnly = (mod & KMOD_ALT) && !(mod & (KMOD_CTRL | KMOD_SHIFT));
     if ((sym == SDLK_LEFT && altOnly) || sym == SDLK_AC_BACK) return HostKey::Back;
     if ((sym == SDLK_RIGHT && altOnly) || sym == SDLK_AC_FORWARD) return HostKey::Forward;
+    if (sym == SDLK_F1 && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT))) return HostKey::Help;
     if (!(mod & KMOD_CTRL) || (mod & KMOD_ALT)) return HostKey::None;
     switch (sym) {
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+        return HostKey::ZoomOut;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS:
+        return HostKey::ZoomIn;
     case SDLK_F5:
         return HostKey::Screenshot;
     case SDLK_F6:

@@ -9,7 +9,8 @@
 // code). A press that makes a key of a printable character, with Ctrl or Alt,
 // or a cursor key of the keypad, also swallows the text input the system may
 // send for it. The host's own
-// keys (Alt+Enter, Ctrl+F5, Ctrl+F6, Ctrl+F10 to F12, Alt+Left, Alt+Right) are told apart
+// keys (Alt+Enter, Ctrl+F5, Ctrl+F6, Ctrl+F10 to F12, Alt+Left, Alt+Right,
+// Ctrl+-, Ctrl++, F1) are told apart
 // before any of this.
 #pragma once
 
@@ -29,7 +30,10 @@ enum class HostKey {
     Faster,
     Turbo,
     Back,
-    Forward
+    Forward,
+    ZoomOut,
+    ZoomIn,
+    Help
 };
 
 struct KeyDown {
@@ -39,7 +43,9 @@ struct KeyDown {
 
 // A key the host takes for itself: Alt+Enter, Ctrl+F5, Ctrl+F6, Ctrl+F10,
 // Ctrl+F11, Ctrl+F12, and Alt+Left and Alt+Right (the session's history, as
-// a browser's Back and Forward; the keyboard's own Back and Forward keys too).
+// a browser's Back and Forward; the keyboard's own Back and Forward keys too),
+// Ctrl+- and Ctrl++ (or Ctrl+=) zoom out and in, F1 the keys. (F1 alone, Ctrl
+// with - or = give the explorer bytes that no command reads.)
 HostKey keymap_host_key(SDL_Keycode sym, uint16_t mod);
 // What a key press gives the console.
 KeyDown keymap_key_down(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod);

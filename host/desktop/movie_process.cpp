@@ -90,7 +90,7 @@ static int record_file(const std::string& record) {
 }
 
 bool movie_process_start(const std::string& folder, const std::string& record, const char* speed,
-                         bool mouse, std::string& path, std::string& error) {
+                         int timeLapse, bool mouse, std::string& path, std::string& error) {
     if (movie_process_busy()) {
         error = "a movie is still being made (" + making.path + ")";
         return false;
@@ -111,8 +111,17 @@ bool movie_process_start(const std::string& folder, const std::string& record, c
         ::unlink(path.c_str());
         return false;
     }
-    std::vector<std::string> args = {self,      "--headless", "--script", "-",
-                                     "--movie", path,         "--speed",  speed};
+    std::vector<std::string> args = {self,
+                                     "--headless",
+                                     "--script",
+                                     "-",
+                                     "--movie-4x3",
+                                     path,
+                                     "--speed",
+                                     speed,
+                                     "--movie-loop",
+                                     "--movie-speed",
+                                     std::to_string(timeLapse)};
     if (!mouse) args.emplace_back("--no-mouse");
     std::vector<char*> argv;
     for (std::string& arg : args)

@@ -105,7 +105,7 @@ static std::wstring quoted(const std::wstring& arg) {
 }
 
 bool movie_process_start(const std::string& folder, const std::string& record, const char* speed,
-                         bool mouse, std::string& path, std::string& error) {
+                         int timeLapse, bool mouse, std::string& path, std::string& error) {
     if (movie_process_busy()) {
         error = "a movie is still being made (" + making.path + ")";
         return false;
@@ -127,9 +127,17 @@ bool movie_process_start(const std::string& folder, const std::string& record, c
         DeleteFileW(wide_from_utf8(path).c_str());
         return false;
     }
-    std::vector<std::wstring> args = {self,       L"--headless",        L"--script",
-                                      L"-",       L"--movie",           wide_from_utf8(path),
-                                      L"--speed", wide_from_utf8(speed)};
+    std::vector<std::wstring> args = {self,
+                                      L"--headless",
+                                      L"--script",
+                                      L"-",
+                                      L"--movie-4x3",
+                                      wide_from_utf8(path),
+                                      L"--speed",
+                                      wide_from_utf8(speed),
+                                      L"--movie-loop",
+                                      L"--movie-speed",
+                                      std::to_wstring(timeLapse)};
     if (!mouse) args.emplace_back(L"--no-mouse");
     std::wstring line;
     for (const std::wstring& arg : args)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "host/desktop/present.h"
 
+#include "host/desktop/overlay.h"
 #include "host/desktop/view.h"
 #include "host/picture/frame.h"
 #include "platform/ega_adapter.h"
@@ -39,6 +40,7 @@ bool present_open(SDL_Renderer* renderer, bool squarePixels) {
 }
 
 void present_close() {
+    overlay_close();
     if (pr.sharp) SDL_DestroyTexture(pr.sharp);
     if (pr.screen) SDL_DestroyTexture(pr.screen);
     pr.sharp = pr.screen = nullptr;
@@ -102,5 +104,6 @@ void present_frame() {
     SDL_SetRenderDrawColor(pr.renderer, 0, 0, 0, 255);
     SDL_RenderClear(pr.renderer);
     SDL_RenderCopy(pr.renderer, source, nullptr, &dest);
+    overlay_draw(pr.renderer, ow, oh);
     SDL_RenderPresent(pr.renderer);
 }

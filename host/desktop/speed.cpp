@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "host/desktop/overlay.h"
 #include "host/desktop/title.h"
 
 namespace {
@@ -30,7 +31,7 @@ void speed_sleep_ns(int64_t ns) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
 }
 
-static void show_machine() {
+static std::string machine_text() {
     const Pacer& p = pace.pacer;
     std::string text;
     if (p.machine != PERIOD_MAX) text = periodMachines[p.machine].machine;
@@ -38,13 +39,19 @@ static void show_machine() {
         text = text.empty() ? "turbo" : "turbo (" + text + ")";
     else if (text.empty() && pace.named)
         text = "full speed";
-    title_set(TitlePart::Pace, text);
+    return text;
 }
 
+static void show_machine() {
+    title_set(TitlePart::Pace, machine_text());
+}
+
+// A machine chosen in the window is told over it too, for a full screen.
 static void choose(int machine, bool turbo) {
     pacer_set(pace.pacer, machine, turbo, speed_now_ns());
     pace.named = true;
     show_machine();
+    overlay_show(machine_text(), SDL_GetTicks64());
 }
 
 void speed_start(int machine) {
@@ -64,6 +71,10 @@ void speed_toggle_turbo() {
 
 int speed_machine() {
     return pace.pacer.machine;
+}
+
+void speed_hold(bool held) {
+    pace.pacer.held = held;
 }
 
 Pacer& speed_pacer() {

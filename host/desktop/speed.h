@@ -22,6 +22,9 @@ void speed_step(int by);
 void speed_toggle_turbo();
 // The machine chosen (turbo aside).
 int speed_machine();
+// While held (an opened session catching up, to the end of the drawing its
+// last input began), nothing is paced, whatever the machine.
+void speed_hold(bool held);
 // The window's pacer, for its host loop.
 Pacer& speed_pacer();
 // The window's monotonic clock, in nanoseconds.

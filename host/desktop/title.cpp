@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "host/desktop/title.h"
 
+#include "host/desktop/overlay.h"
+
 #include <string_view>
 #include <utility>
 
@@ -77,6 +79,7 @@ void title_set(TitlePart part, std::string text) {
 void title_message(std::string_view text, uint64_t nowMs) {
     tt.messageUntil = nowMs + TITLE_MESSAGE_MS;
     title_set(TitlePart::Message, title_clean(text));
+    overlay_show(text, nowMs);
 }
 
 void title_tick(uint64_t nowMs) {

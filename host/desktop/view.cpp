@@ -75,6 +75,19 @@ void view_prescale(const ViewRect& picture, int& kx, int& ky) {
     ky = picture.h > EGA_HEIGHT ? ceil_div(picture.h, EGA_HEIGHT) : 1;
 }
 
+ViewSize view_default_size(int areaW, int areaH, bool squarePixels) {
+    const int logicalH = view_logical_height(squarePixels);
+    // The picture's shape, whole: width from the height where the height
+    // binds, else height from the width, rounded down.
+    int w = areaW, h = static_cast<int>(static_cast<int64_t>(areaW) * logicalH / EGA_WIDTH);
+    if (h > areaH) {
+        h = areaH;
+        w = static_cast<int>(static_cast<int64_t>(areaH) * EGA_WIDTH / logicalH);
+    }
+    if (w < EGA_WIDTH || h < logicalH) return ViewSize{EGA_WIDTH, logicalH};
+    return ViewSize{w, h};
+}
+
 int view_default_scale(int areaW, int areaH, bool squarePixels) {
     const int k = std::min(areaW / EGA_WIDTH, areaH / view_logical_height(squarePixels));
     return k < 1 ? 1 : k;

@@ -29,6 +29,13 @@ void view_to_window(const ViewRect& picture, int sx, int sy, int& wx, int& wy);
 // Whole enlargement factors for the sharp step: the smallest that reach the
 // picture's size on each axis (at least 1).
 void view_prescale(const ViewRect& picture, int& kx, int& ky);
-// The default window scale: the largest whole multiple of the logical size
-// that fits an area of areaW x areaH (at least 1).
+// The largest whole multiple of the logical size that fits an area of
+// areaW x areaH (at least 1): the window's size for --scale's choice.
 int view_default_scale(int areaW, int areaH, bool squarePixels);
+struct ViewSize {
+    int w, h;
+};
+// The default window size: the largest of the picture's shape that fits
+// the area (never below the logical size), shown sharp where it is no whole
+// multiple (enlarged by whole multiples, then fitted smoothly).
+ViewSize view_default_size(int areaW, int areaH, bool squarePixels);

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/explorer.h"
 #include "host/files/atomic_file.h"
 #include "host/files/file_read.h"
@@ -279,6 +281,14 @@ static int run_headless(const HostOptions& options) {
         return EXIT_USAGE;
     }
     if (cut) std::fprintf(stderr, "egabrot: %s\n", script_error_text(*cut, scriptName).c_str());
+    // A run with nowhere to write, typed at a terminal, is most likely a
+    // forgotten option: it still runs (its exit status says how the script
+    // ended), and says so. A script run for its status alone (stderr taken
+    // by a program) is left in peace.
+    if (scriptOutputs.empty() && !shots && options.state.empty() && options.movie.empty() &&
+        options.movie4x3.empty() && isatty(STDERR_FILENO))
+        std::fprintf(stderr, "egabrot: this run writes nothing (give --screenshot OUT.png, --state "
+                             "OUT.json or --movie OUT.png, or screenshot or state lines)\n");
     text = {};
     if (!outputs_have_folders(options, scriptOutputs)) {
         feeder_reset();
@@ -293,7 +303,8 @@ static int run_headless(const HostOptions& options) {
     machine_state_reset(mouse);
     filming = !options.movie.empty() || !options.movie4x3.empty();
     if (filming)
-        movie_start(options.speed, options.fps, !options.movie.empty(), !options.movie4x3.empty());
+        movie_start(options.speed, options.fps, !options.movie.empty(), !options.movie4x3.empty(),
+                    MOVIE_MAX_FRAMES, MoviePlayback{options.movieSpeed, options.movieLoop});
     bool exited = false;
     int status = EXIT_OK;
     try {

@@ -41,5 +41,6 @@ bool pacer_input_came(Pacer& pacer) {
 }
 
 bool pacer_paced(const Pacer& pacer) {
-    return renderProgress.drawing && pacer_machine(pacer) != PERIOD_MAX && !feeder_replaying();
+    return renderProgress.drawing && pacer_machine(pacer) != PERIOD_MAX && !feeder_replaying() &&
+           !pacer.held;
 }

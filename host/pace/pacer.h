@@ -28,6 +28,7 @@ struct Pacer {
     int64_t anchorNs = 0;        // wall time at the anchor
     RenderCounts anchor{};       // renderProgress.total at the anchor
     uint64_t deliveriesSeen = 0; // feeder_deliveries() at the last poll paced
+    bool held = false;           // nothing paced (a window's opened session catching up)
 };
 
 // The machine in effect: `max` while turbo is on.
@@ -51,7 +52,8 @@ constexpr int64_t PACER_MIN_SLEEP_NS = 1'000'000;
 bool pacer_input_came(Pacer& pacer);
 // A drawing is under way at a period machine's pace. A session being
 // replayed (an opened file, a played link) runs at full speed: it is the
-// session so far, caught up.
+// session so far, caught up; while held, the drawing its last input began
+// too.
 bool pacer_paced(const Pacer& pacer);
 
 // At a poll: sleeps off the drawing's lead, if it is at least

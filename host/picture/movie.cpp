@@ -49,6 +49,8 @@ struct Movie {
     size_t maxFrames = MOVIE_MAX_FRAMES;
     bool full = false;     // the cap was reached
     bool finished = false; // the final screen has been taken
+    int timeLapse = 1;     // drawings shown this many times faster
+    bool loop = false;     // played over and over, not once
 };
 
 Movie movie;
@@ -64,8 +66,11 @@ static void see_inputs() {
     movie.setPosSeen = mdrv.setPosCount;
 }
 
-void movie_start(int machine, int fps, bool screen, bool square, size_t maxFrames) {
+void movie_start(int machine, int fps, bool screen, bool square, size_t maxFrames,
+                 MoviePlayback playback) {
     movie = Movie{};
+    movie.timeLapse = std::max(playback.timeLapse, 1);
+    movie.loop = playback.loop;
     movie.maxFrames = std::max<size_t>(maxFrames, 2);
     movie.on = true;
     movie.machine = std::clamp(machine, 0, PERIOD_MAX - 1);
@@ -113,7 +118,8 @@ void movie_machine_put_back() {
 // apart, so that no product overflows.
 static int64_t ticks_now() {
     const int64_t ns =
-        period_nanoseconds(movie.machine, renderProgress.total - movie.base) + movie.pauseNs;
+        period_nanoseconds(movie.machine, renderProgress.total - movie.base) / movie.timeLapse +
+        movie.pauseNs;
     return ns / SECOND_NS * movie.fps + ns % SECOND_NS * movie.fps / SECOND_NS;
 }
 
@@ -265,7 +271,8 @@ std::string movie_bytes(bool square, const std::vector<PngChunk>& extra) {
         png_start_indexed(width, static_cast<int>(EGA_HEIGHT) * repeat, ega_default_palette, 16);
     std::string actl;
     png_put_u32(actl, static_cast<uint32_t>(movie.frames.size()));
-    png_put_u32(actl, 1); // played once: it ends on the final screen
+    // Played once, it ends on the final screen; 0 plays for ever.
+    png_put_u32(actl, movie.loop ? 0 : 1);
     // acTL must come before the image data; the extra chunks too.
     png_put_chunk(file, "acTL", actl);
     for (const PngChunk& chunk : extra)

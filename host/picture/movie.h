@@ -39,11 +39,17 @@ constexpr int64_t MOVIE_HOLD_NS = 1'500'000'000;
 constexpr size_t MOVIE_MAX_FRAMES = 20000;
 constexpr size_t MOVIE_MAX_BYTES = size_t{256} << 20;
 
+// How a movie plays: drawings `timeLapse` times faster than the machine
+// drew them (the pauses for input as they are), and once or over and over.
+struct MoviePlayback {
+    int timeLapse = 1;
+    bool loop = false;
+};
 // Starts a movie at this period machine (not max) and frame rate, made as
 // the exact screen, the 4:3 copy, or both, of at most maxFrames frames;
 // forgets any earlier one.
 void movie_start(int machine, int fps, bool screen, bool square,
-                 size_t maxFrames = MOVIE_MAX_FRAMES);
+                 size_t maxFrames = MOVIE_MAX_FRAMES, MoviePlayback playback = {});
 // True between movie_start and movie_stop.
 bool movie_on();
 // At every poll and wait of the run: the clock, and a frame when it crosses

@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/mouse_driver.h"
 #include "platform/poll_credit.h"
+#include "platform/system.h"
 
 namespace {
 

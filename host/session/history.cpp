@@ -40,6 +40,7 @@ struct RecordFile {
     int error;    // why writing failed, 0 while it has not
     bool waiting; // takes no line until history_files_start
     bool started; // has taken the record once
+    bool behind;  // a write failed: the file is written whole again at a point
 };
 
 // Thrown by history_jump, caught by history_explorer_loop.
@@ -58,6 +59,7 @@ struct History {
     std::string tail;
     std::vector<RecordFile> files;
     uint64_t drawingsSeen = 0;
+    uint64_t pointsTaken = 0;
     bool settledOnce = false;
     size_t bytes = 0;
 };
@@ -94,14 +96,28 @@ static bool put_back(const std::vector<unsigned char>& snapshot) {
 
 // ---- The record and its files ----
 
+static bool is_regular(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The session goes on: what the message says, whether the file has taken
-// some of the record or none.
+// some of the record or none. A regular file that could not be written (a
+// full disk, a quota) is tried again, whole, at the next point.
 static void tell_file_error(RecordFile& file, int error, const char* what) {
     file.error = error;
+    file.behind = file.fd >= 0 && is_regular(file.fd);
     std::fprintf(stderr, "egabrot: cannot %s %s: %s; %s\n", what, quote_path(file.path).c_str(),
                  std::strerror(error),
-                 file.started ? "the record there stops here, the session goes on"
-                              : "the session goes on without that record");
+                 file.behind    ? "it is written again, whole, after the next drawing"
+                 : file.started ? "the record there stops here, the session goes on"
+                                : "the session goes on without that record");
+}
+
+static void tell_caught_up(RecordFile& file) {
+    file.behind = false;
+    file.error = 0;
+    std::fprintf(stderr, "egabrot: %s is written again, whole\n", quote_path(file.path).c_str());
 }
 
 // One piece with one write(2), so a kill loses no line already handed over
@@ -138,13 +154,9 @@ static void take_line(const std::string& line) {
         write_file(file, line);
 }
 
-static bool is_regular(int fd) {
-    struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The record replaces a regular file whole, in one rename, and the file is
-// opened to be appended to.
+// opened to be appended to. One that could not take it (a full disk) is
+// tried again at the next point, told once.
 static void replace_whole(RecordFile& file, const std::string& record) {
     // Closed before it is replaced: Windows refuses to replace a file that
     // is open.
@@ -152,15 +164,34 @@ static void replace_whole(RecordFile& file, const std::string& record) {
     file.fd = -1;
     std::string error;
     if (!atomic_file_write(file.path, record, error)) {
+        if (!file.behind)
+            std::fprintf(stderr,
+                         "egabrot: %s; it is written again, whole, after the next drawing\n",
+                         error.c_str());
         file.error = EIO;
-        std::fprintf(stderr, "egabrot: %s; %s\n", error.c_str(),
-                     file.started ? "the record there stops here, the session goes on"
-                                  : "the session goes on without that record");
+        file.behind = true;
         return;
     }
     file.started = true;
     file.fd = open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
-    if (file.fd < 0) tell_file_error(file, errno, "open");
+    if (file.fd < 0) {
+        file.behind = false;
+        tell_file_error(file, errno, "open");
+        return;
+    }
+    if (file.behind) tell_caught_up(file);
+}
+
+// The files left behind by a write error, tried again: one that can be
+// written is whole again.
+static void catch_up_files() {
+    bool any = false;
+    for (const RecordFile& file : h.files)
+        any = any || (file.behind && !file.waiting);
+    if (!any) return;
+    const std::string record = history_record();
+    for (RecordFile& file : h.files)
+        if (file.behind && !file.waiting) replace_whole(file, record);
 }
 
 // Each record file replaced whole by the record, then appended to. A file
@@ -169,7 +200,12 @@ static void replace_whole(RecordFile& file, const std::string& record) {
 static void rewrite_files() {
     const std::string record = history_record();
     for (RecordFile& file : h.files) {
-        if (file.fd < 0 || file.error || file.waiting) continue;
+        if (file.waiting) continue;
+        if (file.behind) {
+            replace_whole(file, record);
+            continue;
+        }
+        if (file.fd < 0 || file.error) continue;
         if (!is_regular(file.fd)) {
             std::fprintf(stderr,
                          "egabrot: %s is not a regular file and cannot go back with the "
@@ -190,7 +226,7 @@ void history_files_hold() {
 void history_files_start() {
     const std::string record = history_record();
     for (RecordFile& file : h.files) {
-        if (!file.waiting || file.error) continue;
+        if (!file.waiting || (file.error && !file.behind)) continue;
         file.waiting = false;
         if (file.fd >= 0 && !is_regular(file.fd)) {
             write_file(file, record);
@@ -241,7 +277,7 @@ bool history_record_file_later(const std::string& path, std::string& error) {
     bool ok = false;
     const int fd = check_record_path(path, error, ok);
     if (!ok) return false;
-    h.files.push_back(RecordFile{path, fd, 0, true, false});
+    h.files.push_back(RecordFile{path, fd, 0, true, false, false});
     return true;
 }
 
@@ -255,7 +291,7 @@ bool history_record_file(const std::string& path, std::string& error, bool whole
         error = "cannot write " + quote_path(path) + ": " + std::strerror(errno);
         return false;
     }
-    h.files.push_back(RecordFile{path, fd, 0, false, true});
+    h.files.push_back(RecordFile{path, fd, 0, false, true, false});
     if (whole) return true;
     write_file(h.files.back(), record);
     if (h.files.back().error) {
@@ -265,7 +301,17 @@ bool history_record_file(const std::string& path, std::string& error, bool whole
     return true;
 }
 
+void history_record_file_close(const std::string& path) {
+    for (size_t i = 0; i < h.files.size(); ++i) {
+        if (h.files[i].path != path) continue;
+        if (h.files[i].fd >= 0) close(h.files[i].fd);
+        h.files.erase(h.files.begin() + static_cast<ptrdiff_t>(i));
+        return;
+    }
+}
+
 bool history_close_files() {
+    catch_up_files();
     bool whole = true;
     for (RecordFile& file : h.files) {
         if (file.fd >= 0 && close(file.fd) != 0 && !file.error)
@@ -319,7 +365,17 @@ static void add_point(bool start) {
     h.bytes += point.snapshot.size();
     h.points.push_back(std::move(point));
     h.current = h.points.size() - 1;
+    ++h.pointsTaken;
     if (!historyJumpPending) trim();
+    catch_up_files();
+}
+
+uint64_t history_points_taken() {
+    return h.pointsTaken;
+}
+
+bool history_at_point() {
+    return h.current != NONE && !historyJumpPending && !input_since_point();
 }
 
 static void on_settled(HostWait, const WaitView& wait) {

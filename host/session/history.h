@@ -24,7 +24,9 @@
 // replaced by it whole (host/files/atomic_file.h), then appended to again:
 // a kill at any moment leaves the old record or the new one. A record file
 // that is no regular file (a FIFO, a device) cannot be taken back: it stops
-// at the first Back or Forward, with a warning.
+// at the first Back or Forward, with a warning. A regular one that could not
+// be written (a full disk) is replaced whole by the record at each later
+// point (and when closed) until that succeeds, and is then whole again.
 //
 // A host, after feeder_reset and its feeder_set_output:
 //   history_start(true, header);        // takes the feeder's record and settled waits
@@ -74,8 +76,12 @@ void history_files_hold();
 // device gets it after what it had. A file that cannot take it is told on
 // stderr, and history_close_files reports it.
 void history_files_start();
-// Closes the record files; false when one of them is incomplete (an error
-// was told when it happened).
+// Stops writing the record to `path` (a session file the window starts
+// afresh for a new session); the file stays as it is.
+void history_record_file_close(const std::string& path);
+// Closes the record files, one left behind by a write error tried once
+// more; false when one of them is incomplete (an error was told when it
+// happened).
 bool history_close_files();
 
 // The hosts' explorer loop: runs the explorer until EXIT (returns) or a
@@ -114,6 +120,12 @@ std::string history_place_text();
 // The record that leads to the screen shown, and the record of point i.
 std::string history_record();
 std::string history_point_record(size_t point);
+// Points taken since history_start: counts on where the points kept stay
+// as many (the oldest forgotten).
+uint64_t history_points_taken();
+// The explorer is at a point, no input given since (so it waits in its
+// command loop, as the point's wait).
+bool history_at_point();
 // Bytes the snapshots take.
 size_t history_bytes();
 

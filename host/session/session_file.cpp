@@ -213,6 +213,19 @@ static SessionFile decode_link(std::string_view text, const std::string& label) 
     return checked(std::move(record), label, SessionKind::Link, false);
 }
 
+// Pictures a file manager may hand over ("Open with"), named by their first
+// bytes, so the refusal says what they are rather than quoting their bytes
+// as an unknown command. None of these can begin a script.
+static const char* other_kind(std::string_view bytes) {
+    const auto starts = [&](std::string_view magic) {
+        return bytes.substr(0, magic.size()) == magic;
+    };
+    if (starts("\xff\xd8\xff")) return "a JPEG picture";
+    if (starts("GIF87a") || starts("GIF89a")) return "a GIF picture";
+    if (starts("RIFF") && bytes.substr(8, 4) == "WEBP") return "a WebP picture";
+    return nullptr;
+}
+
 SessionFile session_file_decode(std::string_view bytes, const std::string& label) {
     if (bytes.size() > SESSION_FILE_MAX_BYTES) return refused(label, "larger than " + cap_text());
     switch (session_file_kind(bytes)) {
@@ -223,6 +236,9 @@ SessionFile session_file_decode(std::string_view bytes, const std::string& label
     case SessionKind::Script:
         break;
     }
+    if (const char* kind = other_kind(bytes))
+        return refused(label, std::string("not a session but ") + kind +
+                                  " (egabrot opens its own screenshots, scripts and page links)");
     return checked(std::string(bytes), label, SessionKind::Script, true);
 }
 

@@ -2,6 +2,9 @@
 // The desktop's key table: SDL key presses and text to BIOS key words.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "host/desktop/keymap.h"
 
 namespace {
@@ -119,6 +122,27 @@ TEST(HostKeys, CtrlF6AndF10ToF12AreTheWindowsPaceAndMovie) {
         EXPECT_EQ(keymap_host_key(sym, KMOD_NONE), HostKey::None);
         EXPECT_EQ(keymap_host_key(sym, KMOD_LCTRL | KMOD_LALT), HostKey::None);
     }
+}
+
+// Zoom out and in, and the keys: F1 alone, Ctrl with - and + (or =);
+// Shift+F1 (STOP's alias) and Ctrl+F1 stay the explorer's.
+TEST(HostKeys, CtrlMinusCtrlPlusAndF1AreTheWindowsZoomAndHelp) {
+    const std::tuple<SDL_Keycode, uint16_t, HostKey> cases[] = {
+        {SDLK_MINUS, KMOD_LCTRL, HostKey::ZoomOut},
+        {SDLK_KP_MINUS, KMOD_RCTRL | KMOD_NUM, HostKey::ZoomOut},
+        {SDLK_PLUS, KMOD_LCTRL | KMOD_LSHIFT, HostKey::ZoomIn},
+        {SDLK_EQUALS, KMOD_LCTRL, HostKey::ZoomIn},
+        {SDLK_KP_PLUS, KMOD_LCTRL, HostKey::ZoomIn},
+        {SDLK_F1, KMOD_NONE, HostKey::Help},
+        {SDLK_F1, KMOD_NUM | KMOD_CAPS, HostKey::Help},
+        {SDLK_F1, KMOD_LSHIFT, HostKey::None},
+        {SDLK_F1, KMOD_LCTRL, HostKey::None},
+        {SDLK_MINUS, KMOD_NONE, HostKey::None},
+        {SDLK_MINUS, KMOD_LCTRL | KMOD_LALT, HostKey::None},
+        {SDLK_EQUALS, KMOD_LSHIFT, HostKey::None},
+    };
+    for (const auto& [sym, mod, key] : cases)
+        EXPECT_EQ(keymap_host_key(sym, mod), key) << sym << " " << mod;
 }
 
 static std::vector<uint16_t> words(const char* utf8) {

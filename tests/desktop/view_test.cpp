@@ -134,4 +134,27 @@ TEST(ViewDefaultScale, LargestMultipleThatFits) {
     EXPECT_EQ(view_default_scale(300, 200, false), 1); // never below 1
 }
 
+// The window opens at the largest size of the picture's shape that fits,
+// whole multiples or not.
+TEST(ViewDefaultSize, LargestOfTheShapeThatFits) {
+    const struct {
+        int areaW, areaH;
+        bool square;
+        int w, h;
+    } cases[] = {
+        {1280 - 16, 800 - 64, false, 981, 736}, // a 1280x800 screen: no longer 640x480
+        {1920 - 16, 1080 - 64, false, 1354, 1016},
+        {1904, 1016, true, 1857, 1016},
+        {1000, 1000, false, 1000, 750}, // the width binds
+        {1280, 960, false, 1280, 960},  // a whole multiple where it fits
+        {600, 400, false, 640, 480},    // never below the logical size
+        {700, 300, true, 640, 350},
+    };
+    for (const auto& c : cases) {
+        const ViewSize size = view_default_size(c.areaW, c.areaH, c.square);
+        EXPECT_EQ(size.w, c.w) << c.areaW << "x" << c.areaH;
+        EXPECT_EQ(size.h, c.h) << c.areaW << "x" << c.areaH;
+    }
+}
+
 } // namespace

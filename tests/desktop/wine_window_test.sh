@@ -27,9 +27,10 @@ need_tools Xvfb xdotool python3 wine winepath
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/egabrot-wine.XXXXXX")
 session=
+sessions=
 cleanup() {
     x_cleanup
-    [ -n "$session" ] && rm -f "$session"
+    if [ -n "$sessions" ]; then rm -rf "$sessions"; fi
 }
 trap cleanup EXIT
 fail() {
@@ -44,12 +45,12 @@ x_server_start
 
 mkdir -p "$work/pictures"
 cd "$work"
-# The screenshots in the test's own folder; the session file where the
+# The screenshots in the test's own folder; the session files where the
 # prefix keeps %LOCALAPPDATA% (wine sets that variable itself), made afresh.
 pictures=$(winepath -w "$work/pictures")
 local_app_data=$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' | tr -d '\r')")
-session=$local_app_data/egabrot/session.txt
-rm -f "$session"
+sessions=$local_app_data/egabrot
+rm -rf "$sessions"
 
 title() { xdotool getwindowname "$win"; }
 screenshot_lines() { [ "$(wc -l <out.txt)" -ge "$1" ]; }
@@ -91,6 +92,7 @@ wait_idle 60
 kill -KILL "$egabrot_pid"
 wait "$egabrot_pid" 2>/dev/null || true
 egabrot_pid=
+session=$(ls -t "$sessions"/session-*.txt 2>/dev/null | head -n1)
 [ -s "$session" ] || fail "no session file in %LOCALAPPDATA%\\egabrot"
 grep -q 'Permission denied' err.txt && fail "the session file stopped: $(cat err.txt)"
 wine "$egabrotc" --headless --script "$(winepath -w "$session")" --screenshot back.png 2>replay.err ||

@@ -46,10 +46,12 @@ cd "$work"
 # the pictures folder: the test's own.
 export XDG_STATE_HOME="$work/state"
 export XDG_PICTURES_DIR="$work/pictures"
+export XDG_CONFIG_HOME="$work/config"
 "$egabrot" --threads 1 --record rec.txt >out.txt 2>err.txt &
 egabrot_pid=$!
 
-window_id() { xdotool search --name '^egabrot$' 2>/dev/null | head -n1; }
+# The title may carry a message (a plain start tells of the kept sessions).
+window_id() { xdotool search --name '^egabrot' 2>/dev/null | head -n1; }
 has_window() { [ -n "$(window_id)" ]; }
 wait_for 60 has_window || fail "no egabrot window appeared"
 win=$(window_id)
@@ -275,7 +277,7 @@ egabrot_pid=
 grep -q "^egabrot: cut.txt:$(wc -l <cut.txt | awk '{print $1 + 1}'): " cut.err ||
     fail "the cut record's warning said: $(cat cut.err)"
 status=0
-timeout 20 "$egabrot" "$here/../../host/desktop/icons/16x16.png" 2>plain.err || status=$?
+timeout 20 "$egabrot" --no-messages "$here/../../host/desktop/icons/16x16.png" 2>plain.err || status=$?
 [ "$status" -eq 2 ] || fail "a PNG without a session gave status $status, not 2"
 grep -q "^egabrot: .*16x16.png: the PNG holds no session (no zTXt chunk 'egabrot-session')$" plain.err ||
     fail "a PNG without a session said: $(cat plain.err)"
@@ -379,7 +381,9 @@ for record in point-*.txt; do
         fail "$record, replayed, does not end on the sampling of its point"
 done
 ! grep -qE '^(back|forward)' history.txt || fail "the record holds a back or forward"
-cmp -s history.txt "$XDG_STATE_HOME/egabrot/session.txt" ||
+# The kept sessions, the last first: --sessions prints each one's path last.
+latest_session() { "$egabrot" --sessions | sed -n "${1:-1}s/.*  //p"; }
+cmp -s history.txt "$(latest_session)" ||
     fail "the session file is not the session's record"
 
 # A script opened in the window goes back and forward as headless: it ends
@@ -398,13 +402,13 @@ wait_for 30 title_is "egabrot: view 2 of 2" || fail "the title says '$(title)' a
 # The user's pointer stays where it is across a Back, though the program set
 # the driver's between the two views (ZOOM).
 xdotool mousemove --window "$win" 200 150
-moved_on() { grep -q 'move' "$XDG_STATE_HOME/egabrot/session.txt"; }
+moved_on() { grep -q 'move' "$(latest_session)"; }
 wait_for 30 moved_on || fail "the pointer's move did not reach the session file"
 pointer=$(xdotool getmouselocation --shell | head -n2)
 xdotool key alt+Left
 wait_for 30 title_is "egabrot: view 1 of 2" || fail "the title says '$(title)' after Back"
 xdotool key g
-jumps_on() { grep -q 'key g$' "$XDG_STATE_HOME/egabrot/session.txt"; }
+jumps_on() { grep -q 'key g$' "$(latest_session)"; }
 wait_for 30 jumps_on || fail "the key after jumps.txt did not reach the session file"
 [ "$(xdotool getmouselocation --shell | head -n2)" = "$pointer" ] ||
     fail "Back moved the user's pointer to the driver's"
@@ -415,7 +419,7 @@ status=0
 wait "$egabrot_pid" || status=$?
 egabrot_pid=
 [ "$status" -eq 1 ] || fail "the session of jumps.txt ended with status $status: $(cat jumps.err)"
-cp "$XDG_STATE_HOME/egabrot/session.txt" jumps-session.txt
+cp "$(latest_session)" jumps-session.txt
 head -n1 jumps-session.txt | grep -q '^# egabrot session' && [ "$(sed -n 2p jumps-session.txt)" = "key s" ] &&
     ! grep -q 'key z' jumps-session.txt && tail -n1 jumps-session.txt | grep -q 'key g$' ||
     fail "the session file after jumps.txt is not its point's record and the key after: $(cat jumps-session.txt)"
@@ -447,15 +451,35 @@ before_kill=$(sed -n 1p resume.out)
 kill -KILL "$egabrot_pid"
 wait "$egabrot_pid" 2>/dev/null || true
 egabrot_pid=
-cp "$XDG_STATE_HOME/egabrot/session.txt" killed-session.txt
+killed_session=$(latest_session)
+cp "$killed_session" killed-session.txt
 head -n1 killed-session.txt | grep -q '^# egabrot session' ||
     fail "the session file does not start with the record's first line: $(head -n2 killed-session.txt)"
 # A last line cut short is left out, with one warning that names the file once.
-printf 'clik' >>"$XDG_STATE_HOME/egabrot/session.txt"
-"$egabrot" --resume >resumed.out 2>resumed.err &
+printf 'clik' >>"$killed_session"
+# A plain start after the kill keeps the killed session, and says how to
+# get it back; its own input makes a session of its own.
+"$egabrot" >plain.out 2>plain.err &
+egabrot_pid=$!
+find_window "for a plain start after the kill"
+welcome() {
+    case "$(title)" in
+    "egabrot: Your last session is kept: egabrot --resume opens it (egabrot --sessions lists "*) ;;
+    *) false ;;
+    esac
+}
+wait_for 10 welcome || fail "a plain start after a kill says '$(title)'"
+xdotool key g
+wait_for 10 test "$(latest_session)" != "$killed_session" || fail "the plain start's input made no session of its own"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end when its window was closed"
+wait "$egabrot_pid" || fail "the plain start ended badly: $(cat plain.err)"
+egabrot_pid=
+[ "$(latest_session 2)" = "$killed_session" ] || fail "the killed session is not second in: $("$egabrot" --sessions)"
+"$egabrot" --resume 2 >resumed.out 2>resumed.err &
 egabrot_pid=$!
 find_window "no focus" "for --resume"
-resumed_title() { [ "${1#egabrot: }" != "$1" ] && [ "${1% - Resumed the last session}" != "$1" ]; }
+resumed_title() { [ "${1#egabrot: }" != "$1" ] && [ "${1% - Resumed "${killed_session##*/}"}" != "$1" ]; }
 titles=
 seen_resumed() {
     local now
@@ -476,15 +500,17 @@ python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
 wait_for 30 ended || fail "egabrot did not end when its window was closed"
 wait "$egabrot_pid" || fail "the resumed session ended badly: $(cat resumed.err)"
 egabrot_pid=
-grep -qx "egabrot: $XDG_STATE_HOME/egabrot/session.txt:[0-9]*: the last line is cut short (unknown command 'clik'); replayed up to it" resumed.err ||
+grep -qx "egabrot: $killed_session:[0-9]*: the last line is cut short (unknown command 'clik'); replayed up to it" resumed.err ||
     fail "the resumed session's cut line was not told once: $(cat resumed.err)"
-grep -qx 'key g' "$XDG_STATE_HOME/egabrot/session.txt" &&
+[ "$(latest_session)" = "$killed_session" ] || fail "the resumed session is not the latest: $("$egabrot" --sessions)"
+grep -qx 'key g' "$killed_session" &&
     fail "the session file was not cut back to view 1 by Back"
 [ "$(stat -c %a "$XDG_STATE_HOME/egabrot")" = 700 ] || fail "the state folder is not the user's alone"
 
 # A paced session: the title names the machine; at the 386-25's pace the
-# default view takes some 100 s, so t a second and a half in stops it
-# mid-drawing, at a poll the record tells. Ctrl+F12 and Ctrl+F10 are the
+# default view takes some 100 s, so Back a second and a half in stops it
+# mid-drawing (t, at a poll the record tells), then goes back to the start,
+# and Forward comes to the stopped drawing again. Ctrl+F12 and Ctrl+F10 are the
 # window's own and change only the title; Ctrl+F6 writes the session as a
 # movie. The record replays unpaced, headless, to the window's screen.
 XDG_PICTURES_DIR="$work/paced" "$egabrot" --speed 386-25 --record paced.txt >paced.out 2>paced.err &
@@ -500,9 +526,11 @@ wait_for 10 machine_title "386DX + 387, 25 MHz" || fail "the title says '$(title
 wait_idle 60
 xdotool key s
 sleep 1.5
-xdotool key t
-sleep 0.5
-grep -qE '^after [0-9]+ polls key t$' paced.txt || fail "t did not stop the paced drawing at a poll"
+xdotool key alt+Left
+wait_for 10 title_is "egabrot: start of 1 view" || fail "Back during the paced drawing left the title at '$(title)'"
+xdotool key alt+Right
+wait_for 10 title_is "egabrot: view 1 of 1" || fail "Forward to the stopped drawing left the title at '$(title)'"
+grep -qE '^after [0-9]+ polls key t$' paced.txt || fail "Back did not stop the paced drawing at a poll"
 xdotool key ctrl+F12
 wait_for 10 machine_title "386DX + 387, 33 MHz" || fail "the title says '$(title)' after Ctrl+F12"
 xdotool key ctrl+F10
@@ -522,10 +550,111 @@ wait_for 30 ended || fail "egabrot did not end when its paced window was closed"
 wait "$egabrot_pid" || fail "the paced session ended badly: $(cat paced.err)"
 egabrot_pid=
 ! grep -qiE 'f(5|6|10|11|12)' paced.txt || fail "a window key was recorded in the paced session"
+# The machine chosen there is remembered (below); the sessions after this
+# one draw at full speed.
+grep -qx 'speed = 386-33' "$XDG_CONFIG_HOME/egabrot/egabrot.conf" || fail "the paced session's machine was not remembered"
+rm "$XDG_CONFIG_HOME/egabrot/egabrot.conf"
 "$egabrot" --headless --script paced.txt --screenshot paced-replay.png 2>replay.err ||
     fail "the paced session's record did not replay: $(cat replay.err)"
 python3 "$here/png_indexes.py" "$(sed -n 1p paced.out)" paced-replay.png ||
     fail "the paced session's record, replayed unpaced, ends on another screen"
+
+# A session whose last input is START, opened at the XT's pace (where the
+# default view takes many minutes): caught up unpaced to the end of that
+# drawing, on the screen its headless replay ends on.
+printf '# egabrot session; replay: egabrot --headless --script FILE\nkey i\ntype 200\nkey enter\nkey s\n' >start.txt
+"$egabrot" --headless --script start.txt --screenshot start.png 2>start.err || fail "start.txt did not replay: $(cat start.err)"
+XDG_PICTURES_DIR="$work/start" "$egabrot" --speed xt start.txt >start.out 2>start.err &
+egabrot_pid=$!
+find_window "for the opened START"
+wait_for 30 title_is "egabrot: view 1 of 1" || fail "the opened START was not caught up: the title says '$(title)'"
+xdotool key ctrl+F5
+start_shot() { [ "$(wc -l <start.out)" -ge 2 ]; }
+wait_for 30 start_shot || fail "Ctrl+F5 wrote nothing after the opened START"
+python3 "$here/png_indexes.py" start.png "$(sed -n 1p start.out)" ||
+    fail "the opened START, caught up, is not on its replay's screen"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end after the opened START"
+wait "$egabrot_pid" || fail "the opened START's session ended badly: $(cat start.err)"
+egabrot_pid=
+
+# A full disk (here a file-size limit of 1 kB) stops the record and the
+# session file part way; once there is room again, the next drawing makes
+# both whole.
+(
+    trap '' XFSZ
+    ulimit -S -f 1
+    exec "$egabrot" --record full.txt >full.out 2>full.err
+) &
+egabrot_pid=$!
+find_window "for the full disk"
+wait_idle 60
+xdotool key i
+xdotool type 90
+xdotool key Return
+for k in $(seq 60); do xdotool key x; xdotool type "$((100 + k))"; xdotool key Return; done
+wait_idle 60
+grep -q "it is written again, whole, after the next drawing" full.err || fail "the full disk was not told: $(cat full.err)"
+prlimit --pid "$egabrot_pid" --fsize=unlimited: || fail "the file-size limit could not be lifted"
+xdotool key s
+wait_for 60 title_is "egabrot: view 1 of 1" || fail "the title says '$(title)' after the drawing on the freed disk"
+wait_for 10 grep -q "'full.txt' is written again, whole" full.err || fail "the record was not written again: $(cat full.err)"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end after the full disk"
+wait "$egabrot_pid" || fail "the full disk's session ended badly: $(cat full.err)"
+egabrot_pid=
+[ "$(grep -cE '(^| )key x$' full.txt)" -eq 60 ] && [ "$(tail -n1 full.txt)" = "key s" ] ||
+    fail "the record after the full disk is not whole"
+cmp -s full.txt "$(latest_session)" || fail "the session file after the full disk is not the record"
+
+# The wheel in (about the pointer), the wheel out and Ctrl+- (about the
+# centre): each the four window fields typed and START, recorded as such,
+# so the record replays headless to the same screen. In full screen the
+# window's messages (Ctrl+F5's, F1's keys) are drawn over the picture, and
+# never into the screenshot.
+XDG_PICTURES_DIR="$work/wheel" "$egabrot" --record wheel.txt >wheel.out 2>wheel.err &
+egabrot_pid=$!
+find_window "for the wheel"
+wait_idle 60
+xdotool key s
+wait_for 60 title_is "egabrot: view 1 of 1" || fail "the title says '$(title)' before the wheel"
+xdotool mousemove --window "$win" 150 150
+sleep 0.3
+xdotool click 4
+wait_for 60 title_is "egabrot: view 2 of 2" || fail "the wheel in drew nothing: the title says '$(title)'"
+xdotool click 5
+wait_for 60 title_is "egabrot: view 3 of 3" || fail "the wheel out drew nothing: the title says '$(title)'"
+xdotool key ctrl+minus
+wait_for 60 title_is "egabrot: view 4 of 4" || fail "Ctrl+- drew nothing: the title says '$(title)'"
+[ "$(grep -cE '(^| )click$' wheel.txt)" -eq 12 ] || fail "the zooms did not press the four fields each: $(cat wheel.txt)"
+xdotool key alt+Return
+wait_for 10 covers || fail "Alt+Enter did not cover the screen for the messages"
+# The plain start's message about the kept sessions gone, with the title's.
+no_message() { [ "$(title)" = "egabrot: view 4 of 4" ]; }
+wait_for 10 no_message || fail "the title still says '$(title)'"
+sleep 0.5
+quiet=$(python3 "$here/x11_white.py" "$win" 80)
+quiet_help=$(python3 "$here/x11_white.py" "$win" 200)
+xdotool key ctrl+F5
+wheel_shot() { [ "$(wc -l <wheel.out)" -ge 2 ]; }
+wait_for 30 wheel_shot || fail "Ctrl+F5 wrote nothing in full screen"
+sleep 0.5
+told=$(python3 "$here/x11_white.py" "$win" 80)
+[ "$told" -gt $((quiet + 200)) ] || fail "no message over the full screen ($quiet white pixels before Ctrl+F5, $told after)"
+gone() { [ "$(python3 "$here/x11_white.py" "$win" 80)" -le $((quiet + 20)) ]; }
+wait_for 10 gone || fail "the message over the full screen did not go"
+xdotool key F1
+sleep 0.5
+[ "$(python3 "$here/x11_white.py" "$win" 200)" -gt $((quiet_help + 2000)) ] || fail "F1 drew no keys over the window"
+xdotool key alt+Return
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end after the wheel"
+wait "$egabrot_pid" || fail "the wheel's session ended badly: $(cat wheel.err)"
+egabrot_pid=
+"$egabrot" --headless --script wheel.txt --screenshot wheel-replay.png 2>replay.err ||
+    fail "the wheel's record did not replay: $(cat replay.err)"
+python3 "$here/png_indexes.py" "$(sed -n 1p wheel.out)" wheel-replay.png ||
+    fail "the wheel's record, replayed headless, ends on another screen (or the message is in the screenshot)"
 
 # A movie of a session opened from a file replays its record without writing
 # the files the record's own state and screenshot lines name.
@@ -544,9 +673,42 @@ wait "$egabrot_pid" || fail "the opened file's session ended badly: $(cat foreig
 egabrot_pid=
 [ ! -e "$work/foreign.json" ] || fail "the movie's replay wrote a file the opened record names"
 
+# The machine chosen in the window is remembered: the next start draws at
+# it; a damaged settings file is told once and ignored, and left as it is.
+"$egabrot" >settings.out 2>settings.err &
+egabrot_pid=$!
+find_window "for the settings"
+xdotool key ctrl+F11
+wait_for 10 machine_title "486DX2, 66 MHz" || fail "Ctrl+F11 from max gave the title '$(title)'"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end after choosing a machine"
+wait "$egabrot_pid" || fail "the settings' session ended badly: $(cat settings.err)"
+egabrot_pid=
+grep -qx 'speed = 486dx2-66' "$XDG_CONFIG_HOME/egabrot/egabrot.conf" ||
+    fail "the machine was not remembered: $(cat "$XDG_CONFIG_HOME/egabrot/egabrot.conf")"
+"$egabrot" >settings.out 2>settings.err &
+egabrot_pid=$!
+find_window "for the remembered machine"
+wait_for 10 machine_title "486DX2, 66 MHz" || fail "the remembered machine is not drawn at: the title says '$(title)'"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end at the remembered machine"
+wait "$egabrot_pid" || fail "the remembered machine's session ended badly: $(cat settings.err)"
+egabrot_pid=
+printf 'speed = 8088\n' >"$XDG_CONFIG_HOME/egabrot/egabrot.conf"
+"$egabrot" >settings.out 2>settings.err &
+egabrot_pid=$!
+find_window "with damaged settings"
+python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
+wait_for 30 ended || fail "egabrot did not end with damaged settings"
+wait "$egabrot_pid" || fail "damaged settings ended the window badly: $(cat settings.err)"
+egabrot_pid=
+[ "$(grep -c "egabrot: the settings '$XDG_CONFIG_HOME/egabrot/egabrot.conf' are ignored: line 1: speed is one of" settings.err)" -eq 1 ] ||
+    fail "damaged settings were not told once: $(cat settings.err)"
+[ "$(cat "$XDG_CONFIG_HOME/egabrot/egabrot.conf")" = "speed = 8088" ] || fail "damaged settings were written over"
+
 # A record that cannot be written stops the program before any window opens.
 status=0
-timeout 20 "$egabrot" --record no/such/folder/rec.txt 2>norecord.err || status=$?
+timeout 20 "$egabrot" --no-messages --record no/such/folder/rec.txt 2>norecord.err || status=$?
 [ "$status" -eq 1 ] || fail "an unwritable --record gave status $status, not 1"
 grep -q "^egabrot: cannot write 'no/such/folder/rec.txt': there is no folder 'no/such/folder'$" norecord.err ||
     fail "an unwritable --record said: $(cat norecord.err)"

@@ -39,6 +39,7 @@ struct Movie {
     std::vector<MovieFrame> frames;
     std::vector<uint8_t> last;
     uint32_t declared = 0;
+    uint32_t plays = 0;
 };
 
 Movie read_movie(const std::string& file) {
@@ -48,7 +49,10 @@ Movie read_movie(const std::string& file) {
     m.last = m.first.pixels;
     const size_t width = static_cast<size_t>(m.first.width);
     for (const PngChunk& chunk : m.first.chunks) {
-        if (chunk.type == "acTL") m.declared = u32(chunk.data, 0);
+        if (chunk.type == "acTL") {
+            m.declared = u32(chunk.data, 0);
+            m.plays = u32(chunk.data, 4);
+        }
         if (chunk.type == "fcTL") {
             EXPECT_EQ(u32(chunk.data, 4), width);
             EXPECT_EQ(u32(chunk.data, 12), 0u);
@@ -79,35 +83,49 @@ class Movies : public E2eTest {};
 
 } // namespace
 
-// Frames fall on the period clock: a drawing's model time plus the pause
-// for each input outside it, however long the wait before the input. The
-// final screen comes one boundary after the last crossed, held 1.5 s.
+// Frames fall on the period clock: a drawing's model time (over the
+// time-lapse's factor) plus the pause for each input outside it, however
+// long the wait before the input. The final screen comes one boundary after
+// the last crossed, held 1.5 s. Played once, or for ever with --movie-loop.
 TEST_F(Movies, FramesFollowThePeriodClock) {
     struct Case {
         const char* script;
         const char* speed;
         int fps;
         int64_t pauseNs;
+        int timeLapse;
+        bool loop;
     };
     // A key's pause is 150 ms, a press's 300 ms, a move's a 30th of a second.
     const Case cases[] = {
-        {"key s\n", "486dx2-66", 10, 150'000'000},
-        {"key s\n", "386-25", 25, 150'000'000},
+        {"key s\n", "486dx2-66", 10, 150'000'000, 1, false},
+        {"key s\n", "386-25", 25, 150'000'000, 1, false},
         // A wait of a billion polls is a key's pause like any other.
-        {"after 1000000000 polls key q\nkey s\n", "486dx2-66", 10, 300'000'000},
-        {"click 10 10\nkey s\n", "486dx2-66", 10, 150'000'000 + 300'000'000 + 33'333'333},
+        {"after 1000000000 polls key q\nkey s\n", "486dx2-66", 10, 300'000'000, 1, false},
+        {"click 10 10\nkey s\n", "486dx2-66", 10, 150'000'000 + 300'000'000 + 33'333'333, 1, false},
         // Input taken while a drawing runs earns no pause.
         {"key s\nafter 5000 polls move 10 10\nafter 5000 polls key q\n", "486dx2-66", 10,
-         150'000'000},
+         150'000'000, 1, false},
+        // A time-lapse: the drawing a hundred times faster, the pause as it is.
+        {"key s\n", "xt", 10, 150'000'000, 100, true},
     };
     for (const Case& c : cases) {
-        RunResult r = run_script(c.script, {"--movie", "m.png", "--speed", c.speed, "--fps",
-                                            std::to_string(c.fps), "--screenshot", "end.png"});
+        std::vector<std::string> options = {"--movie",      "m.png",  "--speed",
+                                            c.speed,        "--fps",  std::to_string(c.fps),
+                                            "--screenshot", "end.png"};
+        if (c.timeLapse != 1) {
+            options.push_back("--movie-speed");
+            options.push_back(std::to_string(c.timeLapse));
+        }
+        if (c.loop) options.push_back("--movie-loop");
+        RunResult r = run_script(c.script, options);
         ASSERT_EQ(r.status, 0) << r.err;
         const Movie m = read_movie(path("m.png"));
         ASSERT_GE(m.frames.size(), 2u);
         EXPECT_EQ(m.declared, m.frames.size());
-        const int64_t periodNs = period_nanoseconds(period_find(c.speed), DEFAULT_VIEW) + c.pauseNs;
+        EXPECT_EQ(m.plays, c.loop ? 0u : 1u);
+        const int64_t periodNs =
+            period_nanoseconds(period_find(c.speed), DEFAULT_VIEW) / c.timeLapse + c.pauseNs;
         const int64_t crossed = periodNs * c.fps / SECOND_NS;
         int64_t ticks = 0;
         for (size_t i = 0; i + 1 < m.frames.size(); ++i) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// End-to-end: `egabrot --resume` refuses a session file it cannot replay with
-// one line, before any window opens, and leaves the file as it was. (The
+// End-to-end: `egabrot --resume` with no session it can replay says so in one
+// line, before any window opens, and leaves the files as they were. (The
 // window resuming a killed session is tests/desktop/xvfb_test.sh's.)
 #include "tests/e2e/e2e.h"
 
@@ -34,26 +34,28 @@ class ResumeE2e : public E2eTest {
 } // namespace
 
 TEST_F(ResumeE2e, BadSessionFilesAreRefusedAndLeftAsTheyWere) {
-    const std::string file = path("state/egabrot/session.txt");
+    const std::string folder = path("state/egabrot");
+    const std::string file = folder + "/session.txt";
+    const std::string none = "egabrot: cannot resume: no session to resume in '" + folder + "'";
     struct Case {
         const char* bytes; // nullptr: no file
         int status;
         std::string err;
     };
     const Case cases[] = {
-        {nullptr, 2,
-         "egabrot: cannot resume: no session to resume: '" + file +
-             "': No such file or directory\n"},
-        {"key s\njump 3\nkey s\n", 2,
-         "egabrot: cannot resume: " + file + ":2: unknown command 'jump'\n"},
-        {"\x89PNG\r\n\x1a\nnot a picture", 2, ""},
+        {nullptr, 2, none + "\n"},
+        {"key s\njump 3\nkey s\n", 2, none + " (1 damaged: egabrot --sessions tells why)\n"},
+        {"\x89PNG\r\n\x1a\nnot a picture", 2,
+         none + " (1 damaged: egabrot --sessions tells why)\n"},
+        // A session with no input is none.
+        {"# egabrot session\n", 2, none + "\n"},
         // A good session still needs a window: without a display it stops
         // there, the file untouched.
         {"# egabrot session\nkey s\n", 1, ""},
     };
     for (const Case& c : cases) {
         fs::remove_all(path("state"));
-        fs::create_directories(path("state/egabrot"));
+        fs::create_directories(folder);
         if (c.bytes) std::ofstream(file, std::ios::binary) << c.bytes;
         const RunResult r = resume(path("state"), path("home"));
         EXPECT_EQ(r.status, c.status) << r.err;
@@ -67,11 +69,10 @@ TEST_F(ResumeE2e, BadSessionFilesAreRefusedAndLeftAsTheyWere) {
             EXPECT_FALSE(fs::exists(file));
         }
     }
-    // Not a regular file.
+    // Not a regular file: no session.
     fs::remove_all(path("state"));
-    fs::create_directories(path("state/egabrot/session.txt"));
-    EXPECT_EQ(resume(path("state"), path("home")).err,
-              "egabrot: cannot resume: '" + file + "' is not a regular file\n");
+    fs::create_directories(path("state/egabrot/session-1.txt"));
+    EXPECT_EQ(resume(path("state"), path("home")).err, none + "\n");
 }
 
 // A state folder that is no absolute path is not one: the session is looked
@@ -79,7 +80,6 @@ TEST_F(ResumeE2e, BadSessionFilesAreRefusedAndLeftAsTheyWere) {
 TEST_F(ResumeE2e, ARelativeStateFolderFallsBackToTheHomeOne) {
     const RunResult r = resume("relative/state", path("home"));
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "egabrot: cannot resume: no session to resume: '" +
-                         path("home/.local/state/egabrot/session.txt") +
-                         "': No such file or directory\n");
+    EXPECT_EQ(r.err, "egabrot: cannot resume: no session to resume in '" +
+                         path("home/.local/state/egabrot") + "'\n");
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// End-to-end on Windows: `egabrot --resume` looks for the session in
-// %LOCALAPPDATA%\egabrot\session.txt, refuses one it cannot replay with one
-// line naming it with \ alone, and leaves the file as it was.
+// End-to-end on Windows: `egabrot --resume` looks for the sessions in
+// %LOCALAPPDATA%\egabrot, says there is none it can replay in one line
+// naming the folder with \ alone, and leaves the files as they were.
 #include "tests/e2e/e2e.h"
 
 #include <shlobj.h>
@@ -37,16 +37,16 @@ class ResumeE2e : public E2eTest {
 
 TEST_F(ResumeE2e, BadSessionFilesAreRefusedAndLeftAsTheyWere) {
     const std::string file = win("state/egabrot/session.txt");
+    const std::string none =
+        "egabrot: cannot resume: no session to resume in '" + win("state/egabrot") + "'";
     struct Case {
         const char* bytes; // nullptr: no file
         std::string err;
     };
     const Case cases[] = {
-        {nullptr, "egabrot: cannot resume: no session to resume: '" + file +
-                      "': No such file or directory\n"},
-        {"key s\r\njump 3\r\nkey s\r\n",
-         "egabrot: cannot resume: " + file + ":2: unknown command 'jump'\n"},
-        {"\x89PNG\r\n\x1a\nnot a picture", ""},
+        {nullptr, none + "\n"},
+        {"key s\r\njump 3\r\nkey s\r\n", none + " (1 damaged: egabrot --sessions tells why)\n"},
+        {"\x89PNG\r\n\x1a\nnot a picture", none + " (1 damaged: egabrot --sessions tells why)\n"},
     };
     for (const Case& c : cases) {
         fs::remove_all(path("state"));
@@ -72,11 +72,10 @@ TEST_F(ResumeE2e, BadSessionFilesAreRefusedAndLeftAsTheyWere) {
 TEST_F(ResumeE2e, ARelativeLocalAppDataFallsBackToTheKnownFolder) {
     wchar_t* known = nullptr;
     ASSERT_EQ(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known), S_OK);
-    const std::string file = utf8_from_wide(known) + "\\egabrot\\session.txt";
+    const std::string folder = utf8_from_wide(known) + "\\egabrot";
     CoTaskMemFree(known);
-    if (fs::exists(fs::u8path(file))) GTEST_SKIP() << "this user has a session kept";
+    if (fs::exists(fs::u8path(folder))) GTEST_SKIP() << "this user has sessions kept";
     const RunResult r = resume("relative\\state", win("home"));
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "egabrot: cannot resume: no session to resume: '" + file +
-                         "': No such file or directory\n");
+    EXPECT_EQ(r.err, "egabrot: cannot resume: no session to resume in '" + folder + "'\n");
 }

@@ -76,6 +76,21 @@ TEST(Options, BothFormsReadTheirValuesEitherWay) {
     }
     EXPECT_EQ(parse({"#s=abc"}).options.open, "#s=abc");
     EXPECT_TRUE(parse({"--resume", "--record", "r.txt"}).options.resume);
+    // --resume's number is optional: the next argument when it is all digits.
+    const std::pair<std::vector<std::string>, int> resumes[] = {
+        {{"--resume"}, 1},
+        {{"--resume", "3"}, 3},
+        {{"--resume=12"}, 12},
+        {{"--resume", "--no-mouse"}, 1},
+    };
+    for (const auto& [args, number] : resumes) {
+        Parsed resumed = parse(args);
+        ASSERT_EQ(resumed.action, OptionsAction::Run) << resumed.error;
+        EXPECT_TRUE(resumed.options.resume);
+        EXPECT_EQ(resumed.options.resumeNumber, number) << args.size();
+    }
+    EXPECT_TRUE(parse({"--sessions"}).options.sessions);
+    EXPECT_TRUE(parse({"--no-messages"}).options.noMessages);
 
     Parsed plain = parse({});
     ASSERT_EQ(plain.action, OptionsAction::Run);
@@ -99,9 +114,11 @@ TEST(Options, HelpAndVersionOnEitherHost) {
 TEST(Options, BadCommandLinesGiveTheirReason) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
-        {{"--headless", "--script", "s", "extra"}, "unknown option 'extra'"},
-        {{"extra", "--headless", "--script", "s"}, "unknown option 'extra'"},
-        {{"a.png", "b.png"}, "unknown option 'b.png'"},
+        {{"--headless", "--script", "s", "extra"},
+         "--headless takes its script by --script FILE, not 'extra'"},
+        {{"extra", "--headless", "--script", "s"},
+         "--headless takes its script by --script FILE, not 'extra'"},
+        {{"a.txt", "b.txt"}, "one FILE at a time: 'a.txt' and 'b.txt' were given"},
         {{"--no-mouse", "--no-mouse"}, "--no-mouse given twice"},
         {{"--headless", "--script", "a", "--no-mouse", "--no-mouse"}, "--no-mouse given twice"},
         {{"--headless", "--script=a", "--script", "b"}, "--script given twice"},
@@ -115,8 +132,16 @@ TEST(Options, BadCommandLinesGiveTheirReason) {
         {{"--headless", "--script", "a", "--record", "r"}, "--record does not go with --headless"},
         {{"--headless", "--script", "a", "--scale", "2"}, "--scale does not go with --headless"},
         {{"--headless", "--script", "a", "--resume"}, "--resume does not go with --headless"},
-        {{"--resume", "shot.png"}, "--resume opens the last session; it does not go with FILE"},
+        {{"--resume", "shot.png"}, "--resume opens a kept session; it does not go with FILE"},
         {{"--resume", "--resume"}, "--resume given twice"},
+        {{"--resume", "0"}, "--resume takes a whole number from 1 to 1000, not '0'"},
+        {{"--resume=x"}, "--resume takes a whole number from 1 to 1000, not 'x'"},
+        {{"--resume="}, "--resume needs a value after '='"},
+        {{"--sessions", "--resume"},
+         "--sessions lists the kept sessions; it does not go with --resume"},
+        {{"--sessions", "a.png"}, "--sessions lists the kept sessions; it does not go with FILE"},
+        {{"--headless", "--script", "a", "--no-messages"},
+         "--no-messages does not go with --headless"},
         {{"--script", "a"}, "--script needs --headless"},
         {{"--state", "s.json"}, "--state needs --headless"},
         {{"--screenshot-4x3", "a.png"}, "--screenshot-4x3 needs --headless"},
@@ -149,6 +174,12 @@ TEST(Options, BadCommandLinesGiveTheirReason) {
          "--speed with --headless needs --movie OUT.png"},
         {{"--headless", "--script", "a", "--fps", "5"},
          "--fps with --headless needs --movie OUT.png"},
+        {{"--headless", "--script", "a", "--movie-speed", "5"},
+         "--movie-speed with --headless needs --movie OUT.png"},
+        {{"--headless", "--script", "a", "--movie-loop"},
+         "--movie-loop with --headless needs --movie OUT.png"},
+        {{"--movie-loop"}, "--movie-loop needs --headless"},
+        {{"--movie-speed", "0"}, "--movie-speed takes a whole number from 1 to 1000, not '0'"},
         {{"--headless", "--script", "a", "--movie", "m.png"},
          "--movie needs --speed PRESET, a period machine: xt, at6, at8, 386-25, 386-33, 486-33, "
          "486dx2-66"},

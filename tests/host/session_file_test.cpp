@@ -246,6 +246,20 @@ TEST(SessionFile, ScriptsAndRecords) {
     EXPECT_FALSE(bad.ok);
     EXPECT_EQ(bad.error.substr(0, 10), "bad.txt:2:");
 
+    // Pictures handed over by a file manager are named, not quoted.
+    const std::pair<std::string, const char*> pictures[] = {
+        {std::string("\xff\xd8\xff\xe0\0\x10JFIF", 10), "a JPEG picture"},
+        {"GIF89a\x01\0", "a GIF picture"},
+        {std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), "a WebP picture"},
+    };
+    for (const auto& [bytes, kind] : pictures) {
+        const SessionFile picture = session_file_decode(bytes, "p");
+        EXPECT_FALSE(picture.ok);
+        EXPECT_EQ(picture.error,
+                  std::string("p: not a session but ") + kind +
+                      " (egabrot opens its own screenshots, scripts and page links)");
+    }
+
     // A file past the cap is refused as it is, whatever it holds.
     const SessionFile large = session_file_decode(std::string(SESSION_FILE_MAX_BYTES + 1, '\n'));
     EXPECT_FALSE(large.ok);

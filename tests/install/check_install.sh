@@ -40,7 +40,8 @@ same_files "DESTDIR install" "$work/installed"
 root=$work/root/usr/share
 # As man reads it: unpacked, its UTF-8 turned into groff's escapes.
 zcat "$root/man/man1/egabrot.1.gz" >"$work/egabrot.1"
-preconv "$work/egabrot.1" | groff -man -ww -z 2>"$work/man.txt"
+# The page has a table: tbl first, as its first line asks of man.
+preconv "$work/egabrot.1" | groff -t -man -ww -z 2>"$work/man.txt"
 [ -s "$work/man.txt" ] && { cat "$work/man.txt" >&2; fail "the man page has warnings"; }
 # apropos shows the NAME line as mandb reads it, in a UTF-8 locale (in the
 # C locale lexgrog drops the "×"): C.UTF-8 is in every Debian's libc, so the

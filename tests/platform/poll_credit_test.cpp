@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/mouse_driver.h"
+#include "platform/system.h"
 #include "tests/support/test_host.h"
 
 namespace {

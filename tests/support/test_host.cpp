@@ -11,6 +11,7 @@
 #include "platform/ega_adapter.h"
 #include "platform/gfx.h"
 #include "platform/poll_credit.h"
+#include "platform/system.h"
 #include "state/machine_state.h"
 
 TestHost testHost;
