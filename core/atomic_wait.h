@@ -4,18 +4,41 @@
 //
 // Where the C++ library waits on a futex (Linux) or the system's own wait
 // (emscripten, other standard libraries), these are std::atomic's wait and
-// notify. libstdc++ elsewhere (Windows with MinGW-w64, GCC 12) waits on a
-// mutex and condition variable but checks the word before it takes the
-// mutex, so a notify that comes between the check and the sleep is lost and
-// the waiter sleeps for ever (GCC bug 106183, fixed in GCC 13). There the
-// word is checked again under a lock that every wake takes, and a wake
-// wakes every waiter (each goes back to sleep unless its word changed), as
+// notify. On Windows they are the system's wait on an address
+// (WaitOnAddress, atomic_wait_windows.cpp): MinGW-w64's libstdc++ (GCC 12)
+// waits on a mutex and a condition variable instead, and checks the word
+// before it takes the mutex, so a notify that comes between the check and
+// the sleep is lost and the waiter sleeps for ever (GCC bug 106183, fixed in
+// GCC 13); each of its waits and wakes is also a round trip to the system.
+// Any other libstdc++ without a futex gets the same wait done right: the
+// word checked again under a lock that every wake takes, and a wake waking
+// every waiter (each goes back to sleep unless its word changed), as
 // notify_one is allowed to.
 #pragma once
 
 #include <atomic>
 
-#if defined(__GLIBCXX__) && !defined(_GLIBCXX_HAVE_LINUX_FUTEX)
+#if defined(_WIN32)
+#include <cstddef>
+
+// Sleeps while the `size` bytes at `word` equal those at `old`, or until a wake.
+void atomic_wait_address(const volatile void* word, const void* old, size_t size);
+void atomic_wake_address(void* word, bool all);
+
+template <typename T> void atomic_wait_change(const std::atomic<T>& word, T old) {
+    static_assert(sizeof(std::atomic<T>) == sizeof(T) && std::atomic<T>::is_always_lock_free);
+    while (word.load() == old)
+        atomic_wait_address(&word, &old, sizeof old);
+}
+
+template <typename T> void atomic_wait_wake_one(std::atomic<T>& word) {
+    atomic_wake_address(&word, false);
+}
+
+template <typename T> void atomic_wait_wake_all(std::atomic<T>& word) {
+    atomic_wake_address(&word, true);
+}
+#elif defined(__GLIBCXX__) && !defined(_GLIBCXX_HAVE_LINUX_FUTEX)
 #include <condition_variable>
 #include <mutex>
 

@@ -38,6 +38,10 @@ root=$out/root
 # No menu entries or file types of wine's in the user's desktop (the
 # installer's Start-menu entry would make one).
 export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
+# wine gives a Windows name its Unix name in the locale's character set: in
+# the C locale (LANG unset, as a bare container runs) a name with a non-ASCII
+# character has none. C.UTF-8 comes with every Debian C library.
+export LC_ALL=C.UTF-8
 cross=(-DCMAKE_TOOLCHAIN_FILE="$repo/cmake/windows/toolchain.cmake" -DEGABROT_WINDOWS_ROOT="$root"
   -DCMAKE_BUILD_TYPE=Release)
 mkdir -p "$root"

@@ -393,7 +393,7 @@ static std::string kept_before() {
 static HostOptions with_settings(const HostOptions& given, Settings& settings, bool& writable,
                                  std::string& warning) {
     HostOptions opt = given;
-    const std::string path = settings_path(std::getenv("XDG_CONFIG_HOME"), xdg_home());
+    const std::string path = settings_path(xdg_config_home(), xdg_home());
     writable = !path.empty() && settings_load(path, settings, warning);
     if (opt.speed < 0) opt.speed = settings.speed;
     if (opt.scale == 0) opt.scale = settings.scale;
@@ -409,7 +409,7 @@ static void remember_machine(Settings settings, int startedAt) {
     if (machine == startedAt || machine == settings.speed) return;
     settings.speed = machine;
     std::string error;
-    const std::string path = settings_path(std::getenv("XDG_CONFIG_HOME"), xdg_home());
+    const std::string path = settings_path(xdg_config_home(), xdg_home());
     if (!settings_save(path, settings, error))
         std::fprintf(stderr, "egabrot: the machine is not remembered: %s\n", error.c_str());
 }

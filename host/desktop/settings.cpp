@@ -8,6 +8,7 @@
 #include "host/desktop/xdg_folder.h"
 #include "host/files/atomic_file.h"
 #include "host/files/file_read.h"
+#include "host/os/path_separator.h"
 #include "host/pace/period_machines.h"
 #include "host/text/quote.h"
 
@@ -135,8 +136,10 @@ static std::string prefix(const char* folder) {
 }
 
 std::string settings_path(const char* configHome, const char* home) {
-    if (xdg_absolute(configHome)) return prefix(configHome) + "/egabrot/egabrot.conf";
-    if (xdg_absolute(home)) return prefix(home) + "/.config/egabrot/egabrot.conf";
+    const std::string tail =
+        std::string(1, PATH_SEPARATOR) + "egabrot" + PATH_SEPARATOR + "egabrot.conf";
+    if (xdg_absolute(configHome)) return prefix(configHome) + tail;
+    if (xdg_absolute(home)) return prefix(home) + xdg_config_in_home() + tail;
     return {};
 }
 
@@ -164,7 +167,7 @@ bool settings_load(const std::string& path, Settings& settings, std::string& war
 }
 
 bool settings_save(const std::string& path, const Settings& settings, std::string& error) {
-    const std::string folder = path.substr(0, path.rfind('/'));
+    const std::string folder = path.substr(0, path_name_start(path) - 1);
     if (!xdg_make_folder(folder, FOLDER_MODE, "cannot keep the settings in", error)) return false;
     return atomic_file_write(path, settings_text(settings), error);
 }

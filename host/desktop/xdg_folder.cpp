@@ -33,6 +33,14 @@ const char* xdg_state_in_home() {
     return "/.local/state";
 }
 
+const char* xdg_config_home() {
+    return std::getenv("XDG_CONFIG_HOME");
+}
+
+const char* xdg_config_in_home() {
+    return "/.config";
+}
+
 std::string xdg_without_trailing_slashes(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();

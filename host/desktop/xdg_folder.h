@@ -26,6 +26,12 @@ const char* xdg_state_home();
 // Where the state folder is in the home when xdg_state_home has none:
 // "/.local/state"; Windows: "\AppData\Local".
 const char* xdg_state_in_home();
+// The configuration folder: XDG_CONFIG_HOME; Windows: %APPDATA%, else the
+// known roaming application data folder. Null when there is none.
+const char* xdg_config_home();
+// Where the configuration folder is in the home when xdg_config_home has
+// none: "/.config"; Windows: "\\AppData\\Roaming".
+const char* xdg_config_in_home();
 // A path without its trailing slashes, the root excepted.
 std::string xdg_without_trailing_slashes(std::string path);
 // Makes `folder` as mkdir -p would, each missing folder on the way with

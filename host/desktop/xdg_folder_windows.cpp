@@ -64,6 +64,18 @@ const char* xdg_state_in_home() {
     return "\\AppData\\Local";
 }
 
+// %APPDATA%, which the system sets to the known folder.
+const char* xdg_config_home() {
+    static std::string kept;
+    static bool read = false;
+    const char* roaming = std::getenv("APPDATA");
+    return xdg_absolute(roaming) ? roaming : known_folder(FOLDERID_RoamingAppData, kept, read);
+}
+
+const char* xdg_config_in_home() {
+    return "\\AppData\\Roaming";
+}
+
 std::string xdg_without_trailing_slashes(std::string path) {
     // "C:\" and "\" keep theirs: without it they would name another folder.
     const size_t keep = path.size() >= 2 && path[1] == ':' ? 3 : 1;

@@ -198,8 +198,12 @@ bool atomic_file_folder_exists(const std::string& path, std::string& error) {
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = GetLastError();
         error = "cannot write " + quote_path(path) + ": " +
+                // A share that is not there (no such server, share or
+                // drive) is no folder either.
                 (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
-                         code == ERROR_INVALID_NAME || code == ERROR_BAD_NETPATH
+                         code == ERROR_INVALID_NAME || code == ERROR_BAD_NETPATH ||
+                         code == ERROR_BAD_NET_NAME || code == ERROR_BAD_DEV_TYPE ||
+                         code == ERROR_INVALID_DRIVE
                      ? "there is no folder " + quote_path(folder)
                      : wide_error_text(code));
         return false;

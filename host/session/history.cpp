@@ -3,9 +3,7 @@
 
 #include <zlib.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -13,16 +11,10 @@
 
 #include "core/explorer.h"
 #include "core/render.h"
-#include "host/files/atomic_file.h"
-#include "host/os/open_flags.h"
 #include "host/session/feeder.h"
-#include "host/text/quote.h"
+#include "host/session/record_files.h"
 #include "platform/host.h"
 #include "state/machine_state.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,15 +24,6 @@ struct Point {
     FeederMark mark;
     bool start;
     std::vector<unsigned char> snapshot; // machine_state_save's bytes, deflated
-};
-
-struct RecordFile {
-    std::string path;
-    int fd;       // -1 while a regular file waits (it is opened when it starts)
-    int error;    // why writing failed, 0 while it has not
-    bool waiting; // takes no line until history_files_start
-    bool started; // has taken the record once
-    bool behind;  // a write failed: the file is written whole again at a point
 };
 
 // Thrown by history_jump, caught by history_explorer_loop.
@@ -57,7 +40,6 @@ struct History {
     std::string timeline;
     // While points are ahead: what came since the current point.
     std::string tail;
-    std::vector<RecordFile> files;
     uint64_t drawingsSeen = 0;
     uint64_t pointsTaken = 0;
     bool settledOnce = false;
@@ -94,47 +76,7 @@ static bool put_back(const std::vector<unsigned char>& snapshot) {
            size == scratch.size() && machine_state_load(scratch.data(), scratch.size());
 }
 
-// ---- The record and its files ----
-
-static bool is_regular(int fd) {
-    struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The session goes on: what the message says, whether the file has taken
-// some of the record or none. A regular file that could not be written (a
-// full disk, a quota) is tried again, whole, at the next point.
-static void tell_file_error(RecordFile& file, int error, const char* what) {
-    file.error = error;
-    file.behind = file.fd >= 0 && is_regular(file.fd);
-    std::fprintf(stderr, "egabrot: cannot %s %s: %s; %s\n", what, quote_path(file.path).c_str(),
-                 std::strerror(error),
-                 file.behind    ? "it is written again, whole, after the next drawing"
-                 : file.started ? "the record there stops here, the session goes on"
-                                : "the session goes on without that record");
-}
-
-static void tell_caught_up(RecordFile& file) {
-    file.behind = false;
-    file.error = 0;
-    std::fprintf(stderr, "egabrot: %s is written again, whole\n", quote_path(file.path).c_str());
-}
-
-// One piece with one write(2), so a kill loses no line already handed over
-// and cuts none in half (short of a full disk, when the loop writes the rest).
-static void write_file(RecordFile& file, const std::string& text) {
-    if (file.fd < 0 || file.error || file.waiting) return;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(file.fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            tell_file_error(file, n < 0 ? errno : EIO, "write");
-            return;
-        }
-        done += static_cast<size_t>(n);
-    }
-}
+// ---- The record ----
 
 static bool ahead() {
     return h.current != NONE && h.current + 1 < h.points.size();
@@ -150,176 +92,38 @@ static void take_line(const std::string& line) {
         h.tail += line;
     else
         h.timeline += line;
-    for (RecordFile& file : h.files)
-        write_file(file, line);
+    record_files_write(line);
 }
 
-// The record replaces a regular file whole, in one rename, and the file is
-// opened to be appended to. One that could not take it (a full disk) is
-// tried again at the next point, told once.
-static void replace_whole(RecordFile& file, const std::string& record) {
-    // Closed before it is replaced: Windows refuses to replace a file that
-    // is open.
-    if (file.fd >= 0) close(file.fd);
-    file.fd = -1;
-    std::string error;
-    if (!atomic_file_write(file.path, record, error)) {
-        if (!file.behind)
-            std::fprintf(stderr,
-                         "egabrot: %s; it is written again, whole, after the next drawing\n",
-                         error.c_str());
-        file.error = EIO;
-        file.behind = true;
-        return;
-    }
-    file.started = true;
-    file.fd = open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
-    if (file.fd < 0) {
-        file.behind = false;
-        tell_file_error(file, errno, "open");
-        return;
-    }
-    if (file.behind) tell_caught_up(file);
+bool history_record_file(const std::string& path, std::string& error, bool whole) {
+    return record_files_open(path, history_record(), error, whole);
+}
+
+bool history_record_file_later(const std::string& path, std::string& error) {
+    return record_files_open_later(path, error);
+}
+
+void history_files_hold() {
+    record_files_hold();
+}
+
+void history_files_start() {
+    record_files_start(history_record());
 }
 
 // The files left behind by a write error, tried again: one that can be
 // written is whole again.
 static void catch_up_files() {
-    bool any = false;
-    for (const RecordFile& file : h.files)
-        any = any || (file.behind && !file.waiting);
-    if (!any) return;
-    const std::string record = history_record();
-    for (RecordFile& file : h.files)
-        if (file.behind && !file.waiting) replace_whole(file, record);
-}
-
-// Each record file replaced whole by the record, then appended to. A file
-// that is not a regular one (a FIFO, a device) cannot be taken back: after a
-// Back or Forward the record stops there, and says so.
-static void rewrite_files() {
-    const std::string record = history_record();
-    for (RecordFile& file : h.files) {
-        if (file.waiting) continue;
-        if (file.behind) {
-            replace_whole(file, record);
-            continue;
-        }
-        if (file.fd < 0 || file.error) continue;
-        if (!is_regular(file.fd)) {
-            std::fprintf(stderr,
-                         "egabrot: %s is not a regular file and cannot go back with the "
-                         "session; the record there stops here, the session goes on\n",
-                         quote_path(file.path).c_str());
-            file.error = EINVAL;
-            continue;
-        }
-        replace_whole(file, record);
-    }
-}
-
-void history_files_hold() {
-    for (RecordFile& file : h.files)
-        file.waiting = true;
-}
-
-void history_files_start() {
-    const std::string record = history_record();
-    for (RecordFile& file : h.files) {
-        if (!file.waiting || (file.error && !file.behind)) continue;
-        file.waiting = false;
-        if (file.fd >= 0 && !is_regular(file.fd)) {
-            write_file(file, record);
-            file.started = true;
-        } else {
-            replace_whole(file, record);
-        }
-    }
-}
-
-// Whether `path` can take a record, touching nothing: a regular file (or a
-// new name) must be writable and replaceable; a FIFO, a device or a
-// terminal is opened now, without waiting for a reader, and kept open (a
-// FIFO whose writer closes tells its reader the end). -1 with the reason
-// for a regular file or a new name, else the open descriptor.
-static int check_record_path(const std::string& path, std::string& error, bool& ok) {
-    ok = false;
-    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        struct stat st {};
-        if (err == ENXIO && stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
-            error = "cannot write " + quote_path(path) +
-                    ": nothing reads from this FIFO (start its reader first)";
-            return -1;
-        }
-        if (err != ENOENT) {
-            error = "cannot write " + quote_path(path) + ": " + std::strerror(err);
-            return -1;
-        }
-    } else if (!is_regular(fd)) {
-        // Written as the lines come, each in one write that may wait.
-        if (!open_flags_block(fd)) {
-            error = "cannot write " + quote_path(path) + ": " + std::strerror(errno);
-            close(fd);
-            return -1;
-        }
-        ok = true;
-        return fd;
-    } else {
-        close(fd);
-    }
-    ok = atomic_file_can_replace(path, error);
-    return -1;
-}
-
-bool history_record_file_later(const std::string& path, std::string& error) {
-    bool ok = false;
-    const int fd = check_record_path(path, error, ok);
-    if (!ok) return false;
-    h.files.push_back(RecordFile{path, fd, 0, true, false, false});
-    return true;
-}
-
-bool history_record_file(const std::string& path, std::string& error, bool whole) {
-    const std::string record = history_record();
-    if (whole && !atomic_file_write(path, record, error)) return false;
-    const int flags =
-        whole ? O_WRONLY | O_APPEND | O_CLOEXEC : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
-    const int fd = open(path.c_str(), flags, 0644);
-    if (fd < 0) {
-        error = "cannot write " + quote_path(path) + ": " + std::strerror(errno);
-        return false;
-    }
-    h.files.push_back(RecordFile{path, fd, 0, false, true, false});
-    if (whole) return true;
-    write_file(h.files.back(), record);
-    if (h.files.back().error) {
-        error = "cannot write " + quote_path(path);
-        return false;
-    }
-    return true;
+    if (record_files_behind()) record_files_catch_up(history_record());
 }
 
 void history_record_file_close(const std::string& path) {
-    for (size_t i = 0; i < h.files.size(); ++i) {
-        if (h.files[i].path != path) continue;
-        if (h.files[i].fd >= 0) close(h.files[i].fd);
-        h.files.erase(h.files.begin() + static_cast<ptrdiff_t>(i));
-        return;
-    }
+    record_files_close_one(path);
 }
 
 bool history_close_files() {
     catch_up_files();
-    bool whole = true;
-    for (RecordFile& file : h.files) {
-        if (file.fd >= 0 && close(file.fd) != 0 && !file.error)
-            tell_file_error(file, errno, "write");
-        whole = whole && !file.error;
-    }
-    h.files.clear();
-    return whole;
+    return record_files_close();
 }
 
 // ---- Points ----
@@ -395,9 +199,7 @@ static void on_settled(HostWait, const WaitView& wait) {
 }
 
 void history_start(bool record, std::string header) {
-    std::vector<RecordFile> files = std::move(h.files);
     h = History{};
-    h.files = std::move(files);
     h.timeline = std::move(header);
     h.drawingsSeen = render_drawings_ended();
     historyJumpPending = false;
@@ -457,7 +259,7 @@ bool history_restore(size_t point) {
     h.tail.clear();
     h.current = point;
     h.drawingsSeen = render_drawings_ended();
-    rewrite_files();
+    record_files_replace(history_record());
     return true;
 }
 

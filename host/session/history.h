@@ -18,15 +18,16 @@
 // after going back drops the points ahead, as a browser drops its forward
 // pages. Neither is input: neither is recorded.
 //
-// The record is kept here (and written to the record files as it goes: one
-// write(2) a line, so a kill loses at most the line being handed over).
-// After a Back or Forward it is the point's record, and each record file is
-// replaced by it whole (host/files/atomic_file.h), then appended to again:
-// a kill at any moment leaves the old record or the new one. A record file
-// that is no regular file (a FIFO, a device) cannot be taken back: it stops
-// at the first Back or Forward, with a warning. A regular one that could not
-// be written (a full disk) is replaced whole by the record at each later
-// point (and when closed) until that succeeds, and is then whole again.
+// The record is kept here (and written to the record files as it goes,
+// record_files.h: one write(2) a line, so a kill loses at most the line
+// being handed over). After a Back or Forward it is the point's record, and
+// each record file is replaced by it whole (host/files/atomic_file.h), then
+// appended to again: a kill at any moment leaves the old record or the new
+// one. A record file that is no regular file (a FIFO, a device) cannot be
+// taken back: it stops at the first Back or Forward, with a warning. A
+// regular one that could not be written (a full disk) is replaced whole by
+// the record at each later point (and when closed) until that succeeds, and
+// is then whole again.
 //
 // A host, after feeder_reset and its feeder_set_output:
 //   history_start(true, header);        // takes the feeder's record and settled waits

@@ -40,29 +40,16 @@ static bool play_lines(std::string_view text) {
         text = behindLineEnd;
         --before;
     }
-    ScriptError parseError, refused;
+    ScriptError parseError;
     const bool ok = script_parse_each(
         text,
-        [before, &refused](ScriptCommand&& cmd) {
+        [before](ScriptCommand&& cmd) {
             cmd.line += before;
-            // The page's views are the browser's history entries: a played
-            // script cannot walk them, and is refused rather than played
-            // otherwise than headless.
-            if ((cmd.action == ScriptAction::Back || cmd.action == ScriptAction::Forward) &&
-                refused.line == 0)
-                refused = {cmd.line,
-                           std::string(cmd.action == ScriptAction::Back ? "back" : "forward") +
-                               " is not played on the page (its Back and Forward walk the "
-                               "views)"};
             playing.commands.push_back(std::move(cmd));
         },
         parseError);
-    if (!ok)
-        parseError.line += before;
-    else if (refused.line == 0)
-        return true;
-    else
-        parseError = refused;
+    if (ok) return true;
+    parseError.line += before;
     playing.error = script_error_text(parseError);
     playing.failed = true;
     playing.commands.clear();

@@ -3,6 +3,7 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/explorer.h"
@@ -120,6 +121,18 @@ bool web_exited() {
 
 void web_ignore_output(const ScriptCommand&) {}
 
+// A played script's back and forward lines go through the history as in a
+// headless run (one with nowhere to go changes nothing and is told among the
+// page's warnings); its screenshot and state lines write nothing.
+static void play_output(const ScriptCommand& cmd) {
+    const bool back = cmd.action == ScriptAction::Back;
+    if (!back && cmd.action != ScriptAction::Forward) return;
+    if (back ? history_back() : history_forward()) return;
+    const ScriptError nowhere{cmd.line, back ? "nothing to go back to; back ignored"
+                                             : "nothing to go forward to; forward ignored"};
+    std::fprintf(stderr, "egabrot: %s\n", script_error_text(nowhere).c_str());
+}
+
 // The page's part of the host loop (host/pace/host_loop.h).
 struct PageLoop {
     // A look at the clock is a call out to performance.now(), some hundreds
@@ -187,7 +200,7 @@ int main() {
     frame_keep_cursor_out(page_cursor_after_pointer() != 0);
     machine_state_reset(web.mouse);
     feeder_reset();
-    feeder_set_output(web_ignore_output);
+    feeder_set_output(play_output);
     history_start(true, script_record_header(web.mouse));
     render_warm_up();
     // EXIT returns here; sys_exit's HostStop is caught nowhere and ends the

@@ -55,4 +55,6 @@ Pacer& web_pacer();
 // A played script's screenshot and state lines name files, which a page
 // cannot write: they are carried out as nothing, and take their wait as in
 // a headless run, so the session and its record keep the script's timing.
+// (The movie module's replay takes them so; the page's explorer also takes
+// a played script's back and forward lines through the history, web.cpp.)
 void web_ignore_output(const ScriptCommand& cmd);

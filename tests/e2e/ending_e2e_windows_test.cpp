@@ -16,9 +16,11 @@ namespace {
 
 class Ending : public E2eTest {
   protected:
-    // A drawing of hours: 2000x2000 samples at 30000 iterations.
-    const std::string longDrawing = "key x\ntype 2000\nkey enter\nkey y\ntype 2000\nkey enter\n"
-                                    "key i\ntype 30000\nkey enter\nkey s\n";
+    // A drawing of minutes on one thread whatever the kernel: 2000x2000
+    // samples inside the set at the highest ITERATION, each one all its steps.
+    const std::string longDrawing = "key z\nclick 230 170\nclick 250 190\nkey c\n"
+                                    "key x\ntype 2000\nkey enter\nkey y\ntype 2000\nkey enter\n"
+                                    "key i\ntype 32767\nkey enter\nkey s\n";
     const std::vector<std::string> outputs = {"--screenshot", "screen.png", "--state",
                                               "state.json"};
 

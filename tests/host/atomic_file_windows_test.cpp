@@ -2,7 +2,8 @@
 // Output files on Windows: replaced whole through a named temporary moved
 // over the name, never a temporary left behind; an earlier file Windows
 // will not replace (open elsewhere, read-only) left as it was with one
-// line; devices written in place; drive letters, \ and / and non-ASCII names.
+// line; devices written in place; drive letters, shares, \ and / and
+// non-ASCII names.
 #include "host/files/atomic_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -120,6 +121,10 @@ TEST_F(AtomicFile, FoldersAreCheckedAndRefused) {
     const Case cases[] = {
         {path("missing\\out.png"), "cannot write '" + path("missing\\out.png") +
                                        "': there is no folder '" + path("missing") + "'"},
+        {"\\\\no-such-server\\share\\out.png",
+         "cannot write '\\\\no-such-server\\share\\out.png': there is no folder "
+         "'\\\\no-such-server\\share\\'"},
+        {"Q:\\no\\out.png", "cannot write 'Q:\\no\\out.png': there is no folder 'Q:\\no'"},
         {path("file.txt\\out.png"), "cannot write '" + path("file.txt\\out.png") + "': '" +
                                         path("file.txt") + "' is not a folder"},
     };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/run_program.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <windows.h>
@@ -71,9 +72,14 @@ int run_program(const std::string& dir, const std::vector<std::string>& args,
     const BOOL started =
         CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
                        environment.data(), folder.c_str(), &start, &child);
+    const DWORD code = GetLastError();
     for (HANDLE h : {start.hStdInput, start.hStdOutput, start.hStdError})
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    if (!started) return -1;
+    if (!started) {
+        std::fprintf(stderr, "run_program: cannot start %s: %s\n", args.front().c_str(),
+                     wide_error_text(code).c_str());
+        return -1;
+    }
     WaitForSingleObject(child.hProcess, INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(child.hProcess, &status);

@@ -29,16 +29,30 @@ test('a link any tool makes plays; a damaged link or script plays nothing', asyn
   }
 });
 
-test('back and forward in a played script or a link are refused whole, with their line', async () => {
-  const page = await openPage();
-  await assert.rejects(page.evaluate(() => window.egabrot.play('key s\nkey g\nback\n')),
-                       /script:3: back is not played on the page/);
-  assertSameScreen(await webScreen(page), native('').pixels, 'a played script with back');
-  await page.close();
-  const linked = await openPage('', '#s=' + deflateRawSync('key s\nforward\n').toString('base64url'));
-  assert.match(await linked.locator('#status').textContent(), /:2: forward is not played on the page/);
-  assertSameScreen(await webScreen(linked), native('').pixels, 'a link with forward');
-  await linked.close();
+test('back and forward in a played script or a link go through the history as headless', async (t) => {
+  const cases = [
+    { what: 'back after a drawing and a key', script: 'key s\nkey g\nback\n', via: 'play' },
+    { what: 'back twice, forward, then input', script: 'key s\nkey x\ntype 40\nkey enter\nkey s\nback\nback\nforward\nkey g\n',
+      via: 'link' },
+    { what: 'back with nowhere to go', script: 'back\nkey g\n', via: 'play',
+      warning: 'egabrot: script:1: nothing to go back to; back ignored' },
+    { what: 'forward with nowhere to go', script: 'key s\nforward\n', via: 'link',
+      warning: 'egabrot: script:2: nothing to go forward to; forward ignored' },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const link = '#s=' + deflateRawSync(c.script).toString('base64url');
+      const page = c.via === 'link' ? await openPage('', link) : await openPage();
+      if (c.via === 'play') await page.evaluate((s) => window.egabrot.play(s), c.script);
+      await settled(page);
+      const reference = native(c.script);
+      assertSameScreen(await webScreen(page), reference.pixels, c.what);
+      assert.deepEqual(await webState(page), reference.state, `${c.what}: state`);
+      assert.equal(await page.locator('#warning').textContent(), c.warning ?? '');
+      await assertRecordReplays(page, `${c.what}: the record`);
+      await page.close();
+    });
+  }
 });
 
 test('the record opens with its format; a link of format 1 plays, an unknown format is refused', async () => {
