@@ -8,6 +8,16 @@ import globals from 'globals';
 export default [
   { ignores: ['**/node_modules/'] },
   js.configs.recommended,
+  // ESLint 9, the last that runs on Debian 12's node 18, with the rules and
+  // the option ESLint 10's recommended set adds, so the check is as strict.
+  {
+    rules: {
+      'no-unassigned-vars': 'error',
+      'no-useless-assignment': 'error',
+      'preserve-caught-error': 'error',
+      'no-shadow-restricted-names': ['error', { reportGlobalThis: true }],
+    },
+  },
   {
     files: ['host/web/page/**/*.js'],
     languageOptions: { sourceType: 'module', globals: { ...globals.browser } },
