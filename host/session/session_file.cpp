@@ -222,7 +222,8 @@ static const char* other_kind(std::string_view bytes) {
     };
     if (starts("\xff\xd8\xff")) return "a JPEG picture";
     if (starts("GIF87a") || starts("GIF89a")) return "a GIF picture";
-    if (starts("RIFF") && bytes.substr(8, 4) == "WEBP") return "a WebP picture";
+    if (starts("RIFF") && bytes.size() >= 12 && bytes.substr(8, 4) == "WEBP")
+        return "a WebP picture";
     return nullptr;
 }
 

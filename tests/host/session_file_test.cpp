@@ -259,6 +259,13 @@ TEST(SessionFile, ScriptsAndRecords) {
                   std::string("p: not a session but ") + kind +
                       " (egabrot opens its own screenshots, scripts and page links)");
     }
+    // A RIFF header cut before its form type is no picture: read as a script
+    // (its one line without a line end, a record cut short).
+    for (const std::string& bytes : {std::string("RIFF"), std::string("RIFF\x10\0\0\0", 8),
+                                     std::string("RIFF\x10\0\0\0WEB", 11)}) {
+        const SessionFile cut = session_file_decode(bytes, "p");
+        EXPECT_EQ(cut.error.find("not a session but"), std::string::npos) << cut.error;
+    }
 
     // A file past the cap is refused as it is, whatever it holds.
     const SessionFile large = session_file_decode(std::string(SESSION_FILE_MAX_BYTES + 1, '\n'));
