@@ -4,13 +4,11 @@
 #include "platform/gfx.h"
 #include "platform/host.h"
 #include "platform/poll_credit.h"
-#include "platform/system.h"
 
 Console con;
 
 void con_reset() {
     con = Console{};
-    sys_idle_reset();
     poll_credit_revoke();
 }
 

@@ -53,8 +53,9 @@ struct Console {
 
 extern Console con;
 
-// Empties the key queue and the input stream and clears end of input; the
-// idle wait starts afresh too (sys_idle_reset).
+// Empties the key queue and the input stream and clears end of input. A
+// machine's reset follows it with sys_idle_reset, so that the idle wait
+// starts afresh too.
 void con_reset();
 // Host side: queues one key; false (and nothing queued) when the queue is full.
 bool con_push_key(uint8_t scan, uint8_t ch);

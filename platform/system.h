@@ -21,7 +21,7 @@
 // count, or such a wait would spin.
 void sys_idle();
 // Counts all input queued so far as seen: a new run starts with nothing
-// fresh. con_reset calls it.
+// fresh. A machine's reset calls it after con_reset and the driver's reset.
 void sys_idle_reset();
 // At the end of host_poll: the polls ahead that have nothing due, granted as
 // the poll credit (poll_credit.h). Grants nothing while a key or a

@@ -217,13 +217,13 @@ static SessionFile decode_link(std::string_view text, const std::string& label) 
 // bytes, so the refusal says what they are rather than quoting their bytes
 // as an unknown command. None of these can begin a script.
 static const char* other_kind(std::string_view bytes) {
-    // Past the end is no match: a file may be shorter than the offset.
-    const auto at = [&](size_t offset, std::string_view magic) {
-        return bytes.size() >= offset && bytes.substr(offset, magic.size()) == magic;
+    const auto starts = [&](std::string_view magic) {
+        return bytes.substr(0, magic.size()) == magic;
     };
-    if (at(0, "\xff\xd8\xff")) return "a JPEG picture";
-    if (at(0, "GIF87a") || at(0, "GIF89a")) return "a GIF picture";
-    if (at(0, "RIFF") && at(8, "WEBP")) return "a WebP picture";
+    if (starts("\xff\xd8\xff")) return "a JPEG picture";
+    if (starts("GIF87a") || starts("GIF89a")) return "a GIF picture";
+    if (starts("RIFF") && bytes.size() >= 12 && bytes.substr(8, 4) == "WEBP")
+        return "a WebP picture";
     return nullptr;
 }
 

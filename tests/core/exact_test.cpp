@@ -83,6 +83,25 @@ bool probe(Kernel kernel, const StepCase& s, double modulus2, std::string& failu
     return true;
 }
 
+// A probe of the case's step as the first of a sample started at its z: with
+// the threshold at the step's stored modulus the sample escapes at step 1;
+// one double higher it does not. A fast result one float off fails one of
+// the two. Returns false when the probe says nothing (a modulus of 0, NaN or
+// infinity).
+bool probe_from_z(Kernel kernel, const StepCase& s, std::string& failure) {
+    const double modulus = exact_result(s).modulus;
+    if (!(modulus > 0) || std::isinf(modulus)) return false;
+    int16_t at = 0, above = 0;
+    kernel_escape_counts(kernel, &s.cRe, &s.cIm, 1, 2, modulus, &at, &s.zRe, &s.zIm);
+    kernel_escape_counts(kernel, &s.cRe, &s.cIm, 1, 2, std::nextafter(modulus, INFINITY), &above,
+                         &s.zRe, &s.zIm);
+    if (at != 1)
+        failure = "does not escape at its modulus";
+    else if (above == 1)
+        failure = "escapes below its modulus";
+    return true;
+}
+
 // Sanitised, unoptimised builds take a sixteenth of the cases.
 constexpr int SCALE = SANITIZED ? PREFIX_PART : 1;
 
@@ -175,21 +194,55 @@ TEST(Kernels, StepProbesFromAnyZ) {
         for (Kernel kernel : kernels()) {
             int probes = 0, failures = 0;
             for (const StepCase& s : cases) {
-                const double modulus = exact_result(s).modulus;
-                if (!(modulus > 0) || std::isinf(modulus)) continue;
-                ++probes;
-                int16_t at = 0, above = 0;
-                kernel_escape_counts(kernel, &s.cRe, &s.cIm, 1, 2, modulus, &at, &s.zRe, &s.zIm);
-                kernel_escape_counts(kernel, &s.cRe, &s.cIm, 1, 2,
-                                     std::nextafter(modulus, INFINITY), &above, &s.zRe, &s.zIm);
-                if ((at != 1 || above == 1) && ++failures <= 5)
+                std::string failure;
+                probes += probe_from_z(kernel, s, failure);
+                if (!failure.empty() && ++failures <= 5)
                     ADD_FAILURE() << kernel_name(kernel) << " " << step_family_name(family) << ": "
-                                  << describe(s)
-                                  << (at != 1 ? " does not escape at its modulus"
-                                              : " escapes below its modulus");
+                                  << describe(s) << " " << failure;
             }
             EXPECT_EQ(failures, 0) << kernel_name(kernel) << " " << step_family_name(family);
             EXPECT_GT(probes, count / 2) << step_family_name(family);
+        }
+    }
+}
+
+// Real parts that the x87 evaluation rounds twice onto a float midpoint, from
+// the side the exact sum is not on. zIm^2 leaves t = zRe^2 - zIm^2 less than
+// 2^-64 of t short of a double midpoint: the double t rounds away from it,
+// the 64-bit one onto it. cRe, far smaller than t, brings that 64-bit sum
+// within half a 64-bit step of a float midpoint, and the sum rounds onto it;
+// its tie goes to the even float. The double sum y = t + cRe lies one double
+// from the midpoint on the odd float's side, so float(y) is that float, a
+// double's width inside its half step: only t's own rounding error in the fast
+// check's bound (2^-48 |t|) sends the step to exact_step, as cRe's term is far
+// too small. The first four land on the midpoint from below, the last three
+// from above; each binade scaled by a power of four, the imaginary part by the
+// same factor, so that the modulus shows the real part's float.
+TEST(Kernels, StepProbesWhereTheExtendedSumRoundsTwice) {
+    const struct {
+        StepCase step;
+        float re; // the x87 real part
+    } cases[] = {
+        {{0x1.0e7e96p+0f, 0x1.001p-21f, 0x1.701ffcp-42f, 0x1p-2f}, 0x1.1dcf44p+0f},
+        {{-0x1.0ffff8p+3f, 0x1.001p-18f, 0x1.fffffep-48f, -0x1.8p+2f}, 0x1.20fffp+6f},
+        {{0x1.3ffffep-40f, -0x1.001p-61f, 0x1.e03ff8p-123f, 0x1p-82f}, 0x1.8ffffcp-80f},
+        {{-0x1.63764ep+30f, -0x1.001p+9f, 0x1.f01ffep+18f, 0x1.5p+56f}, 0x1.ed9154p+60f},
+        {{0x1.001p+0f, 0x1.6ap-27f, 0x1.000002p-53f, -0x1.8p-1f}, 0x1.002p+0f},
+        {{-0x1.00bp-5f, 0x1.6ap-32f, 0x1.000002p-63f, 0x1.4p-12f}, 0x1.016078p-10f},
+        {{0x1.017p+7f, -0x1.6ap-20f, 0x1.000002p-39f, -0x1.2p+12f}, 0x1.02e21p+14f},
+    };
+    for (const auto& c : cases) {
+        const StepCase& s = c.step;
+        if (HAVE_X87) {
+            EXPECT_TRUE(same(reference_step(s).re, c.re)) << "stale table: " << describe(s);
+        }
+        EXPECT_TRUE(same(exact_result(s).re, c.re)) << describe(s);
+        EXPECT_FALSE(same(double_result(s).re, c.re)) << "not a double rounding: " << describe(s);
+        for (Kernel kernel : kernels()) {
+            std::string failure;
+            EXPECT_TRUE(probe_from_z(kernel, s, failure)) << describe(s);
+            EXPECT_TRUE(failure.empty())
+                << kernel_name(kernel) << ": " << describe(s) << " " << failure;
         }
     }
 }

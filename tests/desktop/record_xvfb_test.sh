@@ -21,27 +21,13 @@ egabrot=$(realpath "${1:?usage: record_xvfb_test.sh path/to/egabrot}")
 here=$(cd "$(dirname "$0")" && pwd)
 export PYTHONDONTWRITEBYTECODE=1
 
+# shellcheck source=tests/desktop/xvfb_common.sh
+. "$here/xvfb_common.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/egabrot-record.XXXXXX")
-xvfb_pid=
-egabrot_pid=
-cleanup() {
-    [ -n "$egabrot_pid" ] && kill -KILL "$egabrot_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap x_cleanup EXIT
 fail() {
     echo "FAIL: $*"
     exit 1
-}
-wait_for() {
-    local tries=$(($1 * 5))
-    shift
-    while ! "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.2
-    done
 }
 cd "$work"
 export XDG_STATE_HOME="$work/state" XDG_PICTURES_DIR="$work/pictures"
@@ -83,44 +69,27 @@ for run in "${fifo_runs[@]}"; do
     [ "$(cat err.txt)" = "$said" ] || fail "'egabrot $args' said: $(cat err.txt)"
 done
 
-for tool in Xvfb xdotool python3; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-        exit 77
-    fi
-done
-# Xvfb picks a free display itself; one started at the same moment by
-# another test can lose the display it picked and end, so a display that
-# does not answer is started again, up to three times.
-x_ready() { xdotool getdisplaygeometry >/dev/null 2>&1; }
-for attempt in 1 2 3; do
-    rm -f display
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log &
-    xvfb_pid=$!
-    wait_for 30 test -s display || fail "Xvfb did not start: $(cat xvfb.log)"
-    export DISPLAY=":$(head -n1 display)"
-    wait_for 10 x_ready && break
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    [ "$attempt" -lt 3 ] || fail "Xvfb at $DISPLAY does not answer: $(cat xvfb.log)"
-done
+need_tools Xvfb xdotool python3
+x_server_start
 
 window_id() { xdotool search --name '^egabrot' 2>/dev/null | head -n1; }
 has_window() { [ -n "$(window_id)" ]; }
-ended() { ! kill -0 "$egabrot_pid" 2>/dev/null; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$egabrot_pid/stat"; }
-# Idle: two half-second spans in a row with at most one clock tick each.
-wait_idle() {
-    local quiet=0 tries=$(($1 * 2)) before after
-    while [ "$quiet" -lt 2 ]; do
-        kill -0 "$egabrot_pid" 2>/dev/null || fail "egabrot ended early: $(cat err.txt)"
-        before=$(cpu_ticks)
-        sleep 0.5
-        after=$(cpu_ticks)
-        if [ $((after - before)) -le 1 ]; then quiet=$((quiet + 1)); else quiet=0; fi
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "egabrot did not become idle within $1 s"
-    done
+# egabrot with the arguments after $1, in the background, its window
+# waited for; $1 tells which window in the failure.
+open_window() {
+    local which=$1
+    shift
+    "$egabrot" "$@" 2>err.txt &
+    egabrot_pid=$!
+    wait_for 60 has_window || fail "no window $which: $(cat err.txt) (Xvfb: $(cat xvfb.log))"
+}
+# The key x typed in the window, then waited for as the last line of the
+# file $1 (the record as it stands); $2 tells the failure.
+key_x_reaches() {
+    timeout 20 xdotool windowfocus --sync "$(window_id)" || fail "the window did not take the focus"
+    xdotool key x
+    last_is_x() { [ "$(tail -n1 "$1")" = "key x" ]; }
+    wait_for 30 last_is_x "$1" || fail "$2: $(cat "$1")"
 }
 close_window() {
     python3 "$here/x11_close.py" "$(window_id)" || fail "could not ask the window to close"
@@ -137,9 +106,7 @@ close_window() {
     printf 'key i\ntype 32767\nkey enter\n'
     for _ in $(seq 16); do printf 'key s\n'; done
 } >session.txt
-"$egabrot" --threads 1 --record fixture.txt session.txt 2>err.txt &
-egabrot_pid=$!
-wait_for 60 has_window || fail "no window for the fixture: $(cat err.txt) (Xvfb: $(cat xvfb.log))"
+open_window "for the fixture" --threads 1 --record fixture.txt session.txt
 wait_idle 300
 close_window
 [ "$status" -eq 0 ] || fail "the fixture's session ended with status $status: $(cat err.txt)"
@@ -148,9 +115,7 @@ close_window
 # Killed while catching up: the record stays whole; a SIGTERM says so.
 for signal in KILL TERM; do
     cp fixture.txt rec.txt
-    "$egabrot" --threads 1 --record rec.txt rec.txt 2>err.txt &
-    egabrot_pid=$!
-    wait_for 60 has_window || fail "no window for the record: $(cat err.txt)"
+    open_window "for the record" --threads 1 --record rec.txt rec.txt
     sleep 0.5
     kill "-$signal" "$egabrot_pid"
     wait_for 30 ended || fail "egabrot did not end at SIG$signal"
@@ -162,14 +127,9 @@ done
 
 # A session dropped on the window: the record file keeps the session before
 # until the dropped one has caught up, so a kill meanwhile loses nothing.
-"$egabrot" --threads 1 --record dropped.txt 2>err.txt &
-egabrot_pid=$!
-wait_for 60 has_window || fail "no window for the drop: $(cat err.txt)"
+open_window "for the drop" --threads 1 --record dropped.txt
 wait_idle 60
-timeout 20 xdotool windowfocus --sync "$(window_id)" || fail "the window did not take the focus"
-xdotool key x
-typed_x() { [ "$(tail -n1 dropped.txt)" = "key x" ]; }
-wait_for 30 typed_x || fail "the record before the drop: $(cat dropped.txt)"
+key_x_reaches dropped.txt "the record before the drop"
 cp dropped.txt before-drop.txt
 python3 "$here/xdnd_drop.py" "$(window_id)" file "$work/fixture.txt" || fail "the drop failed"
 sleep 0.5
@@ -180,15 +140,10 @@ cmp -s dropped.txt before-drop.txt || fail "a kill during the dropped session's 
 
 # Caught up: the same record, then the user's input after it.
 cp fixture.txt rec.txt
-"$egabrot" --threads 1 --record rec.txt rec.txt 2>err.txt &
-egabrot_pid=$!
-wait_for 60 has_window || fail "no window for the record: $(cat err.txt)"
+open_window "for the record" --threads 1 --record rec.txt rec.txt
 wait_idle 300
 cmp -s rec.txt fixture.txt || fail "caught up, the record is: $(cat rec.txt)"
-timeout 20 xdotool windowfocus --sync "$(window_id)" || fail "the window did not take the focus"
-xdotool key x
-grew() { [ "$(tail -n1 rec.txt)" = "key x" ]; }
-wait_for 30 grew || fail "the record did not go on with the user's key: $(tail -n2 rec.txt)"
+key_x_reaches rec.txt "the record did not go on with the user's key"
 close_window
 [ "$status" -eq 0 ] || fail "the caught-up session ended with status $status: $(cat err.txt)"
 [ "$(head -n -1 rec.txt)" = "$(cat fixture.txt)" ] || fail "the record lost its start: $(cat rec.txt)"
@@ -197,14 +152,9 @@ no_temporaries "caught up"
 # A FIFO with a reader takes the record as it comes, as a file does.
 cat fifo >fifo.txt &
 reader_pid=$!
-"$egabrot" --record fifo 2>err.txt &
-egabrot_pid=$!
-wait_for 60 has_window || fail "no window with --record to a FIFO: $(cat err.txt)"
+open_window "with --record to a FIFO" --record fifo
 wait_idle 60
-timeout 20 xdotool windowfocus --sync "$(window_id)" || fail "the window did not take the focus"
-xdotool key x
-read_x() { [ "$(tail -n1 fifo.txt)" = "key x" ]; }
-wait_for 30 read_x || fail "the FIFO's reader got: $(cat fifo.txt)"
+key_x_reaches fifo.txt "the FIFO's reader got"
 close_window
 [ "$status" -eq 0 ] || fail "the session recorded to a FIFO ended with status $status: $(cat err.txt)"
 wait "$reader_pid" || fail "the FIFO's reader did not end with the session"
@@ -212,9 +162,7 @@ wait "$reader_pid" || fail "the FIFO's reader did not end with the session"
     fail "the FIFO's record has no header: $(cat fifo.txt)"
 
 # A device that takes nothing: told once, the session goes on, status 1.
-"$egabrot" --record /dev/full 2>err.txt &
-egabrot_pid=$!
-wait_for 60 has_window || fail "no window with --record /dev/full: $(cat err.txt)"
+open_window "with --record /dev/full" --record /dev/full
 wait_idle 60
 [ "$(cat err.txt)" = "egabrot: cannot write '/dev/full': No space left on device; the session goes on without that record" ] ||
     fail "--record /dev/full said: $(cat err.txt)"

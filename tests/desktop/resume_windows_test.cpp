@@ -19,14 +19,7 @@ namespace fs = std::filesystem;
 
 class Resume : public testing::Test {
   protected:
-    void SetUp() override {
-        folder = (fs::absolute(test_temp_dir()) /
-                  testing::UnitTest::GetInstance()->current_test_info()->name())
-                     .make_preferred()
-                     .string();
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
+    void SetUp() override { folder = test_case_dir("").make_preferred().string(); }
     // A file written with its last change at `seconds` past 2027-01-01.
     void put(const std::string& name, const std::string& text, int seconds) {
         const std::string path = folder + "\\" + name;

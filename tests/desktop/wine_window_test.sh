@@ -20,20 +20,17 @@ egabrotc=$(realpath "${2:?usage: wine_window_test.sh egabrot.exe egabrotc.exe}")
 here=$(cd "$(dirname "$0")" && pwd)
 export PYTHONDONTWRITEBYTECODE=1
 : "${WINEPREFIX:?set WINEPREFIX to the wine prefix of the build}"
-for tool in Xvfb xdotool python3 wine winepath; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+# shellcheck source=tests/desktop/xvfb_common.sh
+. "$here/xvfb_common.sh"
+program=egabrot.exe
+need_tools Xvfb xdotool python3 wine winepath
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/egabrot-wine.XXXXXX")
 session=
 sessions=
-xvfb_pid=
-egabrot_pid=
 cleanup() {
-    [ -n "$egabrot_pid" ] && kill -KILL "$egabrot_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    [ -n "$sessions" ] && rm -rf "$sessions"
-    rm -rf "$work"
+    x_cleanup
+    if [ -n "$sessions" ]; then rm -rf "$sessions"; fi
 }
 trap cleanup EXIT
 fail() {
@@ -43,20 +40,8 @@ fail() {
     done
     exit 1
 }
-wait_for() {
-    local tries=$(($1 * 5))
-    shift
-    while ! "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.2
-    done
-}
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+x_server_start
 
 mkdir -p "$work/pictures"
 cd "$work"
@@ -67,27 +52,6 @@ local_app_data=$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' | tr -d '\r')"
 sessions=$local_app_data/egabrot
 rm -rf "$sessions"
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$egabrot_pid/stat"; }
-# Idle once the program stops using the CPU: two half-seconds in a row with
-# at most one clock tick each.
-wait_idle() {
-    local quiet=0 tries=$(($1 * 2)) before after
-    while [ "$quiet" -lt 2 ]; do
-        kill -0 "$egabrot_pid" 2>/dev/null || fail "egabrot.exe ended early"
-        before=$(cpu_ticks)
-        sleep 0.5
-        after=$(cpu_ticks)
-        if [ $((after - before)) -le 1 ]; then quiet=$((quiet + 1)); else quiet=0; fi
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "egabrot.exe did not become idle within $1 s"
-    done
-}
-any_window() { [ -n "$(xdotool search --name '^egabrot' 2>/dev/null | head -n1)" ]; }
-find_window() {
-    wait_for 60 any_window || fail "no egabrot window appeared $1"
-    win=$(xdotool search --name '^egabrot' | head -n1)
-    timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
-}
 title() { xdotool getwindowname "$win"; }
 screenshot_lines() { [ "$(wc -l <out.txt)" -ge "$1" ]; }
 
@@ -153,7 +117,6 @@ wait_for 120 movie_saved || fail "the title says '$(title)' after Ctrl+F6: $(cat
 head -c 8 "$work/pictures/egabrot-movie-0001.png" | od -An -tx1 | grep -q '89 50 4e 47' ||
     fail "Ctrl+F6 wrote no PNG"
 python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
-ended() { ! kill -0 "$egabrot_pid" 2>/dev/null; }
 wait_for 30 ended || fail "egabrot.exe did not end when its window was closed"
 status=0
 wait "$egabrot_pid" || status=$?

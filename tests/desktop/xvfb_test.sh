@@ -24,22 +24,12 @@ origin=$PWD
 # The X11 helpers import x11lib.py beside them: no bytecode cache in the tree.
 export PYTHONDONTWRITEBYTECODE=1
 
-for tool in Xvfb xdotool python3; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-        exit 77
-    fi
-done
+# shellcheck source=tests/desktop/xvfb_common.sh
+. "$here/xvfb_common.sh"
+need_tools Xvfb xdotool python3
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/egabrot-xvfb.XXXXXX")
-xvfb_pid=
-egabrot_pid=
-cleanup() {
-    [ -n "$egabrot_pid" ] && kill "$egabrot_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap x_cleanup EXIT
 
 fail() {
     echo "FAIL: $*"
@@ -49,23 +39,7 @@ fail() {
     exit 1
 }
 
-# Polls a condition (a shell command) every 0.2 s for up to $1 seconds.
-wait_for() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 5))
-    while ! "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.2
-    done
-}
-
-# Xvfb picks a free display number itself and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+x_server_start
 
 cd "$work"
 # The window keeps its session in the state folder and its screenshots in
@@ -79,16 +53,6 @@ egabrot_pid=$!
 # The title may carry a message (a plain start tells of the kept sessions).
 window_id() { xdotool search --name '^egabrot' 2>/dev/null | head -n1; }
 has_window() { [ -n "$(window_id)" ]; }
-# A window whatever its title says: waited for, its id in $win, focused
-# unless asked not to ("no focus" before the words for the message).
-any_window() { [ -n "$(xdotool search --name '^egabrot' 2>/dev/null | head -n1)" ]; }
-find_window() {
-    local focus=1
-    [ "$1" = "no focus" ] && { focus=0; shift; }
-    wait_for 60 any_window || fail "no egabrot window appeared $1"
-    win=$(xdotool search --name '^egabrot' | head -n1)
-    [ "$focus" = 0 ] || timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
-}
 wait_for 60 has_window || fail "no egabrot window appeared"
 win=$(window_id)
 timeout 20 xdotool windowfocus --sync "$win" || fail "the window did not take the focus"
@@ -101,8 +65,6 @@ grep -qx 'StartupWMClass=egabrot' "$here/../../host/desktop/io.github.egabrot.de
     fail "the desktop entry does not name the window's class"
 
 clk_tck=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$egabrot_pid/stat"; }
-
 # The process's share of one core over $1 seconds, in hundredths of a per cent.
 cpu_share() {
     local before after
@@ -112,21 +74,6 @@ cpu_share() {
     echo $(((after - before) * 10000 / ($1 * clk_tck)))
 }
 percent() { echo "$(($1 / 100)).$(printf %02d $(($1 % 100)))"; }
-
-# The explorer has finished what it was doing once it stops using the CPU:
-# two half-second spans in a row with at most one clock tick each.
-wait_idle() {
-    local quiet=0 tries=$(($1 * 2)) before after
-    while [ "$quiet" -lt 2 ]; do
-        kill -0 "$egabrot_pid" 2>/dev/null || fail "egabrot ended early: $(cat err.txt)"
-        before=$(cpu_ticks)
-        sleep 0.5
-        after=$(cpu_ticks)
-        if [ $((after - before)) -le 1 ]; then quiet=$((quiet + 1)); else quiet=0; fi
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || fail "egabrot did not become idle within $1 s"
-    done
-}
 
 wait_idle 60
 xdotool key s
@@ -206,7 +153,6 @@ plain_title() { [ "$(title)" = "egabrot: view 2 of 2" ]; }
 wait_for 10 plain_title || fail "the title still says '$(title)'"
 
 python3 "$here/x11_close.py" "$win" || fail "could not ask the window to close"
-ended() { ! kill -0 "$egabrot_pid" 2>/dev/null; }
 wait_for 30 ended || fail "egabrot did not end when its window was closed"
 status=0
 wait "$egabrot_pid" || status=$?

@@ -30,13 +30,7 @@ class AtomicFile : public testing::Test {
   protected:
     fs::path dir;
 
-    void SetUp() override {
-        dir = test_temp_dir() /
-              ("egabrot_af_" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    void SetUp() override { dir = test_case_dir("egabrot_af_"); }
     void TearDown() override { fs::remove_all(dir); }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }

@@ -24,13 +24,7 @@ class AtomicFile : public testing::Test {
   protected:
     fs::path dir;
 
-    void SetUp() override {
-        dir = fs::absolute(test_temp_dir()) /
-              ("egabrot_af_" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    void SetUp() override { dir = test_case_dir("egabrot_af_"); }
     void TearDown() override {
         std::error_code ignored;
         fs::remove_all(dir, ignored);

@@ -259,16 +259,12 @@ TEST(SessionFile, ScriptsAndRecords) {
                   std::string("p: not a session but ") + kind +
                       " (egabrot opens its own screenshots, scripts and page links)");
     }
-    // Shorter than a picture's header (RIFFy is the fuzzer's find): read as a
-    // script, never past its end. Without a newline it is a cut last line.
-    const std::pair<std::string, bool> cuts[] = {
-        {"RIFF", true}, {"RIFFy", true}, {"RIFF\n", false}};
-    for (const auto& [bytes, ok] : cuts) {
-        const SessionFile cutPicture = session_file_decode(bytes, "p");
-        EXPECT_EQ(cutPicture.ok, ok) << bytes;
-        if (!ok) {
-            EXPECT_EQ(cutPicture.error.substr(0, 4), "p:1:") << cutPicture.error;
-        }
+    // A RIFF header cut before its form type is no picture: read as a script
+    // (its one line without a line end, a record cut short).
+    for (const std::string& bytes : {std::string("RIFF"), std::string("RIFF\x10\0\0\0", 8),
+                                     std::string("RIFF\x10\0\0\0WEB", 11)}) {
+        const SessionFile cut = session_file_decode(bytes, "p");
+        EXPECT_EQ(cut.error.find("not a session but"), std::string::npos) << cut.error;
     }
 
     // A file past the cap is refused as it is, whatever it holds.

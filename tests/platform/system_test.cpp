@@ -43,14 +43,16 @@ TEST(System, IdleReturnsAtOnceForNewInputAndWaitsOtherwise) {
     EXPECT_EQ(testHost.blockedWaits, 0u);
 }
 
-// Keys queued before the console is reset belong to the run before: the first
-// idle wait of the new run sleeps.
+// Keys and presses queued before a machine's reset (the console's, then the
+// idle wait's) belong to the run before: the first idle wait of the new run
+// sleeps.
 TEST(System, ConsoleResetLeavesNothingFresh) {
     test_machine_reset();
     test_at_waits({[] {}});
     test_type("k");
     mdrv_press(0);
     con_reset();
+    sys_idle_reset();
     sys_idle();
     EXPECT_EQ(testHost.idleWaits, 1u);
 }

@@ -45,3 +45,13 @@ inline const std::filesystem::path& test_temp_dir() {
     static const Folder folder;
     return folder.path;
 }
+
+// The running test's own folder, made empty: PREFIX and the test's name,
+// under the program's folder, as an absolute path.
+inline std::filesystem::path test_case_dir(const std::string& prefix) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    const auto dir = std::filesystem::absolute(test_temp_dir()) / (prefix + info->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { useBrowser, browser, origin, AT, openPage, settled, webState, clickAt, press, typeText,
+import { useBrowser, openInContext, AT, openPage, settled, webState, clickAt, press, typeText,
          assertRecordReplays } from './harness.mjs';
 
 useBrowser();
@@ -109,11 +109,7 @@ test('axe-core finds no violation of moderate or higher impact', async (t) => {
   ];
   for (const c of cases) {
     await t.test(c.what, async () => {
-      const context = await browser.newContext(c.context);
-      const page = await context.newPage();
-      await page.goto(`${origin}/index.html`);
-      await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
-      await settled(page);
+      const { context, page } = await openInContext(c.context);
       await c.then(page);
       assert.deepEqual(await audit(page), []);
       await context.close();

@@ -4,17 +4,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { deflateRawSync } from 'node:zlib';
-import { useBrowser, browser, origin, AT, native, openPage, settled, webScreen, webState, webRecord,
+import { useBrowser, openInContext, origin, AT, native, openPage, settled, webScreen, webState, webRecord,
          assertSameScreen, clickAt, press, typeText, assertRecordReplays } from './harness.mjs';
 
 useBrowser();
 
 test('the introduction stays until a zoom is drawn, folds with the pointer off the screen, Help brings it back; title, description, icon', async () => {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
-  const page = await context.newPage();
-  await page.goto(`${origin}/index.html`);
-  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
-  await settled(page);
+  const { context, page } = await openInContext({ viewport: { width: 1024, height: 768 } });
   assert.match(await page.title(), /Mandelbrot/);
   assert.match(await page.locator('meta[name="description"]').getAttribute('content'), /Mandelbrot/);
   const icon = await page.locator('link[rel="icon"]').first().getAttribute('href');
@@ -119,11 +115,7 @@ test('the ended state and warnings are shown; Start again gives a fresh explorer
 });
 
 test('after EXIT the screen is visibly ended, the bar on one row (1366x768)', async () => {
-  const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
-  const page = await context.newPage();
-  await page.goto(`${origin}/index.html`);
-  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
-  await settled(page);
+  const { context, page } = await openInContext({ viewport: { width: 1366, height: 768 } });
   const rows = () => page.locator('#bar > :visible').evaluateAll((all) => new Set(all.map((e) => { const r = e.getBoundingClientRect(); return Math.round(r.top + r.height / 2); })).size);
   assert.equal(await rows(), 1);
   await press(page, 'e');

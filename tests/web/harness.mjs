@@ -223,6 +223,18 @@ export function decodeApng(bytes) {
 export const openPage = (query = '', fragment = '') => openTab(browser, `${origin}/index.html${query}${fragment}`);
 
 export const settled = (page) => page.evaluate(() => window.egabrot.whenSettled());
+
+// The explorer in a browser context of its own (a viewport, touch, a pixel
+// ratio: Playwright's context options), once it waits settled. The caller
+// closes the context.
+export async function openInContext(options) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
+  await settled(page);
+  return { context, page };
+}
 export const webScreen = async (page) => new Uint8Array(await page.evaluate(() => Array.from(window.egabrot.screen())));
 export const webState = (page) => page.evaluate(() => window.egabrot.state());
 export const webRecord = (page) => page.evaluate(() => window.egabrot.record());

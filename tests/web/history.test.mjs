@@ -5,18 +5,14 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { deflateRawSync } from 'node:zlib';
-import { useBrowser, browser, origin, AT, native, settled, webScreen, webState, webRecord,
+import { useBrowser, openInContext, AT, native, webScreen, webState, webRecord,
          assertSameScreen, clickAt, press, typeText, scriptOfAddress, reopened, openPage,
          assertRecordReplays } from './harness.mjs';
 
 useBrowser();
 
 test('history: each drawn view an entry; the browser\'s Back walks 20 zooms, each point a headless run of its prefix', async () => {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
-  const page = await context.newPage();
-  await page.goto(`${origin}/index.html`);
-  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
-  await settled(page);
+  const { context, page } = await openInContext({ viewport: { width: 1024, height: 768 } });
   const start = page.url();
   const entriesBefore = await page.evaluate(() => history.length);
   const ZOOMS = 20;
@@ -56,11 +52,7 @@ test('history: each drawn view an entry; the browser\'s Back walks 20 zooms, eac
 });
 
 test('history: input after a point is the live entry, kept current, and Back returns to the point; after EXIT too', async () => {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
-  const page = await context.newPage();
-  await page.goto(`${origin}/index.html`);
-  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
-  await settled(page);
+  const { context, page } = await openInContext({ viewport: { width: 1024, height: 768 } });
   await press(page, 's');
   await page.waitForFunction(() => history.state?.egabrot?.index === 1);
   const drawn = page.url();

@@ -4,7 +4,7 @@
 // state the native headless host's for the same script or the page's record.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, browser, origin, WIDTH, HEIGHT, AT, native, openPage, pagePoint, settled, webScreen,
+import { useBrowser, openInContext, WIDTH, HEIGHT, AT, native, openPage, pagePoint, settled, webScreen,
          webState, webRecord, assertSameScreen, clickAt, press, typeText, assertRecordReplays } from './harness.mjs';
 
 useBrowser();
@@ -115,12 +115,7 @@ test('arrows, Enter and F-keys by the module\'s key table: keyboard zoom, the re
 });
 
 test('touch: the key strip, digits through the phone keyboard, a tap is a press', async () => {
-  const context = await browser.newContext({ viewport: { width: 390, height: 700 }, hasTouch: true,
-                                             isMobile: true });
-  const page = await context.newPage();
-  await page.goto(`${origin}/index.html`);
-  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
-  await settled(page);
+  const { context, page } = await openInContext({ viewport: { width: 390, height: 700 }, hasTouch: true, isMobile: true });
   assert.ok(await page.locator('#keys').isVisible(), 'the key strip shows on a small screen');
   await page.locator('#keys button[data-char="x"]').tap();
   await settled(page);
@@ -202,11 +197,7 @@ test('a drag is a zoom, the next click a click; the guide\'s steps; mouse at 136
   ];
   for (const c of cases) {
     await t.test(c.what, async () => {
-      const context = await browser.newContext(c.context);
-      const page = await context.newPage();
-      await page.goto(`${origin}/index.html`);
-      await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
-      await settled(page);
+      const { context, page } = await openInContext(c.context);
       assert.equal(await guide(page), '');
       if (c.what === 'mouse') {
         await clickAt(page, AT.zoom);

@@ -3,7 +3,7 @@
 // ratios, the key strip on touch screens.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, browser, origin, AT, decodeRgbPng, native, openPage, settled, webScreen,
+import { useBrowser, openInContext, browser, origin, AT, decodeRgbPng, native, openPage, settled, webScreen,
          webState, assertSameScreen, pagePoint } from './harness.mjs';
 
 useBrowser();
@@ -88,12 +88,8 @@ test('sharp at device pixel ratios 1, 1.25, 1.5 and 2 (1366x768), using the room
 });
 
 test('the key strip is captioned; the minus key types into a window field on a touch screen', async () => {
-  const context = await browser.newContext({ viewport: { width: 390, height: 700 }, hasTouch: true, isMobile: true,
-                                             deviceScaleFactor: 4 });
-  const page = await context.newPage();
-  await page.goto(`${origin}/index.html`);
-  await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
-  await settled(page);
+  const { context, page } = await openInContext({ viewport: { width: 390, height: 700 }, hasTouch: true, isMobile: true,
+                                                 deviceScaleFactor: 4 });
   const captions = ['START', 'STOP', 'ZOOM', 'GRID', 'CLR', 'RESET', 'EXIT', 'NUM X', 'NUM Y', 'ITER.',
                     'Left', 'Up', 'Down', 'Right', 'Enter', 'Minus', 'Digits'];
   for (const caption of captions) {
@@ -133,11 +129,7 @@ test('the key strip is captioned; the minus key types into a window field on a t
 test('phones held sideways: the screen inside the viewport, 60 % of its height or more, START in view; the rest scrolls', async (t) => {
   for (const viewport of [{ width: 844, height: 390 }, { width: 740, height: 360 }, { width: 667, height: 375 }]) {
     await t.test(`${viewport.width}x${viewport.height}`, async () => {
-      const context = await browser.newContext({ viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
-      const page = await context.newPage();
-      await page.goto(`${origin}/index.html`);
-      await page.waitForFunction(() => window.egabrot && window.egabrot.state() !== null);
-      await settled(page);
+      const { context, page } = await openInContext({ viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
       const inView = (box) => box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width + 0.5 &&
                               box.y + box.height <= viewport.height + 0.5;
       const screen = await page.locator('#screen').boundingBox();
