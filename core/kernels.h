@@ -24,6 +24,11 @@
 // (h is a double). Then x stays short of the midpoint on y's side, and the
 // midpoint on the other side lies at least h/2 from y, where E < h/16: x
 // rounds to f, and the next step is taken from f at once.
+// A gap equal to the bound is as safe, so a test of <= counts the same as <
+// (no probe tells them apart): in the real test a rounded sum of h means an
+// exact one below h + 2^-53 h, and x lies within E' of y, so x stays at least
+// 15 E' - 2^-53 (h + 16 E') > 0 short of the midpoint (16 E' >= 2^-49 b); in
+// the imaginary one x lies within 2^-51.9 b of y, inside the margin b 2^-48.
 // Where y = 0 the half step is floored at 2^-1022: a bound of that size
 // means t = cRe = 0 (float products and floats are multiples of 2^-298), and
 // y = 0 is exact then; float subnormals have a wider half step than b 2^-24,
