@@ -65,7 +65,8 @@ try {
     const tab = await openPage(browser, `${host.origin}/index.html${query}`);
     if (query !== '?workers=0') await tab.waitForFunction(() => window.egabrot.workers.ready > 0);
     if (way === 'workers') firstFrames.push(await tab.evaluate(() => window.egabrot.firstFrameMs));
-    const views = query === '?workers=1' ? VIEWS : { ...VIEWS, ...LOOP_VIEWS };
+    // The drawing loop's figures with the workers on every core alone.
+    const views = query === '' ? { ...VIEWS, ...LOOP_VIEWS } : VIEWS;
     for (const [view, setup] of Object.entries(views)) {
       await tab.evaluate((s) => window.egabrot.play(s), 'key r\n' + setup);
       const times = [];
