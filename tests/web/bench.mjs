@@ -69,14 +69,20 @@ try {
     const views = query === '' ? { ...VIEWS, ...LOOP_VIEWS } : VIEWS;
     for (const [view, setup] of Object.entries(views)) {
       await tab.evaluate((s) => window.egabrot.play(s), 'key r\n' + setup);
-      const times = [];
-      for (let i = 0; i < runs; ++i) {
-        times.push(await tab.evaluate(async () => {
+      // One drawing after another, as the native benchmark runs its
+      // iterations: with a round trip to this script between them, the
+      // cores the workers sleep on go idle for longer, and the workers wake
+      // later into each drawing (here up to 1.5 ms after it begins), which
+      // no warm native drawing pays.
+      const times = await tab.evaluate(async (n) => {
+        const spent = [];
+        for (let i = 0; i < n; ++i) {
           const start = performance.now();
           await window.egabrot.play('key s\n');
-          return performance.now() - start;
-        }));
-      }
+          spent.push(performance.now() - start);
+        }
+        return spent;
+      }, runs);
       page[`${view}, ${way}`] = best(times);
     }
     await tab.close();
