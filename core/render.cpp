@@ -28,20 +28,26 @@ constexpr int16_t COLOUR_CYCLE = 7;
 
 // The samples of a drawing are cut into chunks, each a run of one row, in
 // the drawing's order. A chunk holds at most CHUNK_SAMPLES samples and about
-// CHUNK_STEPS iteration steps at the worst: short enough that the last chunk
-// of a drawing on every core is a small part of it (on the heavy view of
-// bench/ the longest holds 3 % of a fifteenth of the drawing's steps), and
-// that a stopped drawing waits for no worker long; long enough to pay for
-// claiming it and for the kernel's lanes running empty at its end. Its
+// CHUNK_STEPS iteration steps at the worst. A kernel's lanes run empty at the
+// end of each chunk while its slowest samples finish, so chunks are long:
+// on the views of bench/ a chunk is a whole row, and halving them made the
+// deep view a quarter slower on 15 threads (a row of 158 samples in the set
+// keeps 24 lanes full for six rounds; a chunk of 24 runs as long as its
+// slowest sample, most of its lanes empty). Still, a stop waits at most for the chunks the workers
+// hold, and a chunk the loop computes itself delays its next poll, a
+// millisecond or so at the worst on an AVX2 or AVX-512 kernel. Its
 // samples are a multiple of CHUNK_LANES, the most lanes a kernel steps at
 // once (AVX-512: three groups of eight; the others' 4, 6 and 12 divide it):
 // 26 samples of 5000 steps each would take a kernel of 24 lanes two rounds
 // of 5000, 24 one.
 constexpr int CHUNK_LANES = 24;
-constexpr int CHUNK_STEPS = 1 << 17;
-// Alone, the drawing loop computes chunks of up to this many steps between
-// the polls of their samples: some milliseconds at the most.
-constexpr int CHUNK_STEPS_ALONE = 1 << 20;
+constexpr int CHUNK_STEPS = 1 << 20;
+// While it waits for a chunk a worker holds, the drawing loop computes one
+// further on, but only with fewer helpers than this: with more, its share of
+// the computing is small, and a long chunk it took would hold up the drawing
+// of all the chunks the workers finish meanwhile (on the deep view at 15
+// threads, a tenth of the drawing's time).
+constexpr int LOOP_HELPS_BELOW = 8;
 // Workers run at most this many chunks ahead of the drawing loop: the counts
 // waiting to be drawn take RING_SLOTS x 4 kB, whatever numX and numY are.
 constexpr int RING_SLOTS = 512;
@@ -389,8 +395,10 @@ struct JobScope {
             if (pool.claim.compare_exchange_strong(next, next + 1, std::memory_order_acq_rel))
                 return compute_own(chunk);
             // A worker holds it: meanwhile compute a chunk further on, if
-            // one is free and the ring has room, rather than wait idle.
-            const int64_t ahead = pool.try_claim();
+            // one is free and the ring has room, rather than wait idle (with
+            // few helpers only; see LOOP_HELPS_BELOW).
+            const int64_t ahead =
+                static_cast<int>(pool.threads.size()) < LOOP_HELPS_BELOW ? pool.try_claim() : -1;
             if (ahead >= 0) {
                 pool.compute_claimed(ahead);
                 continue;
@@ -557,13 +565,8 @@ template <bool Poll> static void render_samples(ExplorerState& state) {
     // Rows without a column draw and poll nothing.
     if (numX - 2 < 1 || numY - 2 < 1) return;
 
-    // A drawing loop without helpers takes longer chunks: nothing to share
-    // them with, and a kernel's lanes stay full for longer.
-    pool_ensure(threadsWanted);
-    const bool alone = pool.threads.empty() && EGABROT_HOST_CHUNKS == 0;
-    const int chunkSteps = alone ? CHUNK_STEPS_ALONE : CHUNK_STEPS;
     job.chunkSamples =
-        std::clamp(chunkSteps / std::max<int>(iterations, 1) / CHUNK_LANES * CHUNK_LANES,
+        std::clamp(CHUNK_STEPS / std::max<int>(iterations, 1) / CHUNK_LANES * CHUNK_LANES,
                    CHUNK_LANES, CHUNK_SAMPLES);
     job.chunksPerRow = (numX - 2 + job.chunkSamples - 1) / job.chunkSamples;
     job.chunks = static_cast<int64_t>(job.chunksPerRow) * (numY - 2);

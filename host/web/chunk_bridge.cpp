@@ -69,8 +69,17 @@ HostChunk host_chunk_take(int64_t chunk, int16_t* counts) {
         if (waited) return HostChunk::Late;
         // Meanwhile the loop computes chunks ahead that no worker has, as
         // the native loop does, up to the browser's next turn.
-        for (int ahead; !web_turn_due() && (ahead = page_chunk_help(static_cast<int>(chunk))) >= 0;)
+        bool helping = false;
+        for (int ahead;
+             !web_turn_due() && (ahead = page_chunk_help(static_cast<int>(chunk))) >= 0;) {
             page_chunk_put(ahead, helped, chunk_counts(chunkJob, ahead, helped));
+            helping = true;
+        }
+        // A worker sharing memory with the page may have stored the chunk
+        // meanwhile (which is what ends the help): taken now, it costs no
+        // wait, which unwinds the explorer to the browser and back.
+        if (helping && page_chunk_take(static_cast<int>(chunk), counts) > 0)
+            return HostChunk::Given;
         page_chunk_wait(static_cast<int>(chunk));
     }
 }

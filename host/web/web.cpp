@@ -48,6 +48,7 @@ namespace {
 struct Web {
     HostLoop loop;
     double nextTurn; // when the browser gets its next turn, in ms of emscripten_get_now
+    double lookMs;   // the clock the host loop read at its last look, the same way
     bool mouse;
     bool exited;
 };
@@ -141,10 +142,14 @@ struct PageLoop {
     // default view, the looks take under 2 per cent of the drawing.
     static constexpr int MIN_POLLS_PER_LOOK = 16;
 
-    static int64_t now_ns() { return web_now_ns(); }
-    // The browser's turn, when it is due.
+    static int64_t now_ns() {
+        web.lookMs = emscripten_get_now();
+        return static_cast<int64_t>(web.lookMs * 1e6);
+    }
+    // The browser's turn, when it is due by the clock the look has just
+    // read (host_loop_look): one call out, not two.
     static void look() {
-        if (web_turn_due()) take_turn();
+        if (web.lookMs >= web.nextTurn) take_turn();
     }
     static Pacer& pacer() { return ::pacer; }
     // A paced drawing sleeps off its lead over the machine in the page's

@@ -60,6 +60,7 @@ export function ringPool(buffer, { failed, ready }) {
       Atomics.store(ints, ring.GEN, g);
       Atomics.notify(ints, ring.GEN);
       job = { r, b, slots, chunkSamples: params.chunkSamples, chunks: params.chunks,
+              numX: params.numX, chunksPerRow: params.chunksPerRow,
               ready: shared.ready[r], counts: shared.counts[r], lateHeld: [], own: new Set() };
       fromWorkers = 0;
       return 1;
@@ -68,8 +69,10 @@ export function ringPool(buffer, { failed, ready }) {
       if (failed() || !job) return -1;
       const slot = chunk % job.slots;
       if (Atomics.load(job.ready, slot) !== chunk) return 0;
+      // The chunk's own samples alone: a row's last chunk may be shorter,
+      // and a whole row is often far shorter than the slot.
       const at = slot * job.chunkSamples;
-      heap16.set(job.counts.subarray(at, at + job.chunkSamples), offset);
+      heap16.set(job.counts.subarray(at, at + ring.chunkSize(job, chunk)), offset);
       if (!job.own.delete(chunk)) ++fromWorkers;
       return 1;
     },

@@ -63,6 +63,13 @@ export function sharedRing(buffer) {
   return { ints, doubles, ready, counts, base: (r) => 1 + r * REGION_INTS, doubleBase: (r) => r * REGION_DOUBLES };
 }
 
+// The samples of `chunk` of a drawing ({ numX, chunkSamples, chunksPerRow }):
+// a row's chunks are chunkSamples long, but for its last (core/chunk.cpp).
+/** @param {{ numX: number, chunkSamples: number, chunksPerRow: number }} job @param {number} chunk */
+export function chunkSize({ numX, chunkSamples, chunksPerRow }, chunk) {
+  return Math.min(chunkSamples, numX - 2 - (chunk % chunksPerRow) * chunkSamples);
+}
+
 // True where this page may share memory with its workers.
 export function sharingAvailable() {
   return globalThis.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function' &&

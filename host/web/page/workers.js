@@ -29,7 +29,7 @@
 // chunks one at a time as the native worker threads do, and the loop's
 // thread handles no message at all.
 import { ringPool } from './shared_pool.js';
-import { RING_BYTES, sharingAvailable } from './shared_ring.js';
+import { RING_BYTES, chunkSize, sharingAvailable } from './shared_ring.js';
 
 // Counts computed ahead of the drawing loop at most: 2 MiB of them, as the
 // native ring's 512 chunks of 2048, whatever the grid. A drawing's chunks
@@ -128,9 +128,12 @@ export function startWorkers(count, { kernelUrl = 'egabrot-kernel.wasm', workerU
     if (message.ready) { w.ready = true; ++ready; return; }
     --w.queued;
     if (!job || message.gen !== job.gen) return;
+    // Each chunk's own samples, which is all take() copies.
     const stride = job.params.chunkSamples;
-    for (let i = 0; i < message.count; ++i)
-      job.results[message.first + i] = message.counts.subarray(i * stride, (i + 1) * stride);
+    for (let i = 0; i < message.count; ++i) {
+      const at = i * stride;
+      job.results[message.first + i] = message.counts.subarray(at, at + chunkSize(job.params, message.first + i));
+    }
     if (job.waiter && job.results[job.waitingFor]) job.waiter();
     topUp(w);
   }
