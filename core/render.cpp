@@ -56,8 +56,10 @@ constexpr int MAX_WORKERS = 255;
 // sleeps: drawings one after another (a movie, a benchmark) find it awake.
 constexpr auto WORKER_SPIN = std::chrono::microseconds(300);
 // The drawing loop waits at least this long for a chunk a worker holds
-// before it computes the chunk itself (and at least twice its own longest
-// chunk of the drawing): only a worker the system has set aside is so late.
+// before it computes the chunk itself, and at least twice the longest any
+// thread has taken over a chunk of the drawing (a chunk of 2^20 steps in the
+// set takes some hundred microseconds, the portable kernel's some
+// milliseconds): only a worker the system has set aside is so late.
 constexpr auto LATE_CHUNK = std::chrono::microseconds(100);
 // A build without threads (emscripten without -pthread) draws on one thread:
 // there, creating a std::thread would fail at run time.
@@ -131,6 +133,9 @@ struct Pool {
     std::atomic<uint32_t> signal{0};
     std::atomic<bool> quit{false};
     std::atomic<bool> active{false};
+    // The longest any thread of the job has taken over a chunk, in the
+    // clock's ticks.
+    std::atomic<Clock::rep> longest{0};
 
     ~Pool() { stop_workers(); }
     void stop_workers();
@@ -157,7 +162,14 @@ struct Pool {
     }
     // A claimed chunk computed as a worker does, into its slot unless the
     // drawing loop has taken it meanwhile.
-    void compute_claimed(int64_t chunk);
+    // `since`: when the caller began on it (the end of its last chunk, for a
+    // worker going from chunk to chunk); set to when the chunk was done.
+    void compute_claimed(int64_t chunk, Clock::time_point& since);
+    // A chunk's counts into `counts`, the time since `since` counted in
+    // `longest`, and `since` set to the clock's time at the end. One reading
+    // of the clock a chunk: on some virtual machines a reading costs a good
+    // part of a microsecond, and the default view's rows take one or two.
+    int timed_counts(int64_t chunk, int16_t* counts, Clock::time_point& since);
     void open(const Job& next);
     void close();
 };
@@ -176,8 +188,9 @@ Kernel kernelInUse = kernel_default();
 RenderProgress renderProgress;
 
 // One chunk's counts, counted for the tests (render_chunks_computed).
-static void compute_chunk(const Job& job, int64_t chunk, int16_t* counts) {
-    chunk_counts(job, chunk, counts);
+static void compute_chunk(int64_t chunk, int16_t* counts) {
+    Clock::time_point since = Clock::now();
+    pool.timed_counts(chunk, counts, since);
     chunksComputed.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -192,7 +205,18 @@ int64_t Pool::try_claim() {
     }
 }
 
-void Pool::compute_claimed(int64_t chunk) {
+int Pool::timed_counts(int64_t chunk, int16_t* counts, Clock::time_point& since) {
+    const int size = chunk_counts(job, chunk, counts);
+    const Clock::time_point end = Clock::now();
+    const Clock::rep took = (end - since).count();
+    since = end;
+    Clock::rep seen = longest.load(std::memory_order_relaxed);
+    while (took > seen && !longest.compare_exchange_weak(seen, took, std::memory_order_relaxed)) {
+    }
+    return size;
+}
+
+void Pool::compute_claimed(int64_t chunk, Clock::time_point& since) {
     Slot& slot = ring[chunk % ringSize];
     // The slot's last chunk was drawn when the bound let us claim; since then
     // the drawing loop may have taken this chunk, drawn it, and let another
@@ -205,7 +229,7 @@ void Pool::compute_claimed(int64_t chunk) {
     } while (!slot.state.compare_exchange_weak(state, slot_state(chunk, SLOT_COMPUTING),
                                                std::memory_order_acq_rel));
     int16_t counts[CHUNK_SAMPLES];
-    const int size = chunk_counts(job, chunk, counts);
+    const int size = timed_counts(chunk, counts, since);
     int64_t computing = slot_state(chunk, SLOT_COMPUTING);
     if (!slot.state.compare_exchange_strong(computing, slot_state(chunk, SLOT_WRITING),
                                             std::memory_order_acq_rel))
@@ -216,13 +240,18 @@ void Pool::compute_claimed(int64_t chunk) {
 }
 
 void Pool::worker() {
+    // The end of the last chunk, when this worker went straight on to another.
+    Clock::time_point since{};
+    bool onward = false;
     for (;;) {
         busy.fetch_add(1);
         const int64_t chunk = try_claim();
         if (chunk >= 0) {
             if (has_work()) wake_one();
-            compute_claimed(chunk);
+            if (!onward) since = Clock::now();
+            compute_claimed(chunk, since);
         }
+        onward = chunk >= 0;
         if (busy.fetch_sub(1) == 1) atomic_wait_wake_all(busy);
         if (chunk >= 0) continue;
         if (quit.load()) return;
@@ -279,6 +308,7 @@ void Pool::open(const Job& next) {
         ring[n].state.store(-1, std::memory_order_relaxed);
     job = next;
     ++jobs;
+    longest.store(0, std::memory_order_relaxed);
     active.store(true);
     // The drawing loop needs the first chunk at once, before any worker is
     // awake: it is the loop's own.
@@ -359,13 +389,9 @@ struct JobScope {
 #endif
     // The counts of chunks the loop computes itself.
     int16_t own[CHUNK_SAMPLES];
-    // The longest the loop took over a chunk of this drawing.
-    Clock::duration longest{};
 
     const int16_t* compute_own(int64_t chunk) {
-        const Clock::time_point start = Clock::now();
-        compute_chunk(pool.job, chunk, own);
-        longest = std::max(longest, Clock::now() - start);
+        compute_chunk(chunk, own);
         return own;
     }
 
@@ -382,7 +408,7 @@ struct JobScope {
         return compute_own(chunk);
 #endif
         Slot& slot = pool.ring[chunk % pool.ringSize];
-        Clock::time_point late{};
+        Clock::time_point waiting{};
         for (;;) {
             int64_t state = slot.state.load(std::memory_order_acquire);
             if (state == slot_state(chunk, SLOT_READY)) return slot.counts;
@@ -400,13 +426,16 @@ struct JobScope {
             const int64_t ahead =
                 static_cast<int>(pool.threads.size()) < LOOP_HELPS_BELOW ? pool.try_claim() : -1;
             if (ahead >= 0) {
-                pool.compute_claimed(ahead);
+                Clock::time_point since = Clock::now();
+                pool.compute_claimed(ahead, since);
                 continue;
             }
+            // The bound is taken afresh at each look: chunks finished
+            // meanwhile may show the one awaited is merely long.
             const Clock::time_point now = Clock::now();
-            if (late == Clock::time_point{})
-                late = now + std::max<Clock::duration>(LATE_CHUNK, 2 * longest);
-            if (now < late) {
+            if (waiting == Clock::time_point{}) waiting = now;
+            const Clock::duration longest(pool.longest.load(std::memory_order_relaxed));
+            if (now - waiting < std::max<Clock::duration>(LATE_CHUNK, 2 * longest)) {
                 cpu_relax();
                 continue;
             }
