@@ -7,7 +7,12 @@
 // count in long double, one sample at a time, as the drawing was defined.
 // Every later benchmark of that view reports `x87_ratio`, that loop's time
 // over its own, so the figures of one run compare on one machine:
-//   Kernel/<view>/<kernel>      a kernel alone over every sample, one thread
+//   Kernel/steady/<kernel>      a kernel's steady cost a lane-step: samples
+//                               that never escape, so that none ends early
+//   Kernel/<view>/<kernel>      a kernel alone over every sample, one thread;
+//                               ends_share, the part of its time beyond its
+//                               lane-steps at the steady cost (sample ends,
+//                               the exact routines, idle lanes at the end)
 //   RenderSet/<view>/<threads>  render_set with its polls, the best kernel
 //   Unpolled/<view>/all         the same loops without polls, all threads
 // The portable kernel's benchmark also reports `fallback`, the share of steps
@@ -158,6 +163,37 @@ void BM_X87(benchmark::State& bench, const BenchView* view) {
     if (found == x87Seconds.end() || seconds < found->second) x87Seconds[view->name] = seconds;
 }
 
+// Seconds a lane-step of each kernel in its steady state, from Kernel/steady.
+std::map<Kernel, double> steadySeconds;
+void BM_KernelSteady(benchmark::State& bench, Kernel kernel) {
+    if (!kernel_available(kernel)) {
+        bench.SkipWithError("not on this processor");
+        return;
+    }
+    // 240 points of the main cardioid (every kernel's lanes divide 240), run
+    // to 20000 steps: 240 sample ends in 4.8 million lane-steps.
+    constexpr int SAMPLES = 240;
+    constexpr int16_t STEPS = 20000;
+    std::vector<float> re, im;
+    for (int n = 0; n < SAMPLES; ++n) {
+        re.push_back(-0.2f + 1e-3f * static_cast<float>(n % 16));
+        im.push_back(0.2f + 1e-3f * static_cast<float>(n / 16));
+    }
+    std::vector<int16_t> counts(SAMPLES);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : bench) {
+        kernel_escape_counts(kernel, re.data(), im.data(), SAMPLES, STEPS, escape_threshold(BOUND),
+                             counts.data());
+        benchmark::DoNotOptimize(counts.data());
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const double perStep = spent.count() / static_cast<double>(bench.iterations()) /
+                           (static_cast<double>(SAMPLES) * STEPS);
+    bench.counters["ns_lane_step"] = perStep * 1e9;
+    const auto found = steadySeconds.find(kernel);
+    if (found == steadySeconds.end() || perStep < found->second) steadySeconds[kernel] = perStep;
+}
+
 void BM_Kernel(benchmark::State& bench, const BenchView* view, Kernel kernel) {
     if (!kernel_available(kernel)) {
         bench.SkipWithError("not on this processor");
@@ -166,12 +202,22 @@ void BM_Kernel(benchmark::State& bench, const BenchView* view, Kernel kernel) {
     const Samples s = samples(*view);
     std::vector<int16_t> counts(s.re.size());
     const double threshold = escape_threshold(BOUND);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : bench) {
         kernel_escape_counts(kernel, s.re.data(), s.im.data(), static_cast<int>(s.re.size()),
                              view->iterations, threshold, counts.data());
         benchmark::DoNotOptimize(counts.data());
     }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     report_ratio(bench, *view);
+    const auto steady = steadySeconds.find(kernel);
+    if (steady != steadySeconds.end() && bench.iterations() > 0) {
+        double laneSteps = 0;
+        for (int16_t count : counts)
+            laneSteps += count;
+        const double seconds = spent.count() / static_cast<double>(bench.iterations());
+        bench.counters["ends_share"] = 1.0 - steady->second * laneSteps / seconds;
+    }
     if (kernel == Kernel::Portable) bench.counters["fallback"] = fallback_share(*view);
 }
 
@@ -288,6 +334,10 @@ class GoalsReporter : public benchmark::ConsoleReporter {
 int register_all() {
     benchmark::RegisterBenchmark("WarmUp", BM_WarmUp)->Iterations(1)->Unit(benchmark::kMillisecond);
     const int all = static_cast<int>(std::thread::hardware_concurrency());
+    for (Kernel kernel : KERNELS)
+        benchmark::RegisterBenchmark((std::string("Kernel/steady/") + kernel_name(kernel)).c_str(),
+                                     BM_KernelSteady, kernel)
+            ->Unit(benchmark::kMillisecond);
     for (const BenchView& view : VIEWS) {
         const std::string name = view.name;
         benchmark::RegisterBenchmark(("X87/" + name).c_str(), BM_X87, &view)

@@ -125,19 +125,12 @@ void lane_kernel(const float* re, const float* im, int size, int16_t iterations,
         load(g);
 
     while (feed.busy > 0) {
-        // The busiest lane's last step is an event. A lane without a sample
-        // lost it when the batch ran out, after every busy lane took its own:
-        // the least start of all is a busy lane's, found without a test per
-        // lane where the lanes are many. (With six lanes or fewer the test
-        // stays: those loops compiled slower without it.)
+        // The busiest lane's last step is an event.
         if (feed.lastTick < 0) {
             int64_t oldest = feed.tick;
             for (const LaneGroup<W>& g : groups)
                 for (int lane = 0; lane < W; ++lane)
-                    if constexpr (W * G > 6)
-                        oldest = g.start[lane] < oldest ? g.start[lane] : oldest;
-                    else if (g.sample[lane] >= 0 && g.start[lane] < oldest)
-                        oldest = g.start[lane];
+                    if (g.sample[lane] >= 0 && g.start[lane] < oldest) oldest = g.start[lane];
             feed.lastTick = oldest + iterations - 1;
         }
         const int64_t lastTick = feed.lastTick;
