@@ -187,10 +187,16 @@ Kernel kernelInUse = kernel_default();
 
 RenderProgress renderProgress;
 
-// One chunk's counts, counted for the tests (render_chunks_computed).
+// One chunk's counts, counted for the tests (render_chunks_computed). Its
+// time matters only to a loop with workers that may be late; alone (one
+// thread, or the page's build) the loop reads no clock for it.
 static void compute_chunk(int64_t chunk, int16_t* counts) {
-    Clock::time_point since = Clock::now();
-    pool.timed_counts(chunk, counts, since);
+    if (pool.threads.empty()) {
+        chunk_counts(pool.job, chunk, counts);
+    } else {
+        Clock::time_point since = Clock::now();
+        pool.timed_counts(chunk, counts, since);
+    }
     chunksComputed.fetch_add(1, std::memory_order_relaxed);
 }
 
