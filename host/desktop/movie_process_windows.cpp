@@ -85,25 +85,6 @@ static HANDLE record_file(const std::string& record, std::string& error) {
     return file;
 }
 
-// One argument as the C library's start-up splits a command line again:
-// quoted, each run of backslashes before a quote (or the closing one)
-// doubled, each quote escaped.
-static std::wstring quoted(const std::wstring& arg) {
-    std::wstring out = L"\"";
-    size_t slashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++slashes;
-            continue;
-        }
-        out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
-        slashes = 0;
-        out += c;
-    }
-    out.append(slashes * 2, L'\\');
-    return out + L"\"";
-}
-
 bool movie_process_start(const std::string& folder, const std::string& record, const char* speed,
                          int timeLapse, bool mouse, std::string& path, std::string& error) {
     if (movie_process_busy()) {
@@ -139,9 +120,7 @@ bool movie_process_start(const std::string& folder, const std::string& record, c
                                       L"--movie-speed",
                                       std::to_wstring(timeLapse)};
     if (!mouse) args.emplace_back(L"--no-mouse");
-    std::wstring line;
-    for (const std::wstring& arg : args)
-        line += (line.empty() ? L"" : L" ") + quoted(arg);
+    std::wstring line = wide_command_line(args);
     STARTUPINFOW start{};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;

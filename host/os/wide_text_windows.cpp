@@ -59,3 +59,24 @@ std::string wide_error_text(unsigned long code) {
         out.pop_back();
     return out.empty() ? "system error " + std::to_string(code) : out;
 }
+
+std::wstring wide_command_line(const std::vector<std::wstring>& args) {
+    std::wstring line;
+    for (const std::wstring& arg : args) {
+        if (!line.empty()) line += L' ';
+        line += L'"';
+        size_t slashes = 0;
+        for (const wchar_t c : arg) {
+            if (c == L'\\') {
+                ++slashes;
+                continue;
+            }
+            line.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+            slashes = 0;
+            line += c;
+        }
+        line.append(slashes * 2, L'\\');
+        line += L'"';
+    }
+    return line;
+}

@@ -8,23 +8,6 @@
 
 #include "host/os/wide_text.h"
 
-// One argument as the C library's start-up splits a command line again.
-static std::wstring quoted(const std::wstring& arg) {
-    std::wstring out = L"\"";
-    size_t slashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++slashes;
-            continue;
-        }
-        out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
-        slashes = 0;
-        out += c;
-    }
-    out.append(slashes * 2, L'\\');
-    return out + L"\"";
-}
-
 static HANDLE open_for(const std::wstring& path, bool write) {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     return CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
@@ -59,9 +42,10 @@ int run_program(const std::string& dir, const std::vector<std::string>& args,
         environment += name + L"=" + value + L'\0';
     environment += L'\0';
 
-    std::wstring line;
+    std::vector<std::wstring> wide;
     for (const std::string& a : args)
-        line += (line.empty() ? L"" : L" ") + quoted(wide_from_utf8(a));
+        wide.push_back(wide_from_utf8(a));
+    std::wstring line = wide_command_line(wide);
     STARTUPINFOW start{};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
