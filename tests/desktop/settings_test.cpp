@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The settings file: what it reads, what it refuses (once, whole), what it
-// writes back.
+// The settings file ($XDG_CONFIG_HOME/egabrot/egabrot.conf, on Windows
+// %APPDATA%\egabrot\egabrot.conf): what it reads, what it refuses (once,
+// whole), what it writes back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,10 +70,18 @@ TEST(Settings, ADamagedOrNewerFileIsRefusedWhole) {
 }
 
 TEST(Settings, PathByTheXdgRules) {
+#ifdef _WIN32
+    EXPECT_EQ(settings_path("C:\\c", "C:\\h"), "C:\\c\\egabrot\\egabrot.conf");
+    EXPECT_EQ(settings_path("C:\\c\\", "C:\\h"), "C:\\c\\egabrot\\egabrot.conf");
+    EXPECT_EQ(settings_path("relative", "C:\\h"), "C:\\h\\AppData\\Roaming\\egabrot\\egabrot.conf");
+    EXPECT_EQ(settings_path("\\\\server\\share", nullptr),
+              "\\\\server\\share\\egabrot\\egabrot.conf");
+#else
     EXPECT_EQ(settings_path("/c", "/h"), "/c/egabrot/egabrot.conf");
     EXPECT_EQ(settings_path("/c/", "/h"), "/c/egabrot/egabrot.conf");
     EXPECT_EQ(settings_path("relative", "/h"), "/h/.config/egabrot/egabrot.conf");
     EXPECT_EQ(settings_path(nullptr, "/"), "/.config/egabrot/egabrot.conf");
+#endif
     EXPECT_EQ(settings_path(nullptr, nullptr), "");
 }
 
